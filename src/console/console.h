@@ -1,0 +1,57 @@
+// The console of the run: the screen model, drawn on the terminal after
+// every operation, and the two composite operations of the run.
+#ifndef SRC_CONSOLE_CONSOLE_H_
+#define SRC_CONSOLE_CONSOLE_H_
+
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+#include "console/screen.h"
+#include "platform/terminal.h"
+#include "run/program_position.h"
+
+namespace console {
+
+class Renderer;
+
+class Console {
+ public:
+  /// `terminal` must outlive the console.  The width is 40 when the
+  /// terminal reports 40 to 79 columns, otherwise 80.
+  explicit Console(platform::Terminal& terminal);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void ClearScreen();
+  void MoveCursor(int row, int column, Position where);
+  void PrintText(std::string_view text);
+  void PrintLineEnd();
+
+  /// Clears the screen and shows the console credit and contact lines on
+  /// rows 1 and 2; the cursor then stands at row 3, column 1.
+  void ShowBanner();
+
+  /// Puts a printed line made of `pieces` at row 5 + shown_count (rounded
+  /// to an integer), column 1.  Below row 25: error 5, nothing shown.
+  void ShowListLine(float shown_count,
+                    std::initializer_list<std::string_view> pieces);
+
+  /// Waits until the last bell's tone has finished; called at every end.
+  void Finish();
+
+  const Screen& screen() const { return screen_; }
+
+ private:
+  void Show();  // draws the model and sounds any new bells
+
+  platform::Terminal& terminal_;
+  Screen screen_;
+  std::unique_ptr<Renderer> renderer_;
+  int bells_sounded_ = 0;
+};
+
+}  // namespace console
+
+#endif  // SRC_CONSOLE_CONSOLE_H_

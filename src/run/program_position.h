@@ -1,0 +1,77 @@
+// The places in the program that can fail.  A failure report names one of
+// these numbers; the README's table says what the program was doing there.
+// Numbers are fixed: add new places, never renumber old ones.
+#ifndef SRC_RUN_PROGRAM_POSITION_H_
+#define SRC_RUN_PROGRAM_POSITION_H_
+
+enum class Position : int {
+  // Start of the run and the node configuration file.
+  kConfigName = 101,           // joining "TOLV", the node number and ".CFG"
+  kConfigOpen = 102,           // opening the node configuration file
+  kConfigCallerLogPath = 103,  // reading the 1st item, the caller log path
+  kConfigDisplayFilePath = 104,
+  kConfigHeaderFilePath = 105,
+  kConfigCallerCount = 106,        // reading the 4th item
+  kConfigCallerCountStore = 107,   // storing it as a single-precision number
+  kConfigBlankLineCount = 108,     // reading the 5th item
+  kConfigBlankLineCountStore = 109,
+  kConfigClose = 110,
+  kPadSpaces = 111,
+  kOutOfMemory = 199,  // no memory left, wherever it ran out
+
+  // The display file's head and trailer.
+  kDisplayOpen = 120,
+  kDisplayOpeningMarker = 121,
+  kHeaderOpen = 122,
+  kHeaderAtEnd = 123,
+  kHeaderReadItem = 124,
+  kHeaderWriteLine = 125,
+  kHeaderClose = 126,
+  kTrailerBlankLineCount = 130,  // rounding the blank-line count
+  kTrailerBlankLine = 131,
+  kTrailerCreditLine = 132,
+  kTrailerContactLine = 133,
+  kTrailerClosingMarker = 134,
+  kTrailerClose = 135,
+
+  // The caller log and the backward scan.
+  kLogOpen = 201,
+  kLogLength = 202,
+  kLogRecordCount = 203,   // the log's length in records
+  kLogScanStart = 204,     // the number of the last record, 16-bit
+  kLogReadRecord = 205,    // reading a record (number below 1: error 63)
+  kScanStepBack = 206,
+  kScanShownCount = 207,
+  kScanWriteCallerLine = 208,
+  kScanReadExamined = 209,
+  kScanReadBelow = 210,
+
+  // Building a caller line from a logon record and the record below it.
+  kLineJoin = 220,
+  kLineMarker = 221,
+  kLineName = 222,
+  kLineDecline = 223,
+  kLineFrom = 224,
+  kLineTime = 225,       // the time starts before the first position
+  kLineNameFill = 226,   // the name is longer than 25 characters
+  kLinePlaceEnd = 227,
+  kLinePlace = 228,      // the place ends before it begins
+  kLinePlaceFill = 229,  // the place is longer than 24 characters
+  kLineSpeed = 230,      // no "BAUD", or too near the start
+  kLineSuffix = 231,
+  kLineSpeedFill = 232,
+
+  // The carrier-drop report.
+  kDropReadBelow = 240,   // the record two below the logon record
+  kDropReadLogon = 241,
+  kDropFind = 242,
+  kDropName = 243,        // a logon record that begins with "on at"
+  kDropMessage = 244,
+  kDropWriteLine = 245,
+
+  // The console.
+  kListRow = 301,       // the row of a list line, 5 + the lines shown
+  kListPosition = 302,  // a list line due below the screen
+};
+
+#endif  // SRC_RUN_PROGRAM_POSITION_H_

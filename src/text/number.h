@@ -1,0 +1,34 @@
+// The number rules: reals are stored in IEEE single precision, intermediate
+// results are long double (the 80-bit extended format on x86-64), integers
+// are signed 16-bit unless said otherwise.  Failures end the run through
+// RunError at the caller's `where`.
+#ifndef SRC_TEXT_NUMBER_H_
+#define SRC_TEXT_NUMBER_H_
+
+#include <cstdint>
+
+#include "run/program_position.h"
+
+namespace text {
+
+/// x rounded once to single precision (nearest, ties to even).  A value
+/// that rounds to infinity is too large: error 6.
+float StoreSingle(long double x, Position where);
+
+/// x rounded to the nearest integer, ties to even (2.5 -> 2, -2.5 -> -2).
+/// Outside -32768 to 32767 after rounding: error 6.
+int16_t RoundToInt(long double x, Position where);
+
+/// The same for a signed 32-bit target.
+int32_t RoundToInt32(long double x, Position where);
+
+/// 16-bit integer a + b.  Outside -32768 to 32767: error 6.
+int16_t AddInt16(int a, int b, Position where);
+
+/// a / b in the extended format.  b == 0: error 11.  A quotient too large
+/// for single precision fails with error 6 only when it is stored.
+long double DivideReal(long double a, long double b, Position where);
+
+}  // namespace text
+
+#endif  // SRC_TEXT_NUMBER_H_
