@@ -1,0 +1,40 @@
+#include "run/display_file.h"
+
+#include <cstdint>
+
+#include "build_texts.h"
+#include "text/file_numbers.h"
+#include "text/number.h"
+
+namespace run {
+
+void WriteDisplayHead(text::FileTable& files, const RunConfig& config) {
+  constexpr int kDisplay = text::kDisplayFileNumber;
+  constexpr int kHeader = text::kHeaderFileNumber;
+  files.OpenOutput(config.DisplayFilePath, kDisplay, Position::kDisplayOpen);
+  files.WriteLine(kDisplay, "{NS", Position::kDisplayOpeningMarker);
+  files.OpenInput(config.HeaderFilePath, kHeader, Position::kHeaderOpen);
+  // Item by item, not line by line: a comma in a header line splits it.
+  while (!files.AtEnd(kHeader, Position::kHeaderAtEnd)) {
+    files.WriteLine(kDisplay, files.ReadItem(kHeader, Position::kHeaderReadItem),
+                    Position::kHeaderWriteLine);
+  }
+  files.CloseFile(kHeader, Position::kHeaderClose);
+}
+
+void WriteDisplayTrailer(text::FileTable& files, const RunConfig& config) {
+  constexpr int kDisplay = text::kDisplayFileNumber;
+  const std::int16_t blank_lines =
+      text::RoundToInt(config.BlankLineCount, Position::kTrailerBlankLineCount);
+  for (int line = 0; line < blank_lines; ++line) {
+    files.WriteLine(kDisplay, "", Position::kTrailerBlankLine);
+  }
+  files.WriteLine(kDisplay, build_texts::kFileCreditLine,
+                  Position::kTrailerCreditLine);
+  files.WriteLine(kDisplay, build_texts::kFileContactLine,
+                  Position::kTrailerContactLine);
+  files.WriteLine(kDisplay, "{PB", Position::kTrailerClosingMarker);
+  files.CloseAll(Position::kTrailerClose);
+}
+
+}  // namespace run

@@ -1,0 +1,27 @@
+// The display file the board shows its callers:
+//   "{NS"
+//   the header file, copied item by item (one line per item)
+//   the list lines, written by the scan
+//   the blank lines, the file credit line, the file contact line
+//   "{PB"
+// Every line ends in CR LF; no end-of-file byte follows.
+#ifndef SRC_RUN_DISPLAY_FILE_H_
+#define SRC_RUN_DISPLAY_FILE_H_
+
+#include "run/run_config.h"
+#include "text/file_table.h"
+
+namespace run {
+
+/// Creates or empties the display file as file number 2, writes "{NS" and
+/// copies the header file (number 3, closed again).  The display file stays
+/// open for the list lines.
+void WriteDisplayHead(text::FileTable& files, const RunConfig& config);
+
+/// Writes the blank lines, the credit and contact lines and "{PB", then
+/// closes every file.
+void WriteDisplayTrailer(text::FileTable& files, const RunConfig& config);
+
+}  // namespace run
+
+#endif  // SRC_RUN_DISPLAY_FILE_H_

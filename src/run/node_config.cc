@@ -1,0 +1,43 @@
+#include "run/node_config.h"
+
+#include "text/file_numbers.h"
+#include "text/number.h"
+#include "text/text.h"
+
+namespace run {
+
+std::string NodeNumber(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (const std::string& argument : arguments) {
+    if (&argument != &arguments.front()) tail += ' ';
+    tail += argument;
+  }
+  return text::TextTrimLeft(tail);
+}
+
+RunConfig ReadNodeConfig(text::FileTable& files,
+                         std::string_view node_number) {
+  const std::string name = text::TextConcat(
+      text::TextConcat("TOLV", node_number, Position::kConfigName), ".CFG",
+      Position::kConfigName);
+  constexpr int kFile = text::kConfigFileNumber;
+  files.OpenInput(name, kFile, Position::kConfigOpen);
+
+  RunConfig config;
+  config.CallerLogPath = files.ReadItem(kFile, Position::kConfigCallerLogPath);
+  config.DisplayFilePath =
+      files.ReadItem(kFile, Position::kConfigDisplayFilePath);
+  config.HeaderFilePath = files.ReadItem(kFile, Position::kConfigHeaderFilePath);
+  // Each number is stored before the next item is read, so a count beyond
+  // single precision ends the run there.
+  config.CallerCount =
+      text::StoreSingle(files.ReadNumber(kFile, Position::kConfigCallerCount),
+                        Position::kConfigCallerCountStore);
+  config.BlankLineCount = text::StoreSingle(
+      files.ReadNumber(kFile, Position::kConfigBlankLineCount),
+      Position::kConfigBlankLineCountStore);
+  files.CloseAll(Position::kConfigClose);
+  return config;
+}
+
+}  // namespace run

@@ -1,0 +1,26 @@
+// The command line and the node configuration file.
+#ifndef SRC_RUN_NODE_CONFIG_H_
+#define SRC_RUN_NODE_CONFIG_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/run_config.h"
+#include "text/file_table.h"
+
+namespace run {
+
+/// The node number: the arguments after the program's name joined with
+/// single spaces, less the spaces (code 32 only) at its start.  Nothing else
+/// is changed or checked; empty means the usage screen.
+std::string NodeNumber(const std::vector<std::string>& arguments);
+
+/// Reads "TOLV" + node_number + ".CFG" (opened as file number 1, then
+/// closed): three path items, then the caller count and the blank-line
+/// count, each number stored in single precision as it is read.
+RunConfig ReadNodeConfig(text::FileTable& files, std::string_view node_number);
+
+}  // namespace run
+
+#endif  // SRC_RUN_NODE_CONFIG_H_
