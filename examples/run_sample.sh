@@ -1,0 +1,16 @@
+#!/bin/sh
+# Runs tolv on the sample node in a scratch copy, so the repository stays
+# clean, and shows the display file it wrote.
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+tolv=${1:-$top/build/tolv}
+scratch=$top/scratch/node1
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cp "$here"/node1/* "$scratch"/
+cd "$scratch"
+"$tolv" 1
+echo
+echo "The display file is $scratch/recent.bbs (CR LF line ends)."
+echo "View it with: cat $scratch/recent.bbs   or   less $scratch/recent.bbs"
