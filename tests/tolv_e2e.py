@@ -1,0 +1,159 @@
+"""Runs the built program as a sysop would, in a scratch node directory.
+
+Usage from a test script: `python3 tests/test_X.py <path to tolv>`.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import tmux_screen  # noqa: E402
+
+CRLF = b"\r\n"
+
+
+def tolv_path():
+    return os.path.abspath(os.environ["TOLV"])
+
+
+def _build_texts():
+    """The four fixed texts the program was built with."""
+    header = os.path.join(os.path.dirname(tolv_path()), "generated",
+                          "build_texts.h")
+    texts = {}
+    with open(header, encoding="latin-1") as source:
+        for name, value in re.findall(r'char (k\w+)\[\] = "((?:[^"\\]|\\.)*)";',
+                                      source.read()):
+            texts[name] = re.sub(r"\\(.)", r"\1", value).encode("latin-1")
+    return texts
+
+
+def trailer(blank_lines=0):
+    """The display file's end: blank lines, credit, contact and "{PB"."""
+    texts = _build_texts()
+    return (CRLF * blank_lines + texts["kFileCreditLine"] + CRLF +
+            texts["kFileContactLine"] + CRLF + b"{PB" + CRLF)
+
+
+def console_lines():
+    texts = _build_texts()
+    return (texts["kConsoleCreditLine"].decode("latin-1"),
+            texts["kConsoleContactLine"].decode("latin-1"))
+
+
+def lines(*texts):
+    """Display-file lines, each ended by CR LF."""
+    return b"".join((t.encode("latin-1") if isinstance(t, str) else t) + CRLF
+                    for t in texts)
+
+
+def caller_line(name, time, place, speed):
+    """A caller line in its columns: name 1-25, time 26-33, place 37-60,
+    speed from 61."""
+    return name.ljust(25) + time + "   " + place.ljust(24) + speed
+
+
+def config(log="CALLERS.LOG", display="DISPLAY.BBS", header="HEADER.TXT",
+           count="10", blanks="0"):
+    """A node configuration file, one item per line, CR LF line ends."""
+    return lines(log, display, header, count, blanks)
+
+
+class Run:
+    """What one run left: exit code, standard output and error, and (when
+    run in a terminal) the screen rows and the cursor (1-based)."""
+
+    def __init__(self, code, stdout, stderr, rows=None, cursor=None):
+        self.code, self.stdout, self.stderr = code, stdout, stderr
+        self.rows, self.cursor = rows, cursor
+
+    def row(self, number):
+        return self.rows[number - 1].rstrip()
+
+
+class NodeTest(unittest.TestCase):
+    """A scratch node directory per test, with helpers to fill and run it."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tolv-node-")
+        self.out = tempfile.mkdtemp(prefix="tolv-out-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.addCleanup(shutil.rmtree, self.out, True)
+
+    def put(self, name, data):
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def files(self):
+        """Every file below the node directory with its bytes."""
+        found = {}
+        for root, _, names in os.walk(self.dir):
+            for name in names:
+                path = os.path.join(root, name)
+                with open(path, "rb") as f:
+                    found[os.path.relpath(path, self.dir)] = f.read()
+        return found
+
+    def run_tolv(self, *args, terminal=False, user=None):
+        """Runs tolv with `args` in the node directory.  In a terminal (an
+        80x25 tmux pane) the screen is captured too; otherwise it runs with
+        no controlling terminal, as from cron or a board's event."""
+        prefix = []
+        if user is not None:
+            prefix = ["setpriv", f"--reuid={user}", f"--regid={user}",
+                      "--clear-groups"]
+        argv = prefix + [tolv_path(), *args]
+        if not terminal:
+            done = subprocess.run(argv, cwd=self.dir, stdin=subprocess.DEVNULL,
+                                  capture_output=True, start_new_session=True,
+                                  timeout=60)
+            return Run(done.returncode, done.stdout, done.stderr)
+        out, err, code = (os.path.join(self.out, n) for n in ("out", "err", "rc"))
+        command = " ".join(_quote(a) for a in argv)
+        shell = f"{command} >{_quote(out)} 2>{_quote(err)}; echo $? >{_quote(code)}"
+        rows, cursor_row, cursor_col = tmux_screen.run_in_pane(
+            ["sh", "-c", shell], cwd=self.dir)
+        with open(out, "rb") as f_out, open(err, "rb") as f_err, \
+                open(code) as f_code:
+            return Run(int(f_code.read()), f_out.read(), f_err.read(), rows,
+                       (cursor_row, cursor_col))
+
+    def assertCleanEnd(self, run):
+        """Every end of the program: exit code 0, nothing on stdout/stderr."""
+        self.assertEqual(0, run.code)
+        self.assertEqual(b"", run.stdout)
+        self.assertEqual(b"", run.stderr)
+
+    def assertFailure(self, run, error_number, row=None):
+        """The failure report, "Error N ...", on `row` (or anywhere)."""
+        self.assertCleanEnd(run)
+        reports = [(i + 1, r.rstrip()) for i, r in enumerate(run.rows)
+                   if r.startswith("Error ")]
+        self.assertEqual(1, len(reports), "\n".join(run.rows))
+        report_row, report = reports[0]
+        self.assertRegex(report, rf"^Error {error_number} [^:]+: \d+$")
+        if row is not None:
+            self.assertEqual(row, report_row, "\n".join(run.rows))
+
+
+def _quote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def main():
+    if len(sys.argv) > 1:
+        os.environ["TOLV"] = sys.argv.pop(1)
+    unittest.main()
