@@ -31,7 +31,8 @@ class Screen {
   int row() const { return row_; }
   int column() const { return column_; }
   /// The last byte of a text filled the last column of row 24 or 25 and the
-  /// scroll for the next row is held back; the cursor stands on row 24.
+  /// scroll for the next row is held back; the cursor stands on row 24, at
+  /// the last column, until the next output scrolls.
   bool wrap_pending() const { return wrap_pending_; }
   /// How many bells have sounded so far (byte 7 in a printed text).
   int bell_count() const { return bell_count_; }
@@ -53,7 +54,9 @@ class Screen {
 
  private:
   void Scroll();
-  void LineFeed();  // step 2 of a line end
+  void LineFeed();        // step 2 of a line end
+  void EndWrapPending();  // the held-back scroll, when there is one
+  void Apply(unsigned char byte, bool is_last);  // one byte of a text
   void Store(unsigned char byte, bool is_last);
 
   int width_;

@@ -1,0 +1,85 @@
+#include "console/console.h"
+
+#include <string>
+
+#include "build_texts.h"
+#include "console/renderer.h"
+#include "text/number.h"
+
+namespace console {
+namespace {
+
+// A 40-column text mode is the only narrower screen the console knows; a
+// terminal narrower still is drawn as far as it reaches.
+int WidthFor(const platform::Terminal& terminal) {
+  if (!terminal.is_present()) return Screen::kMaxColumns;
+  const int columns = terminal.columns();
+  return columns >= 40 && columns < Screen::kMaxColumns ? 40
+                                                        : Screen::kMaxColumns;
+}
+
+}  // namespace
+
+Console::Console(platform::Terminal& terminal)
+    : terminal_(terminal),
+      screen_(WidthFor(terminal)),
+      renderer_(std::make_unique<Renderer>(screen_.width(), terminal.columns(),
+                                           terminal.rows(),
+                                           terminal.is_utf8())) {}
+
+Console::~Console() = default;
+
+void Console::ClearScreen() {
+  screen_.ClearScreen();
+  renderer_->ForgetShown();
+  Show();
+}
+
+void Console::MoveCursor(int row, int column, Position where) {
+  screen_.MoveCursor(row, column, where);
+  Show();
+}
+
+void Console::PrintText(std::string_view text) {
+  screen_.PrintText(text);
+  Show();
+}
+
+void Console::PrintLineEnd() {
+  screen_.PrintLineEnd();
+  Show();
+}
+
+void Console::ShowBanner() {
+  ClearScreen();
+  PrintText(build_texts::kConsoleCreditLine);
+  PrintLineEnd();
+  PrintText(build_texts::kConsoleContactLine);
+  PrintLineEnd();
+}
+
+void Console::ShowListLine(float shown_count,
+                           std::initializer_list<std::string_view> pieces) {
+  const int row = text::RoundToInt(5.0L + shown_count, Position::kListRow);
+  MoveCursor(row, 1, Position::kListPosition);
+  for (std::string_view piece : pieces) PrintText(piece);
+  PrintLineEnd();
+}
+
+void Console::Finish() { terminal_.WaitForBell(); }
+
+void Console::Show() {
+  // Without a terminal there is no screen to draw on and no tone to hear;
+  // the model alone goes on deciding where text lands and what fails.
+  if (!terminal_.is_present()) {
+    bells_sounded_ = screen_.bell_count();
+    return;
+  }
+  const std::string bytes = renderer_->Draw(screen_);
+  if (!bytes.empty()) terminal_.Write(bytes);
+  for (; bells_sounded_ < screen_.bell_count(); ++bells_sounded_) {
+    terminal_.StartBell();
+  }
+}
+
+}  // namespace console
