@@ -1,0 +1,176 @@
+#include "text/number.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+#include "run/failure_for_tests.h"
+
+namespace text {
+namespace {
+
+constexpr Position kWhere = Position::kScanShownCount;
+constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
+constexpr long double kNan = std::numeric_limits<long double>::quiet_NaN();
+
+TEST(RoundToInt, RoundsTiesToEven) {
+  struct Case {
+    long double x;
+    int want;
+  };
+  const Case kCases[] = {
+      {0.0L, 0},
+      {-0.0L, 0},
+      {0.5L, 0},
+      {1.5L, 2},
+      {2.5L, 2},
+      {3.5L, 4},
+      {-0.5L, 0},
+      {-1.5L, -2},
+      {-2.5L, -2},
+      {0.49L, 0},
+      {0.51L, 1},
+      {2.4999L, 2},
+      {-2.51L, -3},
+      {7.0L, 7},
+      {32767.0L, 32767},
+      {32767.49L, 32767},
+      {-32768.0L, -32768},
+      {-32768.5L, -32768},
+      {-32768.49L, -32768},
+      // Just above a tie must not be taken for one.
+      {0.5L + 0x1p-60L, 1},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.want, RoundToInt(c.x, kWhere)) << "x=" << c.x;
+  }
+}
+
+TEST(RoundToInt32, RoundsTiesToEvenOverTheWiderRange) {
+  struct Case {
+    long double x;
+    int32_t want;
+  };
+  const Case kCases[] = {
+      {32767.5L, 32768},
+      {-32768.6L, -32769},
+      {70000.5L, 70000},
+      {70001.5L, 70002},
+      {2147483647.0L, 2147483647},
+      {2147483647.49L, 2147483647},
+      {-2147483648.5L, -2147483647 - 1},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.want, RoundToInt32(c.x, kWhere)) << "x=" << c.x;
+  }
+}
+
+TEST(RoundToInt, FailsWithSixWhenTheRoundedValueDoesNotFit) {
+  const long double kCases16[] = {32767.5L,   32768.0L, -32768.51L, -32769.5L,
+                                  1e10L,      -1e30L,   1e4000L,    kInfinity,
+                                  -kInfinity, kNan};
+  for (const long double x : kCases16) {
+    EXPECT_EQ(6, ErrorNumberOf([x] { RoundToInt(x, kWhere); })) << "x=" << x;
+  }
+  const long double kCases32[] = {
+      2147483647.5L, 2147483648.0L, -2147483648.51L, -2147483649.5L, 1e19L,
+      kInfinity,     kNan};
+  for (const long double x : kCases32) {
+    EXPECT_EQ(6, ErrorNumberOf([x] { RoundToInt32(x, kWhere); })) << "x=" << x;
+  }
+}
+
+TEST(StoreSingle, RoundsOnceToNearestEven) {
+  struct Case {
+    const char* name;
+    long double x;
+    float want;
+  };
+  const Case kCases[] = {
+      {"whole", 25.0L, 25.0f},
+      {"tie below goes down to even", 1.0L + 0x1p-24L, 1.0f},
+      {"tie above goes up to even", 1.0L + 0x3p-24L, 1.0f + 0x1p-22f},
+      // Rounded through a double first, the 2^-60 would be lost and the
+      // tie would go down to 1.
+      {"just above a tie", 1.0L + 0x1p-24L + 0x1p-60L, 1.0f + 0x1p-23f},
+      {"largest float", 3.4028235E38L, FLT_MAX},
+      {"negative largest", -3.4028235E38L, -FLT_MAX},
+      {"2^127", 0x1p127L, 0x1p127f},
+      {"smallest subnormal", 1.4E-45L, 0x1p-149f},
+      {"below every float", 1E-50L, 0.0f},
+      {"far below every float", 1E-4000L, 0.0f},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.want, StoreSingle(c.x, kWhere)) << c.name;
+  }
+}
+
+TEST(StoreSingle, FailsWithSixWhenTheValueRoundsToInfinity) {
+  // Half a step above the largest float is a tie, and ties go to the even
+  // neighbour, which is infinity.
+  const long double kHalfStepAbove = 0x1.ffffffp127L;
+  const long double kCases[] = {3.4028236E38L, -3.4028236E38L, kHalfStepAbove,
+                                1E39L,         1E4000L,        kInfinity,
+                                -kInfinity};
+  for (const long double x : kCases) {
+    EXPECT_EQ(6, ErrorNumberOf([x] { StoreSingle(x, kWhere); })) << "x=" << x;
+  }
+  EXPECT_EQ(FLT_MAX, StoreSingle(kHalfStepAbove - 0x1p64L, kWhere));
+}
+
+TEST(AddInt16, FailsWithSixOutsideSixteenBits) {
+  struct Case {
+    int a;
+    int b;
+    int want;  // the sum, or the error number when `fails`
+    bool fails;
+  };
+  const Case kCases[] = {
+      {1, 2, 3, false},         {1, -2, -1, false},
+      {32766, 1, 32767, false}, {-32767, -1, -32768, false},
+      {3, -2, 1, false},        {32767, 1, 6, true},
+      {-32768, -1, 6, true},    {-32768, -2, 6, true},
+      {32767, 32767, 6, true},  {-32768, -32768, 6, true},
+  };
+  for (const Case& c : kCases) {
+    if (c.fails) {
+      EXPECT_EQ(c.want, ErrorNumberOf([&c] { AddInt16(c.a, c.b, kWhere); }))
+          << c.a << " + " << c.b;
+    } else {
+      EXPECT_EQ(c.want, AddInt16(c.a, c.b, kWhere)) << c.a << " + " << c.b;
+    }
+  }
+}
+
+TEST(DivideReal, FailsWithElevenOnAZeroDivisor) {
+  EXPECT_EQ(2.5L, DivideReal(10.0L, 4.0L, kWhere));
+  EXPECT_EQ(-1024.0L, DivideReal(65536.0L, -64.0L, kWhere));
+  EXPECT_EQ(11, ErrorNumberOf([] { DivideReal(1.0L, 0.0L, kWhere); }));
+  EXPECT_EQ(11, ErrorNumberOf([] { DivideReal(1.0L, -0.0L, kWhere); }));
+  EXPECT_EQ(11, ErrorNumberOf([] { DivideReal(0.0L, 0.0L, kWhere); }));
+}
+
+TEST(DivideReal, LeavesALargeQuotientToFailWhenStored) {
+  long double quotient = 0;
+  EXPECT_EQ(0, ErrorNumberOf([&quotient] {
+              quotient = DivideReal(0x1p100L, 0x1p-100L, kWhere);
+            }));
+  EXPECT_EQ(0x1p200L, quotient);
+  EXPECT_EQ(6, ErrorNumberOf([quotient] { StoreSingle(quotient, kWhere); }));
+}
+
+TEST(NumberFailures, ReportTheCallersPlace) {
+  const auto failure =
+      FailureOf([] { RoundToInt(40000.0L, Position::kLogScanStart); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(6, failure->error_number);
+  EXPECT_EQ(static_cast<int>(Position::kLogScanStart),
+            failure->program_position);
+}
+
+}  // namespace
+}  // namespace text

@@ -1,0 +1,149 @@
+#include "text/text_value.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+namespace {
+
+constexpr int kSignificantDigits = 18;
+constexpr int kExponentCap = 9999;
+constexpr long double kBeyondRange = 0x1p127L;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of a digit in bases up to 36: 0-9, then letters of either case.
+int DigitValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  return -1;
+}
+
+// The base that the character after "&" selects, or 0 when that character
+// is no selector and is itself the first octal digit ("&17" is 15).
+int SelectedBase(char c) {
+  switch (c) {
+    case 'H':
+    case 'h':
+      return 16;
+    case 'O':
+    case 'o':
+    case 'Q':
+    case 'q':
+      return 8;
+    case 'B':
+    case 'b':
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// `digits` is what follows the "&".
+long double RadixValue(std::string_view digits) {
+  if (digits.empty()) return 0;
+  int base = SelectedBase(digits.front());
+  if (base == 0) {
+    base = 8;
+  } else {
+    digits.remove_prefix(1);
+  }
+  uint32_t value = 0;
+  bool has_digit = false;
+  for (const char c : digits) {
+    const int digit = DigitValue(c);
+    if (digit < 0 || digit >= base) break;
+    has_digit = true;
+    // Once past 16 bits the result is 0 whatever follows; stopping here
+    // also keeps a long run of digits from overflowing `value`.
+    value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+    if (value > 0xFFFF) return 0;
+  }
+  if (!has_digit) return 0;
+  return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
+
+// mantissa * 10^exponent, rounded once to the extended format.  glibc's
+// strtold rounds correctly, which a product of powers of ten computed in
+// long double would not for exponents past 27 (the last exact 10^k).  The
+// text holds only digits and "e", so the locale's decimal point can't
+// change what is read.
+long double ScaleByPowerOfTen(uint64_t mantissa, long exponent) {
+  const std::string scaled =
+      std::to_string(mantissa) + "e" + std::to_string(exponent);
+  const long double value = std::strtold(scaled.c_str(), nullptr);
+  if (std::isinf(value)) return kBeyondRange;
+  return value;
+}
+
+}  // namespace
+
+long double TextValue(std::string_view s) {
+  // A carriage return is not skipped: it ends a line, it isn't a blank.
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
+  if (i < s.size() && s[i] == '&') return RadixValue(s.substr(i + 1));
+
+  bool is_negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    is_negative = s[i] == '-';
+    ++i;
+  }
+
+  uint64_t mantissa = 0;
+  int used_digits = 0;
+  long exponent = 0;  // of ten, applied to `mantissa`
+  bool has_digit = false;
+  bool has_point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '.' && !has_point) {
+      has_point = true;
+      continue;
+    }
+    if (!IsDigit(c)) break;
+    has_digit = true;
+    if (used_digits < kSignificantDigits) {
+      // Zeros before the first other digit are not significant; after the
+      // point they still move it.
+      if (mantissa != 0 || c != '0') {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        ++used_digits;
+      }
+      if (has_point) --exponent;
+    } else if (!has_point) {
+      ++exponent;
+    }
+  }
+  if (!has_digit) return 0;
+
+  if (i < s.size() &&
+      (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+    ++i;
+    bool is_exponent_negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+      is_exponent_negative = s[i] == '-';
+      ++i;
+    }
+    long written = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i) {
+      written = written * 10 + (s[i] - '0');
+      if (written > kExponentCap) written = kExponentCap;
+    }
+    exponent += is_exponent_negative ? -written : written;
+  }
+
+  // Too small for the extended format reads as 0, and so does -0: never
+  // hand back a negative zero.
+  if (mantissa == 0) return 0;
+  const long double magnitude = ScaleByPowerOfTen(mantissa, exponent);
+  if (magnitude == 0) return 0;
+  return is_negative ? -magnitude : magnitude;
+}
+
+}  // namespace text
