@@ -378,12 +378,16 @@ TEST(Screen, CursorOutsideTheScreenIsErrorFive) {
 }
 
 TEST(Screen, CornersAreOnTheScreen) {
+  struct Corner {
+    int row, column;
+  };
   Screen screen;
-  for (auto [row, column] : {std::pair{1, 1}, {25, 80}, {25, 1}, {1, 80}}) {
-    EXPECT_EQ(0, ErrorNumberOf([&] { screen.MoveCursor(row, column, kHere); }))
-        << row << "," << column;
-    EXPECT_EQ(row, screen.row());
-    EXPECT_EQ(column, screen.column());
+  for (const Corner& c : {Corner{1, 1}, {25, 80}, {25, 1}, {1, 80}}) {
+    EXPECT_EQ(0,
+              ErrorNumberOf([&] { screen.MoveCursor(c.row, c.column, kHere); }))
+        << c.row << "," << c.column;
+    EXPECT_EQ(c.row, screen.row());
+    EXPECT_EQ(c.column, screen.column());
   }
 }
 
