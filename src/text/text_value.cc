@@ -138,8 +138,8 @@ long double TextValue(std::string_view s) {
     exponent += is_exponent_negative ? -written : written;
   }
 
-  // Too small for the extended format reads as 0, and so does -0: never
-  // hand back a negative zero.
+  // What rounds to nothing in the extended format (its subnormals are kept)
+  // reads as 0, and so does -0: never hand back a negative zero.
   if (mantissa == 0) return 0;
   const long double magnitude = ScaleByPowerOfTen(mantissa, exponent);
   if (magnitude == 0) return 0;

@@ -11,7 +11,8 @@ namespace text {
 /// sign, digits with at most one ".", then optionally E, e, D or d with an
 /// optional sign and digits (capped at 9999).  The first 18 significant
 /// digits are used.  The value is computed in the 80-bit extended format;
-/// beyond its range the result is 2^127 with the number's sign, below it 0.
+/// beyond its range the result is 2^127 with the number's sign, below it 0
+/// (never a negative zero).
 /// Radix form: "&H" hex, "&O"/"&Q" octal, "&B" binary, "&" + digit octal;
 /// above 65535 gives 0, otherwise the 16 bits read as a signed integer.
 long double TextValue(std::string_view s);

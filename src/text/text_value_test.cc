@@ -17,6 +17,7 @@ namespace {
 using std::string_view_literals::operator""sv;
 
 constexpr long double kBeyondRange = 0x1p127L;
+constexpr Position kWhere = Position::kConfigCallerCountStore;
 
 struct Case {
   std::string in;
@@ -139,6 +140,8 @@ TEST(TextValue, ReadsTheRadixForms) {
       {"&H8000", -32768},
       {"&H7FFF", 32767},
       {"&H10000", 0},
+      {"&H10001", 0},
+      {"&H1FFFF", 0},
       {"&H0000FFFF", -1},
       {"&HFFFFFFFFFFFFFFFFFFFF", 0},
       {"&H1G", 1},
@@ -153,6 +156,7 @@ TEST(TextValue, ReadsTheRadixForms) {
       {"&17", 15},
       {"&177777", -1},
       {"&200000", 0},
+      {"&200001", 0},
       {"&9", 0},
       {"&8", 0},
       {"&", 0},
@@ -178,16 +182,13 @@ TEST(TextValue, OfOneCharacterIsNonZeroOnlyForOneToNine) {
 }
 
 TEST(TextValue, StoresAsSingleOnlyWhenItFits) {
-  const Position where = Position::kConfigCallerCountStore;
-  EXPECT_EQ(FLT_MAX, StoreSingle(TextValue("3.4028235E38"), where));
-  EXPECT_EQ(0x1p127f, StoreSingle(TextValue("1E9999"), where));
-  EXPECT_EQ(0.1f, StoreSingle(TextValue("0.1"), where));
-  EXPECT_EQ(6, ErrorNumberOf(
-                   [where] { StoreSingle(TextValue("3.4028236E38"), where); }));
-  EXPECT_EQ(6,
-            ErrorNumberOf([where] { StoreSingle(TextValue("1E39"), where); }));
+  EXPECT_EQ(FLT_MAX, StoreSingle(TextValue("3.4028235E38"), kWhere));
+  EXPECT_EQ(0x1p127f, StoreSingle(TextValue("1E9999"), kWhere));
+  EXPECT_EQ(0.1f, StoreSingle(TextValue("0.1"), kWhere));
   EXPECT_EQ(
-      6, ErrorNumberOf([where] { StoreSingle(TextValue("1E4000"), where); }));
+      6, ErrorNumberOf([] { StoreSingle(TextValue("3.4028236E38"), kWhere); }));
+  EXPECT_EQ(6, ErrorNumberOf([] { StoreSingle(TextValue("1E39"), kWhere); }));
+  EXPECT_EQ(6, ErrorNumberOf([] { StoreSingle(TextValue("1E4000"), kWhere); }));
 }
 
 }  // namespace
