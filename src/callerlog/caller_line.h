@@ -19,9 +19,14 @@ namespace callerlog {
 /// The caller line of a logon, or nothing when the logon is declined (its
 /// name holds "NAME UNAVAILABLE").  `logon` is the 64-byte logon record,
 /// which holds "on at"; `below` is the 64-byte record below it; `pad_spaces`
-/// is the run's 80 spaces.  Logon text that breaks the layout (a name over
-/// 25 bytes, a time starting before position 1, an empty or over-long place
-/// scan, no usable "BAUD") ends the run with error 5.
+/// is the run's 80 spaces.  Only spaces (code 32) are cut from the end of the
+/// joined text; the zero bytes of a record read past the log's end stay.
+/// Logon text that breaks the layout ends the run with error 5, each kind at
+/// its own place: a name over 25 bytes (kLineNameFill), a time starting
+/// before position 1 (kLineTime), a place scan that stops on its first
+/// position (kLinePlace), a place over 24 bytes (kLinePlaceFill), no "BAUD"
+/// or one too near the start (kLineSpeed).  A logon without "on at" ends it
+/// with error 5 at kLineName.  A declined logon never fails.
 std::optional<std::string> BuildCallerLine(std::string_view logon,
                                            std::string_view below,
                                            std::string_view pad_spaces);
