@@ -5,7 +5,8 @@
 //
 // Input goes through a 128-byte buffer that is filled again from the file at
 // the position of the next byte at the start of every ReadItem, ReadNumber
-// and AtEnd, so data another program appends meanwhile is seen.  Output is
+// and AtEnd, so data another program appends meanwhile is seen (a device,
+// which can't be read again, only when the buffer is used up).  Output is
 // not buffered: each WriteLine is two writes, the text and CR LF.  Nothing
 // ever writes an end-of-file byte (1Ah).
 #ifndef SRC_TEXT_FILE_TABLE_H_
@@ -73,31 +74,44 @@ class FileTable {
 
  private:
   enum class Mode { kInput, kOutput, kRecord };
+  static constexpr std::size_t kBufferSize = 128;
+  static constexpr int kNoByte = -1;
   struct Entry {
     int handle = -1;
     Mode mode = Mode::kInput;
     platform::FileKind kind = platform::FileKind::kDisk;
     // Input: the buffer, the file offset of its first byte, the valid bytes
-    // in it and the read position within it.
-    char buffer[128] = {};
+    // in it and the read position within it.  buffer_offset + read_position
+    // is the file position of the next byte.
+    char buffer[kBufferSize] = {};
     std::int64_t buffer_offset = 0;
     std::size_t buffer_count = 0;
     std::size_t read_position = 0;
-    // Output: the bytes written so far, where the file is cut at close.
+    // Set when the last filling found no byte, so that the end of the data
+    // is not asked for again within one operation.
+    bool is_dry = false;
+    // Output: the bytes stored so far, where the file is cut at its close.
     std::int64_t write_position = 0;
   };
 
-  // Checks the name, returns it as the file system is given it.
+  // Applies the name rules; returns the name as the file system is given it.
   std::string CheckedName(std::string_view name, int file_number,
                           Position where) const;
-  Entry& Open(int file_number, Position where);  // 52 when not open
-  Entry& OpenFor(int file_number, Mode mode, Position where);
+  Entry& AddEntry(int file_number, const platform::OpenedFile& file,
+                  Mode mode);
+  Entry& Find(int file_number, Position where);  // 52 when not open
+  Entry& FindFor(int file_number, Mode mode, Position where);  // or 54
+  // Starts a read of an input file: takes in what the file holds now.
+  Entry& BeginRead(int file_number, Position where);
   void Refill(Entry& entry, Position where);
-  // The next byte without consuming it, or -1 at the end of the data.
+  // The next byte (0 to 255) without consuming it, or kNoByte at the end of
+  // the data.
   int Peek(Entry& entry, Position where);
-  void Consume(Entry& entry);
-  void SkipSeparatorAfterItem(Entry& entry, Position where);
-  void Close(int file_number, Entry& entry, Position where);
+  void Consume(Entry& entry) { ++entry.read_position; }
+  // Spaces, tabs and line feeds, then one comma or one CR (with a line feed
+  // right after it).
+  void SkipSeparator(Entry& entry, Position where);
+  void Write(Entry& entry, std::string_view bytes, Position where);
 
   platform::FileSystem& file_system_;
   std::map<int, Entry> entries_;

@@ -1,0 +1,160 @@
+#include "platform/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr int kNoSuchFile = 53;
+constexpr int kDiskFull = 61;
+constexpr int kBadHandle = 51;
+
+}  // namespace
+
+void MemoryFileSystem::SetFile(std::string_view name, std::string_view bytes) {
+  files_[std::string(name)] = File{std::string(bytes), false};
+}
+
+void MemoryFileSystem::Append(std::string_view name, std::string_view bytes) {
+  files_[std::string(name)].bytes.append(bytes);
+}
+
+void MemoryFileSystem::SetDevice(std::string_view name,
+                                 std::string_view bytes) {
+  files_[std::string(name)] = File{std::string(bytes), true};
+}
+
+std::string MemoryFileSystem::Contents(std::string_view name) const {
+  auto it = files_.find(name);
+  return it == files_.end() ? std::string() : it->second.bytes;
+}
+
+bool MemoryFileSystem::Exists(std::string_view name) const {
+  return files_.find(name) != files_.end();
+}
+
+void MemoryFileSystem::FailOpensOf(std::string_view name, int error_number) {
+  refusals_[std::string(name)] = error_number;
+}
+
+void MemoryFileSystem::SetFreeSpace(std::size_t bytes) { free_space_ = bytes; }
+
+int MemoryFileSystem::Refusal(std::string_view name) const {
+  auto it = refusals_.find(name);
+  return it == refusals_.end() ? 0 : it->second;
+}
+
+int MemoryFileSystem::OpenHandle(std::string_view name, bool is_for_writing,
+                                 OpenedFile* file) {
+  const int handle = next_handle_++;
+  handles_[handle] = Handle{std::string(name), is_for_writing, 0};
+  file->handle = handle;
+  file->kind = files_.find(name)->second.is_device ? FileKind::kDevice
+                                                   : FileKind::kDisk;
+  return 0;
+}
+
+MemoryFileSystem::Handle* MemoryFileSystem::FindHandle(int handle) {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? nullptr : &it->second;
+}
+
+int MemoryFileSystem::OpenForReading(std::string_view name,
+                                     OpenedFile* file) {
+  if (int refusal = Refusal(name)) return refusal;
+  if (!Exists(name)) return kNoSuchFile;
+  return OpenHandle(name, false, file);
+}
+
+int MemoryFileSystem::OpenForWriting(std::string_view name,
+                                     OpenedFile* file) {
+  if (int refusal = Refusal(name)) return refusal;
+  if (!Exists(name)) {
+    files_[std::string(name)];
+    changed_names_.emplace(name);
+  }
+  return OpenHandle(name, true, file);
+}
+
+int MemoryFileSystem::CreateIfMissing(std::string_view name) {
+  if (int refusal = Refusal(name)) return refusal;
+  if (!Exists(name)) {
+    files_[std::string(name)];
+    changed_names_.emplace(name);
+  }
+  return 0;
+}
+
+int MemoryFileSystem::ReadAt(int handle, std::int64_t offset, char* buffer,
+                             std::size_t size, std::size_t* bytes_read) {
+  *bytes_read = 0;
+  Handle* open = FindHandle(handle);
+  if (open == nullptr || offset < 0) return kBadHandle;
+  reads_.push_back(Read{open->name, offset, size});
+  File& file = files_[open->name];
+  if (file.is_device) {
+    *bytes_read = std::min(size, file.bytes.size());
+    std::memcpy(buffer, file.bytes.data(), *bytes_read);
+    file.bytes.erase(0, *bytes_read);
+    return 0;
+  }
+  const std::size_t start = static_cast<std::size_t>(offset);
+  if (start >= file.bytes.size()) return 0;
+  *bytes_read = std::min(size, file.bytes.size() - start);
+  std::memcpy(buffer, file.bytes.data() + start, *bytes_read);
+  return 0;
+}
+
+int MemoryFileSystem::Write(int handle, std::string_view bytes,
+                            std::size_t* bytes_written) {
+  *bytes_written = 0;
+  Handle* open = FindHandle(handle);
+  if (open == nullptr || !open->is_for_writing) return kBadHandle;
+  writes_.push_back(Written{open->name, std::string(bytes)});
+  changed_names_.insert(open->name);
+  std::size_t stored = bytes.size();
+  if (free_space_) {
+    stored = std::min(stored, *free_space_);
+    *free_space_ -= stored;
+  }
+  File& file = files_[open->name];
+  if (file.is_device) {
+    file.bytes.append(bytes.substr(0, stored));
+  } else {
+    const std::size_t start = static_cast<std::size_t>(open->position);
+    // A write past the end leaves zero bytes in the gap, as a disk does.
+    if (file.bytes.size() < start + stored) file.bytes.resize(start + stored);
+    file.bytes.replace(start, stored, bytes.substr(0, stored));
+    open->position += static_cast<std::int64_t>(stored);
+  }
+  *bytes_written = stored;
+  return stored < bytes.size() ? kDiskFull : 0;
+}
+
+int MemoryFileSystem::Truncate(int handle, std::int64_t length) {
+  Handle* open = FindHandle(handle);
+  if (open == nullptr || !open->is_for_writing || length < 0) {
+    return kBadHandle;
+  }
+  File& file = files_[open->name];
+  if (file.is_device) return 0;
+  changed_names_.insert(open->name);
+  file.bytes.resize(static_cast<std::size_t>(length));
+  return 0;
+}
+
+int MemoryFileSystem::Length(int handle, std::int64_t* length) {
+  Handle* open = FindHandle(handle);
+  if (open == nullptr) return kBadHandle;
+  const File& file = files_[open->name];
+  *length = file.is_device ? 0 : static_cast<std::int64_t>(file.bytes.size());
+  return 0;
+}
+
+int MemoryFileSystem::Close(int handle) {
+  return handles_.erase(handle) == 1 ? 0 : kBadHandle;
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+// A file system held in memory, for tests: a map from name, exactly as the
+// file system is given it (that is, upper-cased), to the file's bytes.  A
+// test may change a file with SetFile or Append while it is open, as another
+// program on the board would; later reads see the change.
+#ifndef SRC_PLATFORM_MEMORY_FILE_SYSTEM_H_
+#define SRC_PLATFORM_MEMORY_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  /// One ReadAt as it was asked for.
+  struct Read {
+    std::string name;
+    std::int64_t offset;
+    std::size_t size;
+  };
+  /// One Write as it was given, whether or not all of it was stored.
+  struct Written {
+    std::string name;
+    std::string bytes;
+  };
+
+  MemoryFileSystem() = default;
+  MemoryFileSystem(const MemoryFileSystem&) = delete;
+  MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
+  /// Makes (or replaces) a disk file.
+  void SetFile(std::string_view name, std::string_view bytes);
+  /// Adds bytes at the end of a file, making it when missing.
+  void Append(std::string_view name, std::string_view bytes);
+  /// Makes a character device: it has length 0, each read takes the next
+  /// bytes that remain of `bytes` wherever the offset points, writes are
+  /// added at its end and Truncate leaves it alone.
+  void SetDevice(std::string_view name, std::string_view bytes);
+
+  /// The bytes of a file; empty when there is none.
+  std::string Contents(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+
+  /// Every later open or creation of `name` is refused with `error_number`.
+  void FailOpensOf(std::string_view name, int error_number);
+  /// A full disk after `bytes` more bytes: a write beyond them stores what
+  /// still fits and gives 61.
+  void SetFreeSpace(std::size_t bytes);
+
+  const std::vector<Read>& reads() const { return reads_; }
+  const std::vector<Written>& writes() const { return writes_; }
+  /// The names the program created, wrote or cut, ever.
+  const std::set<std::string, std::less<>>& changed_names() const {
+    return changed_names_;
+  }
+  /// How many handles are open now.
+  std::size_t open_count() const { return handles_.size(); }
+
+  int OpenForReading(std::string_view name, OpenedFile* file) override;
+  int OpenForWriting(std::string_view name, OpenedFile* file) override;
+  int CreateIfMissing(std::string_view name) override;
+  int ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t size,
+             std::size_t* bytes_read) override;
+  int Write(int handle, std::string_view bytes,
+            std::size_t* bytes_written) override;
+  int Truncate(int handle, std::int64_t length) override;
+  int Length(int handle, std::int64_t* length) override;
+  int Close(int handle) override;
+
+ private:
+  struct File {
+    std::string bytes;
+    bool is_device = false;
+  };
+  struct Handle {
+    std::string name;
+    bool is_for_writing = false;
+    std::int64_t position = 0;  // where the next write goes
+  };
+
+  int Refusal(std::string_view name) const;
+  int OpenHandle(std::string_view name, bool is_for_writing, OpenedFile* file);
+  // Null for a handle that isn't open.
+  Handle* FindHandle(int handle);
+
+  std::map<std::string, File, std::less<>> files_;
+  std::map<std::string, int, std::less<>> refusals_;
+  std::map<int, Handle> handles_;
+  int next_handle_ = 3;  // never reused, so a stale handle shows
+  std::optional<std::size_t> free_space_;
+  std::vector<Read> reads_;
+  std::vector<Written> writes_;
+  std::set<std::string, std::less<>> changed_names_;
+};
+
+}  // namespace platform
+
+#endif  // SRC_PLATFORM_MEMORY_FILE_SYSTEM_H_
