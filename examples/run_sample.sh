@@ -4,7 +4,7 @@
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
-tolv=${1:-$top/build/tolv}
+tolv=$(cd "$(dirname "${1:-$top/build/tolv}")" && pwd)/$(basename "${1:-$top/build/tolv}")
 scratch=$top/scratch/node1
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -12,5 +12,5 @@ cp "$here"/node1/* "$scratch"/
 cd "$scratch"
 "$tolv" 1
 echo
-echo "The display file is $scratch/recent.bbs (CR LF line ends)."
-echo "View it with: cat $scratch/recent.bbs   or   less $scratch/recent.bbs"
+echo "The display file is $scratch/RECENT.BBS (CR LF line ends)."
+echo "View it with: cat $scratch/RECENT.BBS   or   less $scratch/RECENT.BBS"
