@@ -1,0 +1,446 @@
+#include "text/file_table.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "run/failure_for_tests.h"
+#include "text/text.h"
+
+namespace text {
+namespace {
+
+using platform::MemoryFileSystem;
+
+constexpr Position kHere = Position::kHeaderReadItem;
+
+// Shows control bytes, so that a failing case can be told apart.
+std::string Shown(const std::string& bytes) {
+  std::string shown;
+  for (char c : bytes) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte >= 127) {
+      const char* hex = "0123456789ABCDEF";
+      shown += "<";
+      shown += hex[byte >> 4];
+      shown += hex[byte & 15];
+      shown += ">";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+class FileTableTest : public ::testing::Test {
+ protected:
+  // Every item of a file, read as the header file is copied: item after
+  // item until AtEnd.
+  std::vector<std::string> Items(const std::string& contents) {
+    disk_.SetFile("IN", contents);
+    files_.OpenInput("in", 1, kHere);
+    std::vector<std::string> items;
+    while (!files_.AtEnd(1, kHere) && items.size() < 100) {
+      items.push_back(files_.ReadItem(1, kHere));
+    }
+    files_.CloseFile(1, kHere);
+    return items;
+  }
+
+  std::vector<long double> Numbers(const std::string& contents) {
+    disk_.SetFile("IN", contents);
+    files_.OpenInput("IN", 1, kHere);
+    std::vector<long double> numbers;
+    while (!files_.AtEnd(1, kHere) && numbers.size() < 100) {
+      numbers.push_back(files_.ReadNumber(1, kHere));
+    }
+    files_.CloseFile(1, kHere);
+    return numbers;
+  }
+
+  MemoryFileSystem disk_;
+  FileTable files_{disk_};
+};
+
+TEST_F(FileTableTest, ReadsItemsByTheItemRules) {
+  struct Case {
+    std::string contents;
+    std::vector<std::string> items;
+  };
+  const std::string k300(300, 'x');
+  const std::string k127(127, 'a');
+  const Case kCases[] = {
+      {"FIRST, SECOND\r\n", {"FIRST", "SECOND"}},
+      {"   A B  \r\nC\r\n", {"A B  ", "C"}},
+      {"    \r\nX\r\n", {"", "X"}},
+      {"A,,B,", {"A", "", "B"}},
+      {"A\r\nB", {"A", "B"}},
+      {"A\rB\r", {"A", "B"}},
+      {"\r\n\r\n", {"", ""}},
+      {"A\r\n\r\n", {"A", ""}},
+      {"A\tB\t\r\n\tC\r\n", {"AB", "C"}},
+      {"ONE\nTWO\nTHREE\n", {"ONETWOTHREE"}},
+      {"A\nB,C\n", {"AB", "C"}},
+      {"A\"B\",C\r\n", {"A\"B\"", "C"}},
+      {std::string("\x00\xff\x80\x1b[2J\r\n", 9),
+       {std::string("\x00\xff\x80\x1b[2J", 7)}},
+      // Quoted items.
+      {"\"a, b\r\nc\td\x1a\"\r\nNEXT\r\n", {"a, b\r\nc\td\x1a", "NEXT"}},
+      {"  \"  Recent callers, newest first\"\r\n",
+       {"  Recent callers, newest first"}},
+      {"\"\"\r\nX\r\n", {"", "X"}},
+      {"\"A\" \t\n,B\r\n", {"A", "B"}},
+      {"\"A\"  \r\nB\r\n", {"A", "B"}},
+      {"\"A\"B\r\n", {"A", "B"}},
+      {"\"A\"\r\r\nB\r\n", {"A", "", "B"}},
+      // Only one line feed goes with the CR: a second one starts the next
+      // item, so the quote after it is an ordinary byte.
+      {"\"A\"\r\n\n", {"A", ""}},
+      {"\"A\"\r\n\n\"B\"", {"A", "\"B\""}},
+      {"\"ABC, D", {"ABC, D"}},
+      // Byte 26 ends the data.
+      {"AB\x1a" "CD\r\n", {"AB"}},
+      {"A\r\n\x1a", {"A"}},
+      {"A,\x1a,B", {"A"}},
+      // Across the 128-byte buffer.
+      {k300 + ",Y", {k300, "Y"}},
+      {"\"" + k300 + "\",Y", {k300, "Y"}},
+      {k127 + "\r\nB\r\n", {k127, "B"}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.items, Items(c.contents)) << "contents: " << Shown(c.contents);
+  }
+}
+
+TEST_F(FileTableTest, ReadsNumbersSeparatedByCommasSpacesOrLineEnds) {
+  struct Case {
+    std::string contents;
+    std::vector<long double> numbers;
+  };
+  const std::string kZeros(254, '0');
+  const Case kCases[] = {
+      {"10 20\r\n", {10, 20}},
+      {"10,,20\r\n", {10, 0, 20}},
+      {"WORD\r\n", {0}},
+      {"10 , 20\r\n", {10, 20}},
+      {"3 \t\n,4", {3, 4}},
+      {"  12  \r\n34", {12, 34}},
+      {"1\t2\n3\r\n", {123}},
+      {"12\r\r\n34\r\n", {12, 0, 34}},
+      {"5\r\n\n", {5, 0}},
+      {"-1.5E1,&H10\r\n", {-15, 16}},
+      {"\"5\"\r\n", {0}},
+      {"7\x1a" "8", {7}},
+      // 255 bytes make a number; a double quote right after it is dropped.
+      {kZeros + "7\" ,9\r\n", {7, 9}},
+      {kZeros + "78\r\n", {7, 8}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.numbers, Numbers(c.contents))
+        << "contents: " << Shown(c.contents);
+  }
+}
+
+TEST_F(FileTableTest, AtEndOnlyWhenNothingOrByte26IsLeft) {
+  struct Case {
+    std::string contents;
+    bool is_at_end;
+  };
+  const Case kCases[] = {
+      {"", true},     {"\x1a", true},  {"\x1a" "X", true}, {" ", false},
+      {"\t", false},  {"\n", false},   {"\r\n", false},    {"X", false},
+  };
+  for (const Case& c : kCases) {
+    disk_.SetFile("IN", c.contents);
+    files_.OpenInput("IN", 1, kHere);
+    EXPECT_EQ(c.is_at_end, files_.AtEnd(1, kHere)) << Shown(c.contents);
+    // Nothing was consumed.
+    EXPECT_EQ(c.is_at_end, files_.AtEnd(1, kHere)) << Shown(c.contents);
+    files_.CloseFile(1, kHere);
+  }
+}
+
+TEST_F(FileTableTest, NoDataLeftIs62AndByte26StaysUnread) {
+  const std::string kContents[] = {"", "   ", "\x1a", "  \x1a" "A"};
+  for (const std::string& contents : kContents) {
+    disk_.SetFile("IN", contents);
+    files_.OpenInput("IN", 1, kHere);
+    EXPECT_EQ(62, ErrorNumberOf([&] { files_.ReadItem(1, kHere); }))
+        << Shown(contents);
+    EXPECT_EQ(62, ErrorNumberOf([&] { files_.ReadNumber(1, kHere); }))
+        << Shown(contents);
+    files_.CloseFile(1, kHere);
+  }
+
+  // Spaces after the last line end: not at the end, yet no item.
+  disk_.SetFile("IN", "A\r\n   ");
+  files_.OpenInput("IN", 1, kHere);
+  EXPECT_EQ("A", files_.ReadItem(1, kHere));
+  EXPECT_FALSE(files_.AtEnd(1, kHere));
+  std::optional<RunFailure> failure =
+      FailureOf([&] { files_.ReadItem(1, kHere); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(62, failure->error_number);
+  EXPECT_EQ(static_cast<int>(kHere), failure->program_position);
+  files_.CloseFile(1, kHere);
+
+  // A 26 in the middle of a line ends the data for good.
+  disk_.SetFile("IN", "AB\x1a" "CD\r\n");
+  files_.OpenInput("IN", 1, kHere);
+  EXPECT_EQ("AB", files_.ReadItem(1, kHere));
+  EXPECT_TRUE(files_.AtEnd(1, kHere));
+  EXPECT_EQ(62, ErrorNumberOf([&] { files_.ReadItem(1, kHere); }));
+  EXPECT_TRUE(files_.AtEnd(1, kHere));
+}
+
+TEST_F(FileTableTest, ItemLongerThanTheLongestTextIs15) {
+  const std::string kLongest(MaxTextLength, 'x');
+  EXPECT_EQ(std::vector<std::string>{kLongest}, Items(kLongest + "\r\n"));
+  for (const std::string& contents :
+       {kLongest + "y\r\n", "\"" + kLongest + "y\"", kLongest + "\t\ty"}) {
+    disk_.SetFile("IN", contents);
+    files_.OpenInput("IN", 1, kHere);
+    EXPECT_EQ(15, ErrorNumberOf([&] { files_.ReadItem(1, kHere); }))
+        << Shown(contents.substr(0, 1)) << "... of " << contents.size();
+    files_.CloseFile(1, kHere);
+  }
+}
+
+TEST_F(FileTableTest, ReadsAgainFromTheFileAtEveryItem) {
+  // Data another program adds after the end is seen.
+  disk_.SetFile("IN", "A,");
+  files_.OpenInput("IN", 1, kHere);
+  EXPECT_EQ("A", files_.ReadItem(1, kHere));
+  EXPECT_TRUE(files_.AtEnd(1, kHere));
+  disk_.Append("IN", "B\r\n");
+  EXPECT_FALSE(files_.AtEnd(1, kHere));
+  EXPECT_EQ("B", files_.ReadItem(1, kHere));
+  EXPECT_TRUE(files_.AtEnd(1, kHere));
+  files_.CloseFile(1, kHere);
+
+  // So is a change to bytes the buffer already held, read at the position
+  // of the next byte.
+  disk_.SetFile("IN", "A,B,C");
+  files_.OpenInput("IN", 1, kHere);
+  EXPECT_EQ("A", files_.ReadItem(1, kHere));
+  disk_.SetFile("IN", "A,X,C");
+  EXPECT_EQ("X", files_.ReadItem(1, kHere));
+  ASSERT_FALSE(disk_.reads().empty());
+  EXPECT_EQ(2, disk_.reads().back().offset);
+  EXPECT_EQ(128u, disk_.reads().back().size);
+}
+
+TEST_F(FileTableTest, DeviceIsReadOnlyWhenTheBufferIsUsedUp) {
+  // A device hands out each byte once, so a refill before each item would
+  // lose the rest of the buffer.
+  disk_.SetDevice("PORT", "A,B,C");
+  files_.OpenInput("PORT", 1, kHere);
+  std::vector<std::string> items;
+  while (!files_.AtEnd(1, kHere) && items.size() < 10) {
+    items.push_back(files_.ReadItem(1, kHere));
+  }
+  EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), items);
+  EXPECT_EQ(0, files_.Length(1, kHere));
+}
+
+TEST_F(FileTableTest, NameRulesInTheirOrder) {
+  disk_.SetFile("IN", "x");
+  disk_.SetFile("LOCKED", "x");
+  disk_.FailOpensOf("LOCKED", 70);
+  files_.OpenInput("IN", 1, kHere);
+  using Open = void (FileTable::*)(std::string_view, int, Position);
+  struct Case {
+    const char* what;
+    Open open;
+    std::string name;
+    int file_number;
+    int error_number;
+  };
+  const Case kCases[] = {
+      {"empty", &FileTable::OpenInput, "", 2, 64},
+      {"star", &FileTable::OpenOutput, "A*.BBS", 2, 64},
+      {"question mark", &FileTable::OpenRecordInput, "LOG?", 2, 64},
+      {"64 before 55", &FileTable::OpenInput, "*", 1, 64},
+      {"already open", &FileTable::OpenInput, "IN", 1, 55},
+      {"55 before 54", &FileTable::OpenOutput, "LPT1:", 1, 55},
+      {"device, small letters", &FileTable::OpenInput, "cons:", 2, 54},
+      {"device", &FileTable::OpenOutput, "LPT1:", 2, 54},
+      {"device for records", &FileTable::OpenRecordInput, "com1:x", 2, 54},
+      {"missing", &FileTable::OpenInput, "MISSING", 2, 53},
+      {"refused", &FileTable::OpenInput, "locked", 2, 70},
+      {"refused", &FileTable::OpenOutput, "locked", 2, 70},
+      {"refused", &FileTable::OpenRecordInput, "locked", 2, 70},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.error_number, ErrorNumberOf([&] {
+                (files_.*c.open)(c.name, c.file_number, kHere);
+              }))
+        << c.what << ": \"" << c.name << "\" as " << c.file_number;
+  }
+  // None of the refused opens left number 2 behind.
+  files_.OpenInput("in", 2, kHere);
+  EXPECT_EQ(2u, disk_.open_count());
+  EXPECT_TRUE(disk_.changed_names().empty());
+}
+
+TEST_F(FileTableTest, NameIsCutAndUpperCasedBeforeTheFileSystemSeesIt) {
+  // The "*" falls beyond the 255 bytes kept.
+  const std::string kName = std::string(255, 'n') + "*";
+  files_.OpenOutput(kName, 2, kHere);
+  files_.CloseFile(2, kHere);
+  EXPECT_TRUE(disk_.Exists(std::string(255, 'N')));
+
+  disk_.SetFile("TOLV1.CFG", "A\r\n");
+  files_.OpenInput("tolv1.cfg", 1, kHere);
+  EXPECT_EQ("A", files_.ReadItem(1, kHere));
+}
+
+TEST_F(FileTableTest, WrongNumberOrDirectionIs52Or54) {
+  disk_.SetFile("IN", "1\r\n");
+  disk_.SetFile("LOG", "record");
+  files_.OpenInput("IN", 1, kHere);
+  files_.OpenOutput("OUT", 2, kHere);
+  files_.OpenRecordInput("LOG", 3, kHere);
+  char buffer[64];
+  struct Case {
+    const char* what;
+    int file_number;
+    std::function<void(int)> use;
+    int error_number;
+  };
+  const Case kCases[] = {
+      {"item", 9, [&](int n) { files_.ReadItem(n, kHere); }, 52},
+      {"number", 9, [&](int n) { files_.ReadNumber(n, kHere); }, 52},
+      {"end", 9, [&](int n) { files_.AtEnd(n, kHere); }, 52},
+      {"line", 9, [&](int n) { files_.WriteLine(n, "X", kHere); }, 52},
+      {"length", 9, [&](int n) { files_.Length(n, kHere); }, 52},
+      {"record", 9, [&](int n) { files_.ReadAt(n, 0, buffer, 64, kHere); }, 52},
+      {"item", 2, [&](int n) { files_.ReadItem(n, kHere); }, 54},
+      {"number", 2, [&](int n) { files_.ReadNumber(n, kHere); }, 54},
+      {"end", 2, [&](int n) { files_.AtEnd(n, kHere); }, 54},
+      {"line", 1, [&](int n) { files_.WriteLine(n, "X", kHere); }, 54},
+      {"record", 1, [&](int n) { files_.ReadAt(n, 0, buffer, 64, kHere); }, 54},
+      {"item", 3, [&](int n) { files_.ReadItem(n, kHere); }, 54},
+      {"line", 3, [&](int n) { files_.WriteLine(n, "X", kHere); }, 54},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.error_number, ErrorNumberOf([&] { c.use(c.file_number); }))
+        << c.what << " on file number " << c.file_number;
+  }
+  // The files are untouched by the refusals.
+  EXPECT_EQ(1, files_.ReadNumber(1, kHere));
+  files_.CloseAll(kHere);
+  EXPECT_EQ("", disk_.Contents("OUT"));
+  EXPECT_EQ("record", disk_.Contents("LOG"));
+}
+
+TEST_F(FileTableTest, WritesEachLineAsTheTextThenCrLf) {
+  files_.OpenOutput("recent.bbs", 2, kHere);
+  files_.WriteLine(2, "{NS", kHere);
+  files_.WriteLine(2, "", kHere);
+  files_.WriteLine(2, std::string("  X,\"Y\"\t\x1a\x00  ", 12), kHere);
+  // Each line is in the file as soon as it is written.
+  EXPECT_EQ(std::string("{NS\r\n\r\n  X,\"Y\"\t\x1a\x00  \r\n", 21),
+            disk_.Contents("RECENT.BBS"));
+  files_.CloseFile(2, kHere);
+  EXPECT_EQ(std::string("{NS\r\n\r\n  X,\"Y\"\t\x1a\x00  \r\n", 21),
+            disk_.Contents("RECENT.BBS"));
+
+  std::vector<std::string> writes;
+  for (const MemoryFileSystem::Written& w : disk_.writes()) {
+    EXPECT_EQ("RECENT.BBS", w.name);
+    writes.push_back(w.bytes);
+  }
+  EXPECT_EQ((std::vector<std::string>{"{NS", "\r\n", "\r\n",
+                                      std::string("  X,\"Y\"\t\x1a\x00  ", 12),
+                                      "\r\n"}),
+            writes);
+}
+
+TEST_F(FileTableTest, OpenOutputEmptiesAndCloseCutsAtThePosition) {
+  disk_.SetFile("OUT", "yesterday's list\r\n");
+  files_.OpenOutput("OUT", 2, kHere);
+  EXPECT_EQ("", disk_.Contents("OUT"));
+  files_.CloseFile(2, kHere);
+  EXPECT_EQ("", disk_.Contents("OUT"));
+
+  // Whatever another program put behind the lines written is cut off.
+  files_.OpenOutput("OUT", 2, kHere);
+  files_.WriteLine(2, "AB", kHere);
+  disk_.Append("OUT", "XYZ");
+  files_.CloseFile(2, kHere);
+  EXPECT_EQ("AB\r\n", disk_.Contents("OUT"));
+}
+
+TEST_F(FileTableTest, ShortWriteIs61AndKeepsTheStoredBytes) {
+  struct Case {
+    std::size_t free_space;
+    std::string kept;
+  };
+  const Case kCases[] = {{0, ""}, {5, "ABCDE"}, {8, "ABCDEFG\r"}};
+  for (const Case& c : kCases) {
+    MemoryFileSystem disk;
+    FileTable files(disk);
+    files.OpenOutput("OUT", 2, kHere);
+    disk.SetFreeSpace(c.free_space);
+    EXPECT_EQ(61, ErrorNumberOf([&] { files.WriteLine(2, "ABCDEFG", kHere); }))
+        << "free: " << c.free_space;
+    // The close of the failure path cuts behind the stored bytes.
+    files.CloseAllQuietly();
+    EXPECT_EQ(c.kept, disk.Contents("OUT")) << "free: " << c.free_space;
+    EXPECT_EQ(0u, disk.open_count());
+  }
+}
+
+TEST_F(FileTableTest, RecordInputCreatesAMissingFileAndReadsWhereAsked) {
+  files_.OpenRecordInput("logs\\callers.log", 1, kHere);
+  EXPECT_TRUE(disk_.Exists("LOGS\\CALLERS.LOG"));
+  EXPECT_EQ("", disk_.Contents("LOGS\\CALLERS.LOG"));
+  EXPECT_EQ(0, files_.Length(1, kHere));
+  files_.CloseAll(kHere);
+
+  std::string log;
+  for (int i = 0; i < 100; ++i) log.push_back(static_cast<char>('0' + i % 64));
+  disk_.SetFile("CALLERS.LOG", log);
+  const std::size_t reads_before = disk_.reads().size();
+  files_.OpenRecordInput("CALLERS.LOG", 1, kHere);
+  EXPECT_EQ(100, files_.Length(1, kHere));
+  char record[64];
+  EXPECT_EQ(36u, files_.ReadAt(1, 64, record, 64, kHere));
+  EXPECT_EQ(log.substr(64), std::string(record, 36));
+  EXPECT_EQ(0u, files_.ReadAt(1, 128, record, 64, kHere));
+  disk_.Append("CALLERS.LOG", std::string(28, 'z'));
+  EXPECT_EQ(128, files_.Length(1, kHere));
+
+  ASSERT_EQ(reads_before + 2, disk_.reads().size());
+  EXPECT_EQ(64, disk_.reads()[reads_before].offset);
+  EXPECT_EQ(64u, disk_.reads()[reads_before].size);
+  // An existing log is opened, never written.
+  EXPECT_EQ((std::set<std::string, std::less<>>{"LOGS\\CALLERS.LOG"}),
+            disk_.changed_names());
+}
+
+TEST_F(FileTableTest, CloseOfANumberNotOpenIsNoFailureAndCloseAllClosesAll) {
+  files_.CloseFile(7, kHere);
+  disk_.SetFile("IN", "x");
+  files_.OpenInput("IN", 1, kHere);
+  files_.OpenOutput("OUT", 2, kHere);
+  files_.OpenRecordInput("LOG", 3, kHere);
+  files_.CloseAll(kHere);
+  EXPECT_EQ(0u, disk_.open_count());
+  files_.OpenInput("IN", 1, kHere);  // free again
+
+  {
+    FileTable other(disk_);
+    other.OpenOutput("OTHER", 1, kHere);
+  }
+  EXPECT_EQ(1u, disk_.open_count());
+}
+
+}  // namespace
+}  // namespace text
