@@ -52,7 +52,8 @@ float BackwardScan(text::FileTable& files, console::Console& console,
           files.WriteLine(text::kDisplayFileNumber, *line,
                           Position::kScanWriteCallerLine);
           // The logon record and its continuation below it are used up.
-          scan_record = text::AddInt16(scan_record, -2, Position::kScanStepBack);
+          scan_record =
+              text::AddInt16(scan_record, -2, Position::kScanStepBack);
           // "At least", not "equal": a drop line at the stopping row, or a
           // negative or fractional count, must not run the scan on through
           // the whole log.

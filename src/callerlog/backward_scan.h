@@ -19,7 +19,8 @@ inline constexpr int kListRows = 21;
 /// for the trailer's close) and scans it; the display file must be open as
 /// file number 2.  `caller_count` is the configured count: the scan stops
 /// after a caller line once the lines shown reach it, so a count of N lists
-/// N + 1 lines.  Returns the number of lines shown (ShownCount).
+/// N + 1 lines.  Returns the final ShownCount: the lines shown, less the
+/// one after which the count stopped the scan.
 float BackwardScan(text::FileTable& files, console::Console& console,
                    std::string_view caller_log_path, float caller_count,
                    std::string_view pad_spaces);

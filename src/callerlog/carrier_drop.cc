@@ -33,7 +33,8 @@ bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
       text::TextConcat(drop_name, " DROPPED CARRIER!!", Position::kDropMessage),
       Position::kDropWriteLine);
   console.ShowListLine(*shown_count, {drop_name, " dropped carrier"});
-  *shown_count = text::StoreSingle(*shown_count + 1.0L, Position::kScanShownCount);
+  *shown_count =
+      text::StoreSingle(*shown_count + 1.0L, Position::kScanShownCount);
   return true;
 }
 

@@ -16,7 +16,8 @@ void WriteDisplayHead(text::FileTable& files, const RunConfig& config) {
   files.OpenInput(config.HeaderFilePath, kHeader, Position::kHeaderOpen);
   // Item by item, not line by line: a comma in a header line splits it.
   while (!files.AtEnd(kHeader, Position::kHeaderAtEnd)) {
-    files.WriteLine(kDisplay, files.ReadItem(kHeader, Position::kHeaderReadItem),
+    files.WriteLine(kDisplay,
+                    files.ReadItem(kHeader, Position::kHeaderReadItem),
                     Position::kHeaderWriteLine);
   }
   files.CloseFile(kHeader, Position::kHeaderClose);

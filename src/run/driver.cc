@@ -46,9 +46,9 @@ void ReportFailure(const RunFailure& failure, text::FileTable& files,
                    console::Console& console) {
   console.PrintLineEnd();
   // One PrintText, so the report stays on one row.
-  console.PrintText("Error " + std::to_string(failure.error_number) +
-                    " at position: " +
-                    std::to_string(failure.program_position));
+  console.PrintText(
+      "Error " + std::to_string(failure.error_number) +
+      " at position: " + std::to_string(failure.program_position));
   files.CloseAllQuietly();
 }
 

@@ -15,8 +15,7 @@ std::string NodeNumber(const std::vector<std::string>& arguments) {
   return text::TextTrimLeft(tail);
 }
 
-RunConfig ReadNodeConfig(text::FileTable& files,
-                         std::string_view node_number) {
+RunConfig ReadNodeConfig(text::FileTable& files, std::string_view node_number) {
   const std::string name = text::TextConcat(
       text::TextConcat("TOLV", node_number, Position::kConfigName), ".CFG",
       Position::kConfigName);
@@ -27,7 +26,8 @@ RunConfig ReadNodeConfig(text::FileTable& files,
   config.CallerLogPath = files.ReadItem(kFile, Position::kConfigCallerLogPath);
   config.DisplayFilePath =
       files.ReadItem(kFile, Position::kConfigDisplayFilePath);
-  config.HeaderFilePath = files.ReadItem(kFile, Position::kConfigHeaderFilePath);
+  config.HeaderFilePath =
+      files.ReadItem(kFile, Position::kConfigHeaderFilePath);
   // Each number is stored before the next item is read, so a count beyond
   // single precision ends the run there.
   config.CallerCount =

@@ -11,9 +11,9 @@ enum class Position : int {
   kConfigCallerLogPath = 103,  // reading the 1st item, the caller log path
   kConfigDisplayFilePath = 104,
   kConfigHeaderFilePath = 105,
-  kConfigCallerCount = 106,        // reading the 4th item
-  kConfigCallerCountStore = 107,   // storing it as a single-precision number
-  kConfigBlankLineCount = 108,     // reading the 5th item
+  kConfigCallerCount = 106,       // reading the 4th item
+  kConfigCallerCountStore = 107,  // storing it as a single-precision number
+  kConfigBlankLineCount = 108,    // reading the 5th item
   kConfigBlankLineCountStore = 109,
   kConfigClose = 110,
   kPadSpaces = 111,
@@ -37,9 +37,9 @@ enum class Position : int {
   // The caller log and the backward scan.
   kLogOpen = 201,
   kLogLength = 202,
-  kLogRecordCount = 203,   // the log's length in records
-  kLogScanStart = 204,     // the number of the last record, 16-bit
-  kLogReadRecord = 205,    // reading a record (number below 1: error 63)
+  kLogRecordCount = 203,  // the log's length in records
+  kLogScanStart = 204,    // the number of the last record, 16-bit
+  kLogReadRecord = 205,   // reading a record (number below 1: error 63)
   kScanStepBack = 206,
   kScanShownCount = 207,
   kScanWriteCallerLine = 208,
@@ -52,8 +52,8 @@ enum class Position : int {
   kLineName = 222,
   kLineDecline = 223,
   kLineFrom = 224,
-  kLineTime = 225,       // the time starts before the first position
-  kLineNameFill = 226,   // the name is longer than 25 characters
+  kLineTime = 225,      // the time starts before the first position
+  kLineNameFill = 226,  // the name is longer than 25 characters
   kLinePlaceEnd = 227,
   kLinePlace = 228,      // the place ends before it begins
   kLinePlaceFill = 229,  // the place is longer than 24 characters
@@ -62,10 +62,10 @@ enum class Position : int {
   kLineSpeedFill = 232,
 
   // The carrier-drop report.
-  kDropReadBelow = 240,   // the record two below the logon record
+  kDropReadBelow = 240,  // the record two below the logon record
   kDropReadLogon = 241,
   kDropFind = 242,
-  kDropName = 243,        // a logon record that begins with "on at"
+  kDropName = 243,  // a logon record that begins with "on at"
   kDropMessage = 244,
   kDropWriteLine = 245,
 
