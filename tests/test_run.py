@@ -214,9 +214,18 @@ class ScreenTest(NodeTest):
         run = self.run_tolv("1", terminal=True)
         self.assertCleanEnd(run)
         credit, contact = tolv_e2e.console_lines()
-        self.assertEqual([credit, contact, "", "", ODA_LINE, MAX_LINE, ""],
-                         [run.row(n) for n in range(1, 8)])
+        self.assertEqual([credit, contact, "", "", ODA_LINE, MAX_LINE] +
+                         [""] * 19, [run.row(n) for n in range(1, 26)])
         self.assertEqual((7, 1), run.cursor)
+
+    def test_full_list_scrolls_the_banner_away(self):
+        caller_log, shown = callers_log(25)
+        self.node(caller_log, count="30")
+        run = self.run_tolv("1", terminal=True)
+        self.assertCleanEnd(run)
+        self.assertEqual(["", ""] + shown[:19] + [shown[19], "", "", shown[20]],
+                         [run.row(n) for n in range(1, 26)])
+        self.assertEqual((24, 1), run.cursor)
 
     def test_drop_messages_before_and_within_the_list(self):
         dropped = record("*** Carrier dropped")
