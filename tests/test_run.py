@@ -145,8 +145,11 @@ class DisplayFileTest(NodeTest):
         # Would fail (name over 25, no "from", no "BAUD") but is declined.
         long_unavailable = record("A VERY LONG PREFIX NAME UNAVAILABLE X on at")
         other_case = logon("Name Unavailable", "02:00:00", "HERE", "1200")
+        # No logon at all: the marker is matched exactly.
+        capitals = record("CAPITALS On at 03:00:00 from X,  300 BAUD")
         self.node(log(FILLER, stats(), MAX, stats(), unavailable,
-                      stats(), long_unavailable, stats(), other_case))
+                      stats(), long_unavailable, stats(), other_case,
+                      capitals))
         self.assertCleanEnd(self.run_tolv("1"))
         self.assertDisplay(
             caller_line("Name Unavailable", "02:00:00", "HERE", "1200 BAUD"),
@@ -188,6 +191,18 @@ class DisplayFileTest(NodeTest):
         self.node(log(FILLER, dropped, stats(), anna, stats(), MAX))
         self.assertCleanEnd(self.run_tolv("1"))
         self.assertDisplay(MAX_LINE, "ANNA BERGQVIST DROPPED CARRIER!!")
+
+    def test_only_an_exact_drop_marker_two_below_counts(self):
+        anna = logon("ANNA BERGQVIST", "06:12:44", "LAKEMOOR GA", "2400")
+        anna_line = caller_line("ANNA BERGQVIST", "06:12:44", "LAKEMOOR GA",
+                                "2400 BAUD")
+        for two_below, below in [(record("carrier dropped"), stats()),
+                                 (record("Carrier  dropped"), stats()),
+                                 (FILLER, record("Carrier dropped"))]:
+            with self.subTest(two_below=two_below, below=below):
+                self.node(log(FILLER, two_below, below, anna))
+                self.assertCleanEnd(self.run_tolv("1"))
+                self.assertDisplay(anna_line)
 
     def test_drop_line_at_the_stopping_row_does_not_run_on(self):
         dropped = record("Carrier dropped")
