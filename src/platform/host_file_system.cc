@@ -114,10 +114,13 @@ int FindEntry(const std::string& directory, const std::string& part,
     return 0;
   }
   if (errno != ENOENT) return ErrorNumber(errno, Call::kPath);
-  // A directory that can't be listed holds no other spelling we could find;
-  // the open then reports the name as missing.
+  // A directory we may search but not list holds no other spelling that we
+  // could find; the open then reports the name as missing.  Any other
+  // trouble (no descriptor left, no memory) is reported as what it is.
   DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return 0;
+  if (listing == nullptr) {
+    return errno == EACCES ? 0 : ErrorNumber(errno, Call::kPath);
+  }
   while (const dirent* found = readdir(listing)) {
     const std::string_view name = found->d_name;
     if (name == "." || name == ".." || !EqualIgnoringCase(name, part)) {
@@ -163,12 +166,8 @@ int Resolve(std::string_view name, std::string* path) {
       break;
     }
     if (entry.empty()) return kNoSuchPath;
+    // A part that is a file shows at the next lookup, as ENOTDIR: 76.
     resolved = Join(resolved, entry);
-    struct stat status;
-    if (stat(resolved.c_str(), &status) != 0) {
-      return ErrorNumber(errno, Call::kPath);
-    }
-    if (!S_ISDIR(status.st_mode)) return kNoSuchPath;
   }
   *path = resolved;
   return 0;
@@ -198,8 +197,8 @@ int HostFileSystem::Open(std::string_view name, int flags, OpenedFile* file) {
     fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    return ErrorNumber(errno, (flags & O_CREAT) != 0 ? Call::kCreate
-                                                     : Call::kOpen);
+    return ErrorNumber(errno,
+                       (flags & O_CREAT) != 0 ? Call::kCreate : Call::kOpen);
   }
   struct stat status;
   if (fstat(fd, &status) != 0) {
@@ -212,8 +211,8 @@ int HostFileSystem::Open(std::string_view name, int flags, OpenedFile* file) {
     close(fd);
     return kAccessRefused;
   }
-  const bool is_device = S_ISCHR(status.st_mode) ||
-                         S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  const bool is_device = S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) ||
+                         S_ISSOCK(status.st_mode);
   file->handle = fd;
   file->kind = is_device ? FileKind::kDevice : FileKind::kDisk;
   kinds_[fd] = file->kind;

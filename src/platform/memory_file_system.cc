@@ -51,8 +51,8 @@ int MemoryFileSystem::OpenHandle(std::string_view name, bool is_for_writing,
   const int handle = next_handle_++;
   handles_[handle] = Handle{std::string(name), is_for_writing, 0};
   file->handle = handle;
-  file->kind = files_.find(name)->second.is_device ? FileKind::kDevice
-                                                   : FileKind::kDisk;
+  file->kind =
+      files_.find(name)->second.is_device ? FileKind::kDevice : FileKind::kDisk;
   return 0;
 }
 
@@ -61,15 +61,13 @@ MemoryFileSystem::Handle* MemoryFileSystem::FindHandle(int handle) {
   return it == handles_.end() ? nullptr : &it->second;
 }
 
-int MemoryFileSystem::OpenForReading(std::string_view name,
-                                     OpenedFile* file) {
+int MemoryFileSystem::OpenForReading(std::string_view name, OpenedFile* file) {
   if (int refusal = Refusal(name)) return refusal;
   if (!Exists(name)) return kNoSuchFile;
   return OpenHandle(name, false, file);
 }
 
-int MemoryFileSystem::OpenForWriting(std::string_view name,
-                                     OpenedFile* file) {
+int MemoryFileSystem::OpenForWriting(std::string_view name, OpenedFile* file) {
   if (int refusal = Refusal(name)) return refusal;
   if (!Exists(name)) {
     files_[std::string(name)];

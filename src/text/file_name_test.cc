@@ -32,7 +32,7 @@ TEST(IsBadFileName, EmptyOrWildcards) {
     bool is_bad;
   };
   const Case kCases[] = {
-      {"", true},       {"*", true},         {"?", true},
+      {"", true},       {"*", true},           {"?", true},
       {"A*.BBS", true}, {"DISPLAY.BB?", true}, {" ", false},
       {"A.BBS", false}, {"[A].BBS", false},
   };
@@ -47,14 +47,18 @@ TEST(IsDeviceFileName, TheElevenNamesWithTheirColonAtTheStart) {
     bool is_device;
   };
   const Case kCases[] = {
-      {"NULL:", true},   {"KYBD:", true},      {"SCRN:", true},
-      {"CONS:", true},   {"LPT1:", true},      {"LPT2:", true},
-      {"LPT3:", true},   {"COM1:", true},      {"COM2:", true},
-      {"COM3:", true},   {"COM4:", true},      {"LPT1:REPORT", true},
-      {"CONS", false},   {"CONSOLE.TXT", false}, {"LPT4:", false},
-      {"COM5:", false},  {"NUL:", false},      {"CON:", false},
-      {"PRN:", false},   {"XCONS:", false},    {" CONS:", false},
-      {"A\\CONS:", false}, {"", false},
+      {"NULL:", true},   {"KYBD:", true},
+      {"SCRN:", true},   {"CONS:", true},
+      {"LPT1:", true},   {"LPT2:", true},
+      {"LPT3:", true},   {"COM1:", true},
+      {"COM2:", true},   {"COM3:", true},
+      {"COM4:", true},   {"LPT1:REPORT", true},
+      {"CONS", false},   {"CONSOLE.TXT", false},
+      {"LPT4:", false},  {"COM5:", false},
+      {"NUL:", false},   {"CON:", false},
+      {"PRN:", false},   {"XCONS:", false},
+      {" CONS:", false}, {"A\\CONS:", false},
+      {"", false},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.is_device, IsDeviceFileName(c.name))

@@ -126,9 +126,9 @@ void FileTable::Refill(Entry& entry, Position where) {
   entry.read_position = 0;
   entry.buffer_count = 0;
   std::size_t bytes_read = 0;
-  if (int refusal = file_system_.ReadAt(entry.handle, entry.buffer_offset,
-                                        entry.buffer, kBufferSize,
-                                        &bytes_read)) {
+  if (int refusal =
+          file_system_.ReadAt(entry.handle, entry.buffer_offset, entry.buffer,
+                              kBufferSize, &bytes_read)) {
     RunError(refusal, where);
   }
   entry.buffer_count = bytes_read;
@@ -269,8 +269,8 @@ std::size_t FileTable::ReadAt(int file_number, std::int64_t offset,
                               char* buffer, std::size_t size, Position where) {
   const Entry& entry = FindFor(file_number, Mode::kRecord, where);
   std::size_t bytes_read = 0;
-  if (int refusal =
-          file_system_.ReadAt(entry.handle, offset, buffer, size, &bytes_read)) {
+  if (int refusal = file_system_.ReadAt(entry.handle, offset, buffer, size,
+                                        &bytes_read)) {
     RunError(refusal, where);
   }
   return bytes_read;

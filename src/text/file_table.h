@@ -41,8 +41,7 @@ class FileTable {
 
   /// Opens a file for reading by record, read-only; a missing file is
   /// first created empty.
-  void OpenRecordInput(std::string_view name, int file_number,
-                       Position where);
+  void OpenRecordInput(std::string_view name, int file_number, Position where);
 
   /// The next text item.  No data left, or a 1Ah next: 62.  Longer than
   /// MaxTextLength: 15.
@@ -97,8 +96,7 @@ class FileTable {
   // Applies the name rules; returns the name as the file system is given it.
   std::string CheckedName(std::string_view name, int file_number,
                           Position where) const;
-  Entry& AddEntry(int file_number, const platform::OpenedFile& file,
-                  Mode mode);
+  Entry& AddEntry(int file_number, const platform::OpenedFile& file, Mode mode);
   Entry& Find(int file_number, Position where);  // 52 when not open
   Entry& FindFor(int file_number, Mode mode, Position where);  // or 54
   // Starts a read of an input file: takes in what the file holds now.

@@ -19,6 +19,9 @@ using platform::MemoryFileSystem;
 
 constexpr Position kHere = Position::kHeaderReadItem;
 
+// Byte 26, the end-of-data mark, is written \032 in the texts below: an
+// octal escape stops after three digits, so "\032CD" is 26, 'C', 'D'.
+
 // Shows control bytes, so that a failing case can be told apart.
 std::string Shown(const std::string& bytes) {
   std::string shown;
@@ -90,7 +93,7 @@ TEST_F(FileTableTest, ReadsItemsByTheItemRules) {
       {std::string("\x00\xff\x80\x1b[2J\r\n", 9),
        {std::string("\x00\xff\x80\x1b[2J", 7)}},
       // Quoted items.
-      {"\"a, b\r\nc\td\x1a\"\r\nNEXT\r\n", {"a, b\r\nc\td\x1a", "NEXT"}},
+      {"\"a, b\r\nc\td\032\"\r\nNEXT\r\n", {"a, b\r\nc\td\032", "NEXT"}},
       {"  \"  Recent callers, newest first\"\r\n",
        {"  Recent callers, newest first"}},
       {"\"\"\r\nX\r\n", {"", "X"}},
@@ -104,9 +107,9 @@ TEST_F(FileTableTest, ReadsItemsByTheItemRules) {
       {"\"A\"\r\n\n\"B\"", {"A", "\"B\""}},
       {"\"ABC, D", {"ABC, D"}},
       // Byte 26 ends the data.
-      {"AB\x1a" "CD\r\n", {"AB"}},
-      {"A\r\n\x1a", {"A"}},
-      {"A,\x1a,B", {"A"}},
+      {"AB\032CD\r\n", {"AB"}},
+      {"A\r\n\032", {"A"}},
+      {"A,\032,B", {"A"}},
       // Across the 128-byte buffer.
       {k300 + ",Y", {k300, "Y"}},
       {"\"" + k300 + "\",Y", {k300, "Y"}},
@@ -135,7 +138,7 @@ TEST_F(FileTableTest, ReadsNumbersSeparatedByCommasSpacesOrLineEnds) {
       {"5\r\n\n", {5, 0}},
       {"-1.5E1,&H10\r\n", {-15, 16}},
       {"\"5\"\r\n", {0}},
-      {"7\x1a" "8", {7}},
+      {"7\0328", {7}},
       // 255 bytes make a number; a double quote right after it is dropped.
       {kZeros + "7\" ,9\r\n", {7, 9}},
       {kZeros + "78\r\n", {7, 8}},
@@ -152,8 +155,8 @@ TEST_F(FileTableTest, AtEndOnlyWhenNothingOrByte26IsLeft) {
     bool is_at_end;
   };
   const Case kCases[] = {
-      {"", true},     {"\x1a", true},  {"\x1a" "X", true}, {" ", false},
-      {"\t", false},  {"\n", false},   {"\r\n", false},    {"X", false},
+      {"", true},    {"\032", true}, {"\032X", true}, {" ", false},
+      {"\t", false}, {"\n", false},  {"\r\n", false}, {"X", false},
   };
   for (const Case& c : kCases) {
     disk_.SetFile("IN", c.contents);
@@ -166,7 +169,7 @@ TEST_F(FileTableTest, AtEndOnlyWhenNothingOrByte26IsLeft) {
 }
 
 TEST_F(FileTableTest, NoDataLeftIs62AndByte26StaysUnread) {
-  const std::string kContents[] = {"", "   ", "\x1a", "  \x1a" "A"};
+  const std::string kContents[] = {"", "   ", "\032", "  \032A"};
   for (const std::string& contents : kContents) {
     disk_.SetFile("IN", contents);
     files_.OpenInput("IN", 1, kHere);
@@ -190,7 +193,7 @@ TEST_F(FileTableTest, NoDataLeftIs62AndByte26StaysUnread) {
   files_.CloseFile(1, kHere);
 
   // A 26 in the middle of a line ends the data for good.
-  disk_.SetFile("IN", "AB\x1a" "CD\r\n");
+  disk_.SetFile("IN", "AB\032CD\r\n");
   files_.OpenInput("IN", 1, kHere);
   EXPECT_EQ("AB", files_.ReadItem(1, kHere));
   EXPECT_TRUE(files_.AtEnd(1, kHere));
@@ -343,12 +346,12 @@ TEST_F(FileTableTest, WritesEachLineAsTheTextThenCrLf) {
   files_.OpenOutput("recent.bbs", 2, kHere);
   files_.WriteLine(2, "{NS", kHere);
   files_.WriteLine(2, "", kHere);
-  files_.WriteLine(2, std::string("  X,\"Y\"\t\x1a\x00  ", 12), kHere);
+  files_.WriteLine(2, std::string("  X,\"Y\"\t\032\x00  ", 12), kHere);
   // Each line is in the file as soon as it is written.
-  EXPECT_EQ(std::string("{NS\r\n\r\n  X,\"Y\"\t\x1a\x00  \r\n", 21),
+  EXPECT_EQ(std::string("{NS\r\n\r\n  X,\"Y\"\t\032\x00  \r\n", 21),
             disk_.Contents("RECENT.BBS"));
   files_.CloseFile(2, kHere);
-  EXPECT_EQ(std::string("{NS\r\n\r\n  X,\"Y\"\t\x1a\x00  \r\n", 21),
+  EXPECT_EQ(std::string("{NS\r\n\r\n  X,\"Y\"\t\032\x00  \r\n", 21),
             disk_.Contents("RECENT.BBS"));
 
   std::vector<std::string> writes;
@@ -357,7 +360,7 @@ TEST_F(FileTableTest, WritesEachLineAsTheTextThenCrLf) {
     writes.push_back(w.bytes);
   }
   EXPECT_EQ((std::vector<std::string>{"{NS", "\r\n", "\r\n",
-                                      std::string("  X,\"Y\"\t\x1a\x00  ", 12),
+                                      std::string("  X,\"Y\"\t\032\x00  ", 12),
                                       "\r\n"}),
             writes);
 }

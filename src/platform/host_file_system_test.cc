@@ -1,0 +1,349 @@
+#include "platform/host_file_system.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// Runs `body` in a forked child, so that what it does to the process (a
+// resource limit, another user) stays there.  Returns its exit code, or
+// 1000 + the signal that ended it.
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  if (WIFSIGNALED(status)) return 1000 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+class HostFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tolv-files-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // The place of `relative` in the temporary directory, as the host has it.
+  std::string Path(const std::string& relative) const {
+    return dir_ + "/" + relative;
+  }
+  // The same place named as a sysop would: upper-cased, with backslashes.
+  std::string DosName(const std::string& relative) const {
+    std::string name = Upper(dir_ + "/" + relative);
+    for (char& c : name) {
+      if (c == '/') c = '\\';
+    }
+    return name;
+  }
+
+  void Put(const std::string& relative, const std::string& bytes) {
+    fs::create_directories(fs::path(Path(relative)).parent_path());
+    std::ofstream(Path(relative), std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& relative) const {
+    std::ifstream in(Path(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::set<std::string> Listing(const std::string& relative) const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(Path(relative)))
+      names.insert(e.path().filename().string());
+    return names;
+  }
+
+  // The whole file, read as the caller log is: by reads at offsets.
+  std::string ReadAll(const std::string& name, int* error_number) {
+    OpenedFile file;
+    *error_number = host_.OpenForReading(name, &file);
+    if (*error_number != 0) return "";
+    std::string bytes;
+    char buffer[7];
+    std::size_t count = 0;
+    while (host_.ReadAt(file.handle, static_cast<std::int64_t>(bytes.size()),
+                        buffer, sizeof buffer, &count) == 0 &&
+           count > 0) {
+      bytes.append(buffer, count);
+    }
+    EXPECT_EQ(0, host_.Close(file.handle));
+    return bytes;
+  }
+
+  std::string dir_;
+  HostFileSystem host_;
+};
+
+TEST_F(HostFileSystemTest, FindsEachPartOfAPathWhateverItsCase) {
+  Put("examples/tolv1.cfg", "config");
+  Put("Logs/Callers.Log", "log");
+  const std::string kCases[][2] = {
+      {DosName("EXAMPLES/TOLV1.CFG"), "config"},
+      {Upper(dir_) + "/EXAMPLES/TOLV1.CFG", "config"},
+      {DosName("LOGS/CALLERS.LOG"), "log"},
+      {dir_ + "\\Logs\\.\\..\\LOGS\\\\CALLERS.LOG", "log"},
+      {dir_ + "/examples/tolv1.cfg", "config"},
+  };
+  for (const auto& [name, want] : kCases) {
+    int error_number = -1;
+    EXPECT_EQ(want, ReadAll(name, &error_number)) << name;
+    EXPECT_EQ(0, error_number) << name;
+  }
+
+  // A relative name starts in the current directory.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  int error_number = -1;
+  const std::string got = ReadAll("EXAMPLES\\TOLV1.CFG", &error_number);
+  const std::string got_dotted = ReadAll(".\\LOGS\\CALLERS.LOG", &error_number);
+  fs::current_path(before);
+  EXPECT_EQ("config", got);
+  EXPECT_EQ("log", got_dotted);
+}
+
+TEST_F(HostFileSystemTest, OfSeveralSpellingsTakesTheFirstInByteOrder) {
+  Put("notes.TXT", "small");
+  Put("Notes.txt", "capital");
+  Put("NOTES.txT", "first");
+  Put("data/X", "from data");
+  Put("Data/X", "from Data");
+  int error_number = -1;
+  EXPECT_EQ("first", ReadAll(DosName("NOTES.TXT"), &error_number));
+  EXPECT_EQ("from Data", ReadAll(DosName("DATA/X"), &error_number));
+  // An exact spelling wins over one earlier in byte order.
+  EXPECT_EQ("small", ReadAll(dir_ + "/notes.TXT", &error_number));
+}
+
+TEST_F(HostFileSystemTest, CreatesTheUpperCasedNameAndKeepsExistingOnes) {
+  fs::create_directories(Path("display"));
+  OpenedFile file;
+  // Names come upper-cased from the file table; these are not, to show
+  // that the created name is upper-cased here all the same.
+  ASSERT_EQ(0, host_.OpenForWriting(dir_ + "\\DISPLAY\\recent.bbs", &file));
+  EXPECT_EQ(FileKind::kDisk, file.kind);
+  std::size_t written = 0;
+  EXPECT_EQ(0, host_.Write(file.handle, "new", &written));
+  EXPECT_EQ(3u, written);
+  EXPECT_EQ(0, host_.Close(file.handle));
+  EXPECT_EQ(std::set<std::string>{"RECENT.BBS"}, Listing("display"));
+
+  ASSERT_EQ(0, host_.CreateIfMissing(dir_ + "/Display/Callers.log"));
+  EXPECT_EQ((std::set<std::string>{"RECENT.BBS", "CALLERS.LOG"}),
+            Listing("display"));
+  EXPECT_EQ("", Get("display/CALLERS.LOG"));
+
+  // An existing file is written from its start, not emptied, and no second
+  // spelling of it appears.
+  Put("old/Yesterday.bbs", "yesterday");
+  ASSERT_EQ(0, host_.OpenForWriting(DosName("OLD/YESTERDAY.BBS"), &file));
+  EXPECT_EQ(0, host_.Write(file.handle, "NEW", &written));
+  EXPECT_EQ(0, host_.Close(file.handle));
+  EXPECT_EQ(0, host_.CreateIfMissing(DosName("OLD/YESTERDAY.BBS")));
+  EXPECT_EQ(std::set<std::string>{"Yesterday.bbs"}, Listing("old"));
+  EXPECT_EQ("NEWterday", Get("old/Yesterday.bbs"));
+}
+
+TEST_F(HostFileSystemTest, RefusalsAreNumberedByTheirCause) {
+  Put("FILE.TXT", "a file");
+  fs::create_directories(Path("SUB"));
+  enum Call { kRead, kWrite, kCreate };
+  struct Case {
+    std::string name;
+    Call call;
+    int error_number;
+  };
+  const Case kCases[] = {
+      {DosName("MISSING.CFG"), kRead, 53},
+      {DosName("NODIR/X"), kRead, 76},
+      {DosName("NODIR/X"), kWrite, 76},
+      {DosName("NODIR/X"), kCreate, 76},
+      {DosName("NODIR/DEEPER/X"), kWrite, 76},
+      {DosName("FILE.TXT/X"), kRead, 76},
+      {DosName("FILE.TXT/X"), kWrite, 76},
+      {DosName("FILE.TXT/X"), kCreate, 76},
+      {DosName("SUB"), kRead, 75},
+      {DosName("SUB"), kWrite, 75},
+      {DosName("SUB/"), kRead, 75},
+      {dir_, kRead, 75},
+      {"C:\\X", kRead, 68},
+      {"C:\\X", kWrite, 68},
+      {"c:x", kCreate, 68},
+  };
+  for (const Case& c : kCases) {
+    OpenedFile file;
+    int got = 0;
+    switch (c.call) {
+      case kRead:
+        got = host_.OpenForReading(c.name, &file);
+        break;
+      case kWrite:
+        got = host_.OpenForWriting(c.name, &file);
+        break;
+      case kCreate:
+        got = host_.CreateIfMissing(c.name);
+        break;
+    }
+    EXPECT_EQ(c.error_number, got) << c.name << " call " << c.call;
+    if (got == 0) host_.Close(file.handle);
+  }
+  EXPECT_EQ((std::set<std::string>{"FILE.TXT", "SUB"}), Listing(""));
+  EXPECT_TRUE(Listing("SUB").empty());
+}
+
+TEST_F(HostFileSystemTest, DiskFileIsReadAtOffsetsAndCutWhileOthersUseIt) {
+  OpenedFile writer;
+  ASSERT_EQ(0, host_.OpenForWriting(DosName("SHARED.LOG"), &writer));
+  std::size_t written = 0;
+  EXPECT_EQ(0, host_.Write(writer.handle, "0123456789", &written));
+  // Nothing excludes a second open of the same file meanwhile.
+  OpenedFile reader;
+  ASSERT_EQ(0, host_.OpenForReading(DosName("SHARED.LOG"), &reader));
+  std::int64_t length = 0;
+  EXPECT_EQ(0, host_.Length(reader.handle, &length));
+  EXPECT_EQ(10, length);
+  char buffer[8];
+  std::size_t count = 0;
+  EXPECT_EQ(0, host_.ReadAt(reader.handle, 6, buffer, sizeof buffer, &count));
+  EXPECT_EQ("6789", std::string(buffer, count));
+  EXPECT_EQ(0, host_.ReadAt(reader.handle, 99, buffer, sizeof buffer, &count));
+  EXPECT_EQ(0u, count);
+
+  EXPECT_EQ(0, host_.Truncate(writer.handle, 4));
+  EXPECT_EQ(0, host_.Length(reader.handle, &length));
+  EXPECT_EQ(4, length);
+  EXPECT_EQ(0, host_.Close(writer.handle));
+  EXPECT_EQ(0, host_.Close(reader.handle));
+  EXPECT_EQ("0123", Get("SHARED.LOG"));
+  EXPECT_EQ(51, host_.Close(reader.handle));
+}
+
+TEST_F(HostFileSystemTest, CharacterDeviceHasNoLengthAndCantBeCut) {
+  OpenedFile null_device;
+  ASSERT_EQ(0, host_.OpenForReading("/DEV/NULL", &null_device));
+  EXPECT_EQ(FileKind::kDevice, null_device.kind);
+  std::int64_t length = -1;
+  EXPECT_EQ(0, host_.Length(null_device.handle, &length));
+  EXPECT_EQ(0, length);
+  char buffer[4];
+  std::size_t count = 1;
+  EXPECT_EQ(0, host_.ReadAt(null_device.handle, 1000, buffer, 4, &count));
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ(0, host_.Close(null_device.handle));
+
+  // /dev/zero reads where it stands: an offset far beyond any end still
+  // gives bytes.
+  OpenedFile zero_device;
+  ASSERT_EQ(0, host_.OpenForReading("/dev/zero", &zero_device));
+  EXPECT_EQ(0, host_.ReadAt(zero_device.handle, 1 << 30, buffer, 4, &count));
+  EXPECT_EQ(4u, count);
+  EXPECT_EQ(0, host_.Close(zero_device.handle));
+
+  OpenedFile full_device;
+  ASSERT_EQ(0, host_.OpenForWriting("/DEV/FULL", &full_device));
+  EXPECT_EQ(FileKind::kDevice, full_device.kind);
+  EXPECT_EQ(0, host_.Truncate(full_device.handle, 0));
+  std::size_t written = 9;
+  EXPECT_EQ(61, host_.Write(full_device.handle, "{NS", &written));
+  EXPECT_EQ(0u, written);
+  EXPECT_EQ(0, host_.Close(full_device.handle));
+}
+
+TEST_F(HostFileSystemTest, FileSizeLimitIsAShortWriteThatKeepsTheBytes) {
+  const std::string name = DosName("RECENT.BBS");
+  const int code = InChild([&] {
+    // As a shell would leave it; the host file system must change it.
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{10, 10};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
+    HostFileSystem host;
+    OpenedFile file;
+    if (host.OpenForWriting(name, &file) != 0) return 91;
+    std::size_t written = 0;
+    const int error_number =
+        host.Write(file.handle, "0123456789ABCDEFGHIJKLMNO", &written);
+    if (written != 10) return 92;
+    return error_number;
+  });
+  EXPECT_EQ(61, code) << "(1000 + n: killed by signal n)";
+  EXPECT_EQ("0123456789", Get("RECENT.BBS"));
+}
+
+TEST_F(HostFileSystemTest, TooManyOpenFilesIs67) {
+  Put("A.TXT", "a");
+  // The exact name needs no descriptor until the open; the DOS name needs
+  // one to list /tmp, and a failing listing is no missing name.
+  for (const std::string& name : {Path("A.TXT"), DosName("A.TXT")}) {
+    const int code = InChild([&] {
+      HostFileSystem host;
+      // Allow only the descriptors already open.
+      const int next_fd = dup(0);
+      if (next_fd < 0) return 90;
+      close(next_fd);
+      const rlimit limit{static_cast<rlim_t>(next_fd),
+                         static_cast<rlim_t>(next_fd)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 91;
+      OpenedFile file;
+      return host.OpenForReading(name, &file);
+    });
+    EXPECT_EQ(67, code) << name;
+  }
+}
+
+TEST_F(HostFileSystemTest, ReadOnlyFileOpenedForWritingIs75AndKeepsItsContent) {
+  Put("DISPLAY.BBS", "yesterday's list\r\n");
+  ASSERT_EQ(0, chmod(Path("DISPLAY.BBS").c_str(), 0444));
+  const bool is_root = geteuid() == 0;
+  if (is_root) {
+    // Root ignores permission bits, so the open is made as nobody, who
+    // must be able to reach the file.
+    ASSERT_EQ(0, chmod(dir_.c_str(), 0755));
+  }
+  constexpr int kCantDropRoot = 99;
+  const std::string name = DosName("DISPLAY.BBS");
+  const int code = InChild([&] {
+    if (is_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                    setuid(65534) != 0)) {
+      return kCantDropRoot;
+    }
+    HostFileSystem host;
+    OpenedFile file;
+    return host.OpenForWriting(name, &file);
+  });
+  if (code == kCantDropRoot) {
+    GTEST_SKIP() << "running as root without the right to become uid 65534, "
+                    "so no open can be refused by permission bits";
+  }
+  EXPECT_EQ(75, code);
+  EXPECT_EQ("yesterday's list\r\n", Get("DISPLAY.BBS"));
+}
+
+}  // namespace
+}  // namespace platform
