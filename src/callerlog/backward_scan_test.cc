@@ -102,12 +102,14 @@ TEST(CallerLog, RefusesRecordNumbersBelowOne) {
   CallerLog log(files);
   log.Open("CALLERS.LOG");
   EXPECT_TRUE(file_system.Exists("CALLERS.LOG"));
-  EXPECT_EQ(63, ErrorNumberOf(
-                    [&] { log.ReadLogRecord(0, Position::kLogReadRecord); }));
-  EXPECT_EQ(63, ErrorNumberOf(
-                    [&] { log.ReadLogRecord(-1, Position::kLogReadRecord); }));
+  EXPECT_EQ(63, ErrorNumberOf([&] {
+              log.ReadLogRecord(0, Position::kScanReadExamined);
+            }));
+  EXPECT_EQ(63, ErrorNumberOf([&] {
+              log.ReadLogRecord(-1, Position::kScanReadExamined);
+            }));
   EXPECT_EQ(std::string(64, '\0'),
-            log.ReadLogRecord(1, Position::kLogReadRecord));
+            log.ReadLogRecord(1, Position::kScanReadExamined));
 }
 
 }  // namespace

@@ -39,7 +39,6 @@ enum class Position : int {
   kLogLength = 202,
   kLogRecordCount = 203,  // the log's length in records
   kLogScanStart = 204,    // the number of the last record, 16-bit
-  kLogReadRecord = 205,   // reading a record (number below 1: error 63)
   kScanStepBack = 206,
   kScanShownCount = 207,
   kScanWriteCallerLine = 208,
