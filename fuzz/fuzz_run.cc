@@ -1,0 +1,188 @@
+// A whole run, as main puts it together, on a node made from the input:
+// its configuration, header file and caller log.  Whatever they hold, the
+// run must end normally or with one of the program's error numbers, leave
+// every file closed, change no file but the display file (and a caller log
+// it had to create, left empty), and send the terminal no control code but
+// its own.
+//
+// Input: one byte of set-up (bits 0-1: the terminal; all four high bits
+// set: no node number), then TOLV1.CFG, HEADER.TXT and CALLERS.LOG with
+// kSeparator between them.  Without a third part there is no caller log.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "fuzz/fuzz_checks.h"
+#include "platform/memory_file_system.h"
+#include "platform/recording_terminal.h"
+#include "run/driver.h"
+#include "run/node_config.h"
+#include "run/run_error.h"
+#include "text/file_name.h"
+#include "text/file_table.h"
+
+namespace {
+
+constexpr std::string_view kSeparator = "~~~\n";
+constexpr std::string_view kConfig = "TOLV1.CFG";
+constexpr std::string_view kHeader = "HEADER.TXT";
+constexpr std::string_view kLog = "CALLERS.LOG";
+// A disk is finite.  A header file that is also the display file reads
+// what the run writes to it and is copied on until the disk is full.
+constexpr std::size_t kFreeSpace = 64 * 1024;
+
+std::vector<std::string_view> Split(std::string_view rest) {
+  std::vector<std::string_view> parts;
+  while (parts.size() < 2) {
+    const std::size_t at = rest.find(kSeparator);
+    if (at == std::string_view::npos) break;
+    parts.push_back(rest.substr(0, at));
+    rest.remove_prefix(at + kSeparator.size());
+  }
+  parts.push_back(rest);
+  return parts;
+}
+
+platform::RecordingTerminal TerminalFor(std::uint8_t setup) {
+  switch (setup & 3) {
+    case 0:
+      return platform::RecordingTerminal(80, 25, true);
+    case 1:
+      return platform::RecordingTerminal(80, 25, false);
+    case 2:
+      return platform::RecordingTerminal(40, 25, true);
+    default:
+      return platform::RecordingTerminal(80, 25, true, false);
+  }
+}
+
+// The settings the run will read, when the configuration can be read at
+// all; read the same way, from a copy of the node.
+std::optional<run::RunConfig> ConfigOf(std::string_view config) {
+  platform::MemoryFileSystem disk;
+  disk.SetFile(kConfig, config);
+  text::FileTable files(disk);
+  try {
+    return run::ReadNodeConfig(files, "1");
+  } catch (const RunFailure&) {
+    return std::nullopt;
+  }
+}
+
+// Only the console's own sequences: ESC [ r ; c H, ESC [ H, ESC [ 2 J.
+bool IsOwnSequence(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\x1b[H") return true;
+  if (bytes.substr(0, 4) == "\x1b[2J") return true;
+  if (bytes.substr(0, 2) != "\x1b[") return false;
+  std::size_t i = 2;
+  for (int field = 0; field < 2; ++field) {
+    const std::size_t digits_start = i;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+    if (i == digits_start || i - digits_start > 2) return false;
+    if (i == bytes.size()) return false;
+    if (bytes[i] != (field == 0 ? ';' : 'H')) return false;
+    ++i;
+  }
+  return true;
+}
+
+void CheckTerminalBytes(std::string_view written, bool is_utf8) {
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(written[i]);
+    if (byte == 0x1b) {
+      FUZZ_CHECK(IsOwnSequence(written.substr(i)));
+      continue;
+    }
+    FUZZ_CHECK(byte >= 0x20 && byte != 0x7f);
+    FUZZ_CHECK(is_utf8 || byte < 0x80);
+    // No C1 control code (U+0080 to U+009F) in UTF-8 either.
+    if (byte == 0xc2 && i + 1 < written.size()) {
+      FUZZ_CHECK(static_cast<unsigned char>(written[i + 1]) >= 0xa0);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t setup = data[0];
+  const std::vector<std::string_view> parts = Split(
+      std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+
+  platform::MemoryFileSystem disk;
+  disk.SetFile(kConfig, parts[0]);
+  disk.SetFile(kHeader, parts.size() > 1 ? parts[1] : "");
+  if (parts.size() > 2) disk.SetFile(kLog, parts[2]);
+  disk.SetFreeSpace(kFreeSpace);
+  std::map<std::string, std::string, std::less<>> before;
+  for (std::string_view name : {kConfig, kHeader, kLog}) {
+    if (disk.Exists(name)) before[std::string(name)] = disk.Contents(name);
+  }
+  const std::vector<std::string> arguments =
+      (setup & 0xf0) == 0xf0 ? std::vector<std::string>{}
+                             : std::vector<std::string>{"1"};
+
+  platform::RecordingTerminal terminal = TerminalFor(setup);
+  bool has_failed = false;
+  {
+    console::Console console(terminal);
+    text::FileTable files(disk);
+    try {
+      run::Run(arguments, files, console);
+    } catch (const RunFailure& failure) {
+      FUZZ_CHECK(fuzz::IsProgramErrorNumber(failure.error_number));
+      has_failed = true;
+      run::ReportFailure(failure, files, console);
+    } catch (const std::bad_alloc&) {
+      has_failed = true;
+      run::ReportFailure({7, static_cast<int>(Position::kOutOfMemory)}, files,
+                         console);
+    }
+    console.Finish();
+    FUZZ_CHECK(disk.open_count() == 0);
+    const console::Screen& screen = console.screen();
+    FUZZ_CHECK(screen.row() >= 1 && screen.row() <= 25);
+    FUZZ_CHECK(screen.column() >= 1 && screen.column() <= screen.width());
+  }
+  CheckTerminalBytes(terminal.written(), terminal.is_utf8());
+
+  // The files: only the display file is written; a missing caller log may
+  // be created, and stays empty.
+  const std::optional<run::RunConfig> config =
+      arguments.empty() ? std::nullopt : ConfigOf(parts[0]);
+  if (!config) {
+    FUZZ_CHECK(disk.changed_names().empty());
+    return 0;
+  }
+  const std::string display = text::NormalizedFileName(config->DisplayFilePath);
+  const std::string log = text::NormalizedFileName(config->CallerLogPath);
+  for (const std::string& name : disk.changed_names()) {
+    if (name == display) continue;
+    FUZZ_CHECK(name == log && before.count(name) == 0);
+    FUZZ_CHECK(disk.Contents(name).empty());
+  }
+  for (const auto& [name, contents] : before) {
+    if (name != display) FUZZ_CHECK(disk.Contents(name) == contents);
+  }
+  if (disk.changed_names().count(display) != 0) {
+    const std::string written = disk.Contents(display);
+    // Opened, the display file gets its opening marker at once, unless
+    // the disk is already full; a normal end leaves its closing marker.
+    FUZZ_CHECK(written.rfind("{NS\r\n", 0) == 0 || has_failed);
+    if (!has_failed) {
+      FUZZ_CHECK(written.size() >= 5 &&
+                 written.compare(written.size() - 5, 5, "{PB\r\n") == 0);
+    }
+  } else {
+    FUZZ_CHECK(has_failed);
+  }
+  return 0;
+}
