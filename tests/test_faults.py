@@ -1,0 +1,257 @@
+"""Faults and bad input, end to end, with nothing lost: a full disk, a
+file-size limit, too few file descriptors, refused directories, and caller
+logs and headers at their limits.  Each run is made in an 80x25 terminal
+and checked for the report on the screen, the display file holding exactly
+the lines written before the fault, the caller log unchanged byte for byte,
+no other file created or changed, and exit code 0."""
+import os
+import random
+import re
+import shlex
+import shutil
+
+import tmux_screen
+import tolv_e2e
+from records import RECORD_SIZE, log, logon, record
+from tolv_e2e import NodeTest, caller_line, config, lines, trailer
+
+FILLER = record("*** Node 1 event")
+STATS = record("  Calls: 12  Security: 20")
+HEADER = b"WELCOME\r\nRecent callers, today\r\n"
+HEAD = lines("{NS", "WELCOME", "Recent callers", "today")
+
+# Places in the program, as the report names them.
+CONFIG_OPEN = 102
+DISPLAY_OPEN = 120
+OPENING_MARKER = 121
+HEADER_OPEN = 122
+HEADER_READ = 124
+HEADER_LINE = 125
+TRAILER_CREDIT = 132
+LOG_OPEN = 201
+CALLER_LINE = 208
+
+UNPRIVILEGED = 65534  # nobody
+
+
+def caller(number):
+    """A distinct logon and its caller line."""
+    name = f"CALLER NUMBER {number}"
+    time = f"10:{number // 60:02d}:{number % 60:02d}"
+    return (logon(name, time, "SOMEWHERE", "2400"),
+            caller_line(name, time, "SOMEWHERE", "2400 BAUD"))
+
+
+class FaultTest(NodeTest):
+    def node(self, caller_log=b"", header=HEADER, **settings):
+        """A fresh node: the files of an earlier subtest are gone."""
+        for name in os.listdir(self.dir):
+            os.remove(os.path.join(self.dir, name))
+        self.put("TOLV1.CFG", config(**settings))
+        self.put("HEADER.TXT", header)
+        if caller_log is not None:
+            self.put("CALLERS.LOG", caller_log)
+
+    def run_node(self, prefix=()):
+        """tolv 1 in an 80x25 pane, started through `prefix` (prlimit,
+        setpriv); returns the run with its screen."""
+        argv = [*prefix, tolv_e2e.tolv_path(), "1"]
+        out, err, code = (os.path.join(self.out, n)
+                          for n in ("out", "err", "rc"))
+        shell = (f"{shlex.join(argv)} >{shlex.quote(out)} "
+                 f"2>{shlex.quote(err)}; echo $? >{shlex.quote(code)}")
+        rows, row, column = tmux_screen.run_in_pane(["sh", "-c", shell],
+                                                    cwd=self.dir)
+        with open(out, "rb") as f_out, open(err, "rb") as f_err, \
+                open(code) as f_code:
+            return tolv_e2e.Run(int(f_code.read()), f_out.read(),
+                                f_err.read(), rows, (row, column))
+
+    def report_position(self, run, error_number):
+        """The position of the one failure report, which must name
+        `error_number`."""
+        self.assertFailure(run, error_number)
+        report = next(r for r in run.rows if r.startswith("Error "))
+        return int(re.search(r": (\d+)\s*$", report).group(1))
+
+    def assertNothingLost(self, before, display, created=()):
+        """The display file is exactly `display` (None: there is none), and
+        every other file is as it was, but for the new empty ones named in
+        `created`."""
+        after = self.files()
+        if display is None:
+            self.assertNotIn("DISPLAY.BBS", after)
+        else:
+            self.assertEqual(display, after.get("DISPLAY.BBS"))
+        before = dict(before)
+        before.pop("DISPLAY.BBS", None)
+        after.pop("DISPLAY.BBS", None)
+        for name in created:
+            self.assertNotIn(name, before)
+            self.assertEqual(b"", after.pop(name, None))
+        self.assertEqual(before, after)
+
+    def assertCleanRun(self, run):
+        self.assertCleanEnd(run)
+        self.assertFalse([r for r in run.rows if r.startswith("Error ")],
+                         "\n".join(run.rows))
+        credit, _ = tolv_e2e.console_lines()
+        self.assertEqual(credit, run.row(1))
+
+
+class FullDiskTest(FaultTest):
+    def test_display_file_on_a_full_device(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full on this system")
+        self.node(log(FILLER, STATS, caller(1)[0]), display="/dev/full")
+        before = self.files()
+        run = self.run_node()
+        self.assertEqual(OPENING_MARKER, self.report_position(run, 61))
+        self.assertNothingLost(before, None)
+
+    def test_file_size_limit_cuts_the_display_file_where_it_falls(self):
+        if shutil.which("prlimit") is None:
+            self.skipTest("prlimit (util-linux) is not installed")
+        entries = [caller(n) for n in range(1, 4)]
+        caller_log = log(FILLER, STATS, entries[0][0], STATS, entries[1][0],
+                         STATS, entries[2][0])
+        whole = (HEAD + lines(*[line for _, line in reversed(entries)]) +
+                 trailer(0))
+        list_start = len(HEAD)
+        trailer_start = len(whole) - len(trailer(0))
+        cases = [
+            ("in a header line", len(lines("{NS", "WELC")), HEADER_LINE),
+            ("after the head", list_start, CALLER_LINE),
+            ("in the second caller line", list_start + 71 + 30, CALLER_LINE),
+            ("between a line and its line end", list_start + 69,
+             CALLER_LINE),
+            ("in the credit line", trailer_start + 10, TRAILER_CREDIT),
+        ]
+        for name, limit, position in cases:
+            with self.subTest(name, limit=limit):
+                self.node(caller_log)
+                before = self.files()
+                run = self.run_node(["prlimit", f"--fsize={limit}"])
+                self.assertEqual(position, self.report_position(run, 61))
+                # What was stored stays; the last line may be cut short.
+                self.assertNothingLost(before, whole[:limit])
+
+
+class OpenFileLimitTest(FaultTest):
+    def test_too_many_open_files(self):
+        if shutil.which("prlimit") is None:
+            self.skipTest("prlimit (util-linux) is not installed")
+        # Below the standard three and the terminal, the configuration
+        # can't be opened; one more, and the header, which is open beside
+        # the display file, can't.  Where the run stopped decides what the
+        # display file holds; yesterday's stays when it never got that far.
+        yesterday = b"yesterday's list\r\n"
+        expected = {CONFIG_OPEN: yesterday, HEADER_OPEN: lines("{NS")}
+        seen = []
+        for limit in (4, 5):
+            with self.subTest(limit=limit):
+                self.node(log(FILLER, STATS, caller(1)[0]))
+                self.put("DISPLAY.BBS", yesterday)
+                before = self.files()
+                run = self.run_node(["prlimit", f"--nofile={limit}"])
+                position = self.report_position(run, 67)
+                self.assertIn(position, expected)
+                self.assertNothingLost(before, expected[position])
+                seen.append(position)
+        self.assertIn(HEADER_OPEN, seen)
+
+
+class RefusedDirectoryTest(FaultTest):
+    def as_unprivileged(self):
+        """The prefix that runs tolv as a user whom permissions bind."""
+        if os.geteuid() != 0:
+            return []
+        if shutil.which("setpriv") is None:
+            self.skipTest("running as root without setpriv: cannot test a "
+                          "refused directory")
+        return ["setpriv", f"--reuid={UNPRIVILEGED}",
+                f"--regid={UNPRIVILEGED}", "--clear-groups"]
+
+    def test_write_protected_node_directory(self):
+        prefix = self.as_unprivileged()
+        cases = [
+            # No display file yet: it can't be created.
+            ("display file missing", b"", log(FILLER, STATS, caller(1)[0]),
+             DISPLAY_OPEN, None),
+            # A writable display file is written; the missing caller log
+            # can't be created, so the list never starts.
+            ("caller log missing", b"old\r\n", None, LOG_OPEN, HEAD),
+        ]
+        for name, display, caller_log, position, expected in cases:
+            with self.subTest(name):
+                self.node(caller_log)
+                if display:
+                    self.put("DISPLAY.BBS", display)
+                    os.chmod(os.path.join(self.dir, "DISPLAY.BBS"), 0o666)
+                os.chmod(self.dir, 0o555)
+                self.addCleanup(os.chmod, self.dir, 0o755)
+                before = self.files()
+                run = self.run_node(prefix)
+                os.chmod(self.dir, 0o755)
+                self.assertEqual(position, self.report_position(run, 75))
+                self.assertNothingLost(before, expected)
+
+
+class BadInputTest(FaultTest):
+    def test_caller_log_of_random_bytes(self):
+        # Random records (a fixed seed), with logons of the board among
+        # them, each at least three records from the next: the random
+        # records never make or break a logon, so the newest eleven are
+        # listed whatever bytes lie around them.
+        rng = random.Random(20240229)
+        records = [rng.randbytes(RECORD_SIZE) for _ in range(1500)]
+        # The last record is partial, 40 bytes, and examined first.
+        records.append(rng.randbytes(40))
+        self.assertFalse([r for r in records
+                          if b"on at" in r or b"Carrier dropped" in r])
+        positions = sorted(rng.sample(range(2, 500), 30))
+        positions = [p * 3 for p in positions]
+        shown = []
+        for number, position in enumerate(positions, 1):
+            entry, line = caller(number)
+            records[position] = entry
+            shown.insert(0, line)
+        caller_log = log(*records)
+        self.node(caller_log, count="10")
+        before = self.files()
+        run = self.run_node()
+        self.assertCleanRun(run)
+        self.assertEqual(shown[:11], [run.row(n) for n in range(5, 16)])
+        self.assertNothingLost(before, HEAD + lines(*shown[:11]) + trailer(0))
+
+    def test_longest_caller_log_without_a_logon(self):
+        # 2,097,119 bytes: the scan starts at record 32767 and walks all of
+        # it down to record 1.
+        caller_log = FILLER * 32767 + b"x" * 31
+        self.assertEqual(2097119, len(caller_log))
+        self.node(caller_log)
+        before = self.files()
+        run = self.run_node()
+        self.assertCleanRun(run)
+        self.assertEqual([""] * 21, [run.row(n) for n in range(5, 26)])
+        self.assertNothingLost(before, HEAD + trailer(0))
+
+    def test_header_item_at_the_longest_text(self):
+        longest = b"=" * 32750
+        for header, error_number, display in [
+                (longest, 0, lines("{NS", longest) + trailer(0)),
+                (longest + b"=", 15, lines("{NS"))]:
+            with self.subTest(length=len(header)):
+                self.node(log(), header=header)
+                before = self.files()
+                run = self.run_node()
+                if error_number:
+                    self.assertEqual(HEADER_READ,
+                                     self.report_position(run, 15))
+                else:
+                    self.assertCleanRun(run)
+                self.assertNothingLost(before, display)
+
+
+if __name__ == "__main__":
+    tolv_e2e.main()
