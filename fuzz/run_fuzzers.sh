@@ -37,6 +37,7 @@ fi
 build=build-fuzz
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLV_FUZZ=ON -DTOLV_BUILD_TESTS=OFF \
+  -DTOLV_WERROR=ON \
   >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 

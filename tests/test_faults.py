@@ -137,10 +137,23 @@ class FullDiskTest(FaultTest):
                 self.assertNothingLost(before, whole[:limit])
 
 
+def is_sanitized(program):
+    """Whether `program` was built with AddressSanitizer or
+    UndefinedBehaviorSanitizer."""
+    with open(program, "rb") as f:
+        data = f.read()
+    return b"__asan_init" in data or b"__ubsan_handle" in data
+
+
 class OpenFileLimitTest(FaultTest):
     def test_too_many_open_files(self):
         if shutil.which("prlimit") is None:
             self.skipTest("prlimit (util-linux) is not installed")
+        if is_sanitized(tolv_e2e.tolv_path()):
+            # Their checks open descriptors of their own (a pipe to probe
+            # memory) and fail, with a false report, when none is left.
+            self.skipTest("built with sanitizers, which need file "
+                          "descriptors of their own")
         # Below the standard three and the terminal, the configuration
         # can't be opened; one more, and the header, which is open beside
         # the display file, can't.  Where the run stopped decides what the
