@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const std::size_t marker = logon.find(kMarker);
   const std::string name = logon.substr(0, marker);
-  const bool is_unavailable = name.find("NAME UNAVAILABLE") != std::string::npos;
+  const bool is_unavailable =
+      name.find("NAME UNAVAILABLE") != std::string::npos;
 
   const std::string pad_spaces(80, ' ');
   std::optional<std::string> line;
@@ -73,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (!line) return 0;
 
   // Name and filling in 1-25, the time in 26-33, three spaces, the place
-  // and its filling up to 60, then the speed: at least "BAUD" or "BA MNP", at most 14.
+  // and its filling up to 60, then the speed: at least "BAUD" or "BA MNP", at
+  // most 14.
   FUZZ_CHECK(line->size() >= 64 && line->size() <= 74);
   FUZZ_CHECK(name.size() <= 25);
   FUZZ_CHECK(line->compare(0, name.size(), name) == 0);

@@ -39,8 +39,7 @@ inline bool IsProgramErrorNumber(int error_number) {
 /// crash artifact, and the message says which promise it broke.
 [[noreturn]] inline void Fail(const char* condition, const char* file,
                               int line) {
-  std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", file, line,
-               condition);
+  std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", file, line, condition);
   __builtin_trap();
 }
 

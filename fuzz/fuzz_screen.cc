@@ -3,8 +3,10 @@
 // model must hold its invariants, and the bytes drawn on the terminal, fed
 // to a small terminal of our own, must show exactly what the model holds.
 //
-// Input: one byte of set-up (bit 0: UTF-8 terminal, bit 1: 40 columns),
-// then steps, each a byte choosing the step and the bytes it takes.
+// Input: one byte of set-up (bit 0: UTF-8 terminal; bit 1: a terminal of
+// the size the next two bytes give, columns and rows, 0 for unknown;
+// otherwise 80 by 25), then steps, each a byte choosing the step and the
+// bytes it takes.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -26,7 +28,8 @@ constexpr int kRows = console::Screen::kRows;
 // Reads the input a byte at a time; 0 once it is used up.
 class Bytes {
  public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  Bytes(const std::uint8_t* data, std::size_t size)
+      : data_(data), size_(size) {}
   bool empty() const { return at_ == size_; }
   std::uint8_t Next() { return empty() ? 0 : data_[at_++]; }
   std::string_view Take(std::size_t count) {
@@ -49,8 +52,8 @@ class Bytes {
 // a real terminal), breaks the console's promise.
 class CheckingTerminal {
  public:
-  CheckingTerminal(int columns, bool is_utf8)
-      : columns_(columns), is_utf8_(is_utf8) {
+  CheckingTerminal(int columns, int rows, bool is_utf8)
+      : columns_(columns), rows_(rows), is_utf8_(is_utf8) {
     Clear();
   }
 
@@ -122,7 +125,7 @@ class CheckingTerminal {
     ++i;
     const int second = number();
     FUZZ_CHECK(i < bytes.size() && bytes[i] == 'H');
-    FUZZ_CHECK(first >= 1 && first <= kRows);
+    FUZZ_CHECK(first >= 1 && first <= rows_);
     FUZZ_CHECK(second >= 1 && second <= columns_);
     MoveTo(first, second);
     return i + 1;
@@ -139,6 +142,7 @@ class CheckingTerminal {
   }
 
   int columns_;
+  int rows_;
   bool is_utf8_;
   std::array<std::array<std::string, console::Screen::kMaxColumns>, kRows>
       cells_;
@@ -175,18 +179,18 @@ void CheckScreen(const console::Screen& screen) {
   }
 }
 
-// The terminal shows the model's glyphs, with its cursor where the
-// model's is.
-void CheckDrawing(const console::Screen& screen,
-                  const CheckingTerminal& shown, bool is_utf8) {
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= screen.width(); ++column) {
+// The terminal shows the model's glyphs as far as it reaches, with its
+// cursor where the model's is (or at the terminal's edge).
+void CheckDrawing(const console::Screen& screen, const CheckingTerminal& shown,
+                  int columns, int rows, bool is_utf8) {
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
       FUZZ_CHECK(shown.cell(row, column) ==
                  console::Glyph(screen.cell(row, column).byte, is_utf8));
     }
   }
-  FUZZ_CHECK(shown.row() == screen.row());
-  FUZZ_CHECK(shown.column() == screen.column());
+  FUZZ_CHECK(shown.row() == std::min(screen.row(), rows));
+  FUZZ_CHECK(shown.column() == std::min(screen.column(), columns));
 }
 
 }  // namespace
@@ -196,12 +200,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Bytes input(data, size);
   const std::uint8_t setup = input.Next();
   const bool is_utf8 = (setup & 1) != 0;
-  const int columns = (setup & 2) != 0 ? 40 : 80;
-  platform::RecordingTerminal terminal(columns, kRows, is_utf8);
+  int terminal_columns = 80;
+  int terminal_rows = kRows;
+  if ((setup & 2) != 0) {
+    terminal_columns = input.Next();
+    terminal_rows = input.Next() % 64;
+  }
+  platform::RecordingTerminal terminal(terminal_columns, terminal_rows,
+                                       is_utf8);
   console::Console console(terminal);
-  CheckingTerminal shown(columns, is_utf8);
   const console::Screen& screen = console.screen();
-  FUZZ_CHECK(screen.width() == columns);
+  // A 40-column text mode for a terminal of 40 to 79 columns, else 80.
+  const int width = terminal_columns >= 40 && terminal_columns < 80 ? 40 : 80;
+  FUZZ_CHECK(screen.width() == width);
+  // Cells beyond a smaller terminal are not drawn; 0 is an unknown size.
+  const int columns =
+      terminal_columns > 0 ? std::min(width, terminal_columns) : width;
+  const int rows = terminal_rows > 0 ? std::min(kRows, terminal_rows) : kRows;
+  CheckingTerminal shown(columns, rows, is_utf8);
 
   console.ClearScreen();
   std::size_t drawn = 0;
@@ -250,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     CheckScreen(screen);
     shown.Feed(std::string_view(terminal.written()).substr(drawn));
     drawn = terminal.written().size();
-    CheckDrawing(screen, shown, is_utf8);
+    CheckDrawing(screen, shown, columns, rows, is_utf8);
   }
   return 0;
 }
