@@ -303,6 +303,11 @@ TEST_F(HostFileSystemTest, TooManyOpenFilesIs67) {
   for (const std::string& name : {Path("A.TXT"), DosName("A.TXT")}) {
     const int code = InChild([&] {
       HostFileSystem host;
+      // A first call before the limit: under UndefinedBehaviorSanitizer the
+      // first member call checks the object's type, and that check needs a
+      // pipe of its own; later calls find the answer cached.
+      OpenedFile unused;
+      host.OpenForReading(Path("NO SUCH FILE"), &unused);
       // Allow only the descriptors already open.
       const int next_fd = dup(0);
       if (next_fd < 0) return 90;
