@@ -303,20 +303,24 @@ TEST_F(HostFileSystemTest, TooManyOpenFilesIs67) {
   for (const std::string& name : {Path("A.TXT"), DosName("A.TXT")}) {
     const int code = InChild([&] {
       HostFileSystem host;
-      // A first call before the limit: under UndefinedBehaviorSanitizer the
-      // first member call checks the object's type, and that check needs a
-      // pipe of its own; later calls find the answer cached.
+      // Under UndefinedBehaviorSanitizer the first member call on a type
+      // checks the object, and that check needs a pipe of its own: make it
+      // before the limit, and lift the limit again before the destructor.
       OpenedFile unused;
       host.OpenForReading(Path("NO SUCH FILE"), &unused);
+      rlimit old_limit;
+      if (getrlimit(RLIMIT_NOFILE, &old_limit) != 0) return 91;
       // Allow only the descriptors already open.
       const int next_fd = dup(0);
       if (next_fd < 0) return 90;
       close(next_fd);
-      const rlimit limit{static_cast<rlim_t>(next_fd),
-                         static_cast<rlim_t>(next_fd)};
+      rlimit limit = old_limit;
+      limit.rlim_cur = static_cast<rlim_t>(next_fd);
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 91;
       OpenedFile file;
-      return host.OpenForReading(name, &file);
+      const int refusal = host.OpenForReading(name, &file);
+      if (setrlimit(RLIMIT_NOFILE, &old_limit) != 0) return 92;
+      return refusal;
     });
     EXPECT_EQ(67, code) << name;
   }
