@@ -316,6 +316,12 @@ class FailureTest(NodeTest):
         os.remove(os.path.join(self.dir, "HEADER.TXT"))
         self.assertFailedRun(53, lines("{NS"))
 
+    def test_header_named_as_the_display_file(self):
+        # Copying the display file into itself would fill the disk.
+        self.node()
+        self.put("TOLV1.CFG", config(header="display.bbs"))
+        self.assertFailedRun(70, lines("{NS"))
+
     def test_header_ending_in_spaces(self):
         self.node(header=b"TOP\r\n   ")
         self.assertFailedRun(62, lines("{NS", "TOP"))

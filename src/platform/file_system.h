@@ -59,6 +59,10 @@ class FileSystem {
   virtual int Length(int handle, std::int64_t* length) = 0;
 
   virtual int Close(int handle) = 0;
+
+  /// Whether two open handles are the same file (the same inode), however
+  /// they were named.
+  virtual bool IsSameFile(int handle, int other_handle) = 0;
 };
 
 }  // namespace platform

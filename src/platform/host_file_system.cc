@@ -312,4 +312,13 @@ int HostFileSystem::Close(int handle) {
   return 0;
 }
 
+bool HostFileSystem::IsSameFile(int handle, int other_handle) {
+  struct stat status;
+  struct stat other_status;
+  return fstat(handle, &status) == 0 &&
+         fstat(other_handle, &other_status) == 0 &&
+         status.st_dev == other_status.st_dev &&
+         status.st_ino == other_status.st_ino;
+}
+
 }  // namespace platform

@@ -45,6 +45,7 @@ class HostFileSystem final : public FileSystem {
   int Truncate(int handle, std::int64_t length) override;
   int Length(int handle, std::int64_t* length) override;
   int Close(int handle) override;
+  bool IsSameFile(int handle, int other_handle) override;
 
  private:
   // Opens the resolved path, refuses a directory and notes the kind.

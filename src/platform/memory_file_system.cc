@@ -155,4 +155,10 @@ int MemoryFileSystem::Close(int handle) {
   return handles_.erase(handle) == 1 ? 0 : kBadHandle;
 }
 
+bool MemoryFileSystem::IsSameFile(int handle, int other_handle) {
+  const Handle* first = FindHandle(handle);
+  const Handle* second = FindHandle(other_handle);
+  return first != nullptr && second != nullptr && first->name == second->name;
+}
+
 }  // namespace platform

@@ -75,6 +75,7 @@ class MemoryFileSystem final : public FileSystem {
   int Truncate(int handle, std::int64_t length) override;
   int Length(int handle, std::int64_t* length) override;
   int Close(int handle) override;
+  bool IsSameFile(int handle, int other_handle) override;
 
  private:
   struct File {

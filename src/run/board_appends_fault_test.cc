@@ -82,6 +82,9 @@ class BoardFileSystem final : public platform::FileSystem {
     names_.erase(handle);
     return disk_.Close(handle);
   }
+  bool IsSameFile(int handle, int other_handle) override {
+    return disk_.IsSameFile(handle, other_handle);
+  }
 
  private:
   platform::MemoryFileSystem& disk_;

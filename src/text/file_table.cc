@@ -17,6 +17,7 @@ constexpr int kTextTooLong = 15;
 constexpr int kNotOpen = 52;
 constexpr int kWrongMode = 54;  // also a device name
 constexpr int kAlreadyOpen = 55;
+constexpr int kSharingConflict = 70;
 constexpr int kShortWrite = 61;
 constexpr int kNoDataLeft = 62;
 constexpr int kBadName = 64;
@@ -64,6 +65,20 @@ void FileTable::OpenInput(std::string_view name, int file_number,
   platform::OpenedFile file;
   if (int refusal = file_system_.OpenForReading(checked, &file)) {
     RunError(refusal, where);
+  }
+  // Reading a disk file that is open here for writing would read back every
+  // line as it is written (input is refilled from the file at each item),
+  // and copy it again, until the disk is full: a header named as the
+  // display file.  Refused as a sharing conflict instead.
+  if (file.kind == platform::FileKind::kDisk) {
+    for (const auto& [number, entry] : entries_) {
+      if (entry.mode == Mode::kOutput &&
+          entry.kind == platform::FileKind::kDisk &&
+          file_system_.IsSameFile(entry.handle, file.handle)) {
+        file_system_.Close(file.handle);
+        RunError(kSharingConflict, where);
+      }
+    }
   }
   AddEntry(file_number, file, Mode::kInput);
 }

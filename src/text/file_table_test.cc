@@ -380,6 +380,19 @@ TEST_F(FileTableTest, OpenOutputEmptiesAndCloseCutsAtThePosition) {
   EXPECT_EQ("AB\r\n", disk_.Contents("OUT"));
 }
 
+TEST_F(FileTableTest, ReadingAFileOpenForWritingIs70) {
+  // A header named as the display file would read back its own lines.
+  disk_.SetFile("OUT", "");
+  files_.OpenOutput("OUT", 2, kHere);
+  files_.WriteLine(2, "{NS", kHere);
+  EXPECT_EQ(70, ErrorNumberOf([&] { files_.OpenInput("out", 3, kHere); }));
+  EXPECT_EQ(1u, disk_.open_count());
+  // Once the writing is done it reads like any file.
+  files_.CloseFile(2, kHere);
+  files_.OpenInput("OUT", 3, kHere);
+  EXPECT_EQ("{NS", files_.ReadItem(3, kHere));
+}
+
 TEST_F(FileTableTest, ShortWriteIs61AndKeepsTheStoredBytes) {
   struct Case {
     std::size_t free_space;
