@@ -13,7 +13,7 @@ import shutil
 import tmux_screen
 import tolv_e2e
 from records import RECORD_SIZE, log, logon, record
-from tolv_e2e import NodeTest, caller_line, config, lines, trailer
+from tolv_e2e import NodeTest, caller, caller_line, config, lines, trailer
 
 FILLER = record("*** Node 1 event")
 STATS = record("  Calls: 12  Security: 20")
@@ -32,14 +32,6 @@ LOG_OPEN = 201
 CALLER_LINE = 208
 
 UNPRIVILEGED = 65534  # nobody
-
-
-def caller(number):
-    """A distinct logon and its caller line."""
-    name = f"CALLER NUMBER {number}"
-    time = f"10:{number // 60:02d}:{number % 60:02d}"
-    return (logon(name, time, "SOMEWHERE", "2400"),
-            caller_line(name, time, "SOMEWHERE", "2400 BAUD"))
 
 
 class FaultTest(NodeTest):

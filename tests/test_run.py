@@ -4,7 +4,8 @@ import os
 
 import tolv_e2e
 from records import log, logon, record
-from tolv_e2e import CRLF, NodeTest, caller_line, config, lines, trailer
+from tolv_e2e import (CRLF, NodeTest, caller, caller_line, config, lines,
+                      trailer)
 
 FILLER = record("*** Node 1 event")
 
@@ -21,14 +22,6 @@ ODA = record("ODA V. SAMPLE on at 08:02:55 from HILLCREST, ZZ,")
 ODA_BELOW = record("  9600 BAUD,R")
 ODA_LINE = caller_line("ODA V. SAMPLE", "08:02:55", "HILLCREST, ZZ",
                        "9600 BAUD MNP")
-
-
-def caller(number):
-    """A distinct logon, and its caller line."""
-    name = f"CALLER NUMBER {number}"
-    time = f"10:{number // 60:02d}:{number % 60:02d}"
-    return (logon(name, time, "SOMEWHERE", "2400"),
-            caller_line(name, time, "SOMEWHERE", "2400 BAUD"))
 
 
 def callers_log(count):

@@ -13,6 +13,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import records  # noqa: E402
 import tmux_screen  # noqa: E402
 
 CRLF = b"\r\n"
@@ -57,6 +58,14 @@ def caller_line(name, time, place, speed):
     """A caller line in its columns: name 1-25, time 26-33, place 37-60,
     speed from 61."""
     return name.ljust(25) + time + "   " + place.ljust(24) + speed
+
+
+def caller(number):
+    """A distinct logon record, and its caller line."""
+    name = f"CALLER NUMBER {number}"
+    time = f"10:{number // 60:02d}:{number % 60:02d}"
+    return (records.logon(name, time, "SOMEWHERE", "2400"),
+            caller_line(name, time, "SOMEWHERE", "2400 BAUD"))
 
 
 def config(log="CALLERS.LOG", display="DISPLAY.BBS", header="HEADER.TXT",
