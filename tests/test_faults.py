@@ -12,8 +12,8 @@ import shutil
 
 import tmux_screen
 import tolv_e2e
-from records import RECORD_SIZE, log, logon, record
-from tolv_e2e import NodeTest, caller, caller_line, config, lines, trailer
+from records import RECORD_SIZE, log, record
+from tolv_e2e import NodeTest, caller, config, lines, trailer
 
 FILLER = record("*** Node 1 event")
 STATS = record("  Calls: 12  Security: 20")
