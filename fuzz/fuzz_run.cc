@@ -33,8 +33,8 @@ constexpr std::string_view kSeparator = "~~~\n";
 constexpr std::string_view kConfig = "TOLV1.CFG";
 constexpr std::string_view kHeader = "HEADER.TXT";
 constexpr std::string_view kLog = "CALLERS.LOG";
-// A disk is finite.  A header file that is also the display file reads
-// what the run writes to it and is copied on until the disk is full.
+// A disk is finite: a full one must end the run with 61 like any other
+// refusal, and 64 KB holds far more than a node's display file.
 constexpr std::size_t kFreeSpace = 64 * 1024;
 
 std::vector<std::string_view> Split(std::string_view rest) {
