@@ -69,7 +69,7 @@ std::optional<run::RunConfig> ConfigOf(std::string_view config) {
   disk.SetFile(kConfig, config);
   text::FileTable files(disk);
   try {
-    return run::ReadNodeConfig(files, "1");
+    return run::ReadNodeConfig(files, run::ConfigFileName("1"));
   } catch (const RunFailure&) {
     return std::nullopt;
   }

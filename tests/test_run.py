@@ -315,6 +315,12 @@ class FailureTest(NodeTest):
         self.put("TOLV1.CFG", config(header="display.bbs"))
         self.assertFailedRun(70, lines("{NS"))
 
+    def test_display_file_named_as_the_log_or_the_settings(self):
+        for display in ["callers.log", "./Tolv1.Cfg"]:
+            with self.subTest(display=display):
+                self.node(caller_log=log(stats(), MAX), display=display)
+                self.assertFailedRun(70, None, row=2)
+
     def test_header_ending_in_spaces(self):
         self.node(header=b"TOP\r\n   ")
         self.assertFailedRun(62, lines("{NS", "TOP"))

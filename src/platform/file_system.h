@@ -63,6 +63,11 @@ class FileSystem {
   /// Whether two open handles are the same file (the same inode), however
   /// they were named.
   virtual bool IsSameFile(int handle, int other_handle) = 0;
+
+  /// Whether two names find one existing disk file; false when either finds
+  /// none.
+  virtual bool NamesSameFile(std::string_view name,
+                             std::string_view other_name) = 0;
 };
 
 }  // namespace platform

@@ -321,4 +321,17 @@ bool HostFileSystem::IsSameFile(int handle, int other_handle) {
          status.st_ino == other_status.st_ino;
 }
 
+bool HostFileSystem::NamesSameFile(std::string_view name,
+                                   std::string_view other_name) {
+  std::string path;
+  std::string other_path;
+  struct stat status;
+  struct stat other_status;
+  return Resolve(name, &path) == 0 && Resolve(other_name, &other_path) == 0 &&
+         stat(path.c_str(), &status) == 0 &&
+         stat(other_path.c_str(), &other_status) == 0 &&
+         S_ISREG(status.st_mode) && status.st_dev == other_status.st_dev &&
+         status.st_ino == other_status.st_ino;
+}
+
 }  // namespace platform

@@ -142,6 +142,19 @@ TEST_F(HostFileSystemTest, OfSeveralSpellingsTakesTheFirstInByteOrder) {
   EXPECT_EQ("small", ReadAll(dir_ + "/notes.TXT", &error_number));
 }
 
+TEST_F(HostFileSystemTest, TellsWhenTwoNamesFindOneFile) {
+  Put("logs/callers.log", "log");
+  Put("other.log", "log");
+  ASSERT_EQ(0, link(Path("logs/callers.log").c_str(), Path("linked").c_str()));
+  EXPECT_TRUE(host_.NamesSameFile(DosName("LOGS/CALLERS.LOG"),
+                                  Path("logs/../logs/callers.log")));
+  EXPECT_TRUE(host_.NamesSameFile(DosName("LOGS/CALLERS.LOG"), Path("linked")));
+  EXPECT_FALSE(host_.NamesSameFile(DosName("LOGS/CALLERS.LOG"),
+                                   DosName("OTHER.LOG")));
+  EXPECT_FALSE(host_.NamesSameFile(DosName("MISSING"), DosName("MISSING")));
+  EXPECT_FALSE(host_.NamesSameFile("/dev/null", "/dev/null"));
+}
+
 TEST_F(HostFileSystemTest, CreatesTheUpperCasedNameAndKeepsExistingOnes) {
   fs::create_directories(Path("display"));
   OpenedFile file;

@@ -155,6 +155,12 @@ int MemoryFileSystem::Close(int handle) {
   return handles_.erase(handle) == 1 ? 0 : kBadHandle;
 }
 
+bool MemoryFileSystem::NamesSameFile(std::string_view name,
+                                     std::string_view other_name) {
+  const auto file = files_.find(name);
+  return file != files_.end() && !file->second.is_device && name == other_name;
+}
+
 bool MemoryFileSystem::IsSameFile(int handle, int other_handle) {
   const Handle* first = FindHandle(handle);
   const Handle* second = FindHandle(other_handle);

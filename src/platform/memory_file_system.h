@@ -76,6 +76,8 @@ class MemoryFileSystem final : public FileSystem {
   int Length(int handle, std::int64_t* length) override;
   int Close(int handle) override;
   bool IsSameFile(int handle, int other_handle) override;
+  bool NamesSameFile(std::string_view name,
+                     std::string_view other_name) override;
 
  private:
   struct File {

@@ -85,6 +85,10 @@ class BoardFileSystem final : public platform::FileSystem {
   bool IsSameFile(int handle, int other_handle) override {
     return disk_.IsSameFile(handle, other_handle);
   }
+  bool NamesSameFile(std::string_view name,
+                     std::string_view other_name) override {
+    return disk_.NamesSameFile(name, other_name);
+  }
 
  private:
   platform::MemoryFileSystem& disk_;

@@ -3,14 +3,24 @@
 #include <cstdint>
 
 #include "build_texts.h"
+#include "run/run_error.h"
 #include "text/file_numbers.h"
 #include "text/number.h"
 
 namespace run {
 
-void WriteDisplayHead(text::FileTable& files, const RunConfig& config) {
+void WriteDisplayHead(text::FileTable& files, const RunConfig& config,
+                      std::string_view config_file_name) {
   constexpr int kDisplay = text::kDisplayFileNumber;
   constexpr int kHeader = text::kHeaderFileNumber;
+  // Opening the display file empties it.  Named by a slip as the board's
+  // caller log or as the node's own settings, it would take them with it.
+  for (std::string_view input :
+       {std::string_view(config.CallerLogPath), config_file_name}) {
+    if (files.NameTheSameFile(config.DisplayFilePath, input)) {
+      RunError(70, Position::kDisplayIsAnInput);
+    }
+  }
   files.OpenOutput(config.DisplayFilePath, kDisplay, Position::kDisplayOpen);
   files.WriteLine(kDisplay, "{NS", Position::kDisplayOpeningMarker);
   files.OpenInput(config.HeaderFilePath, kHeader, Position::kHeaderOpen);

@@ -8,6 +8,8 @@
 #ifndef SRC_RUN_DISPLAY_FILE_H_
 #define SRC_RUN_DISPLAY_FILE_H_
 
+#include <string_view>
+
 #include "run/run_config.h"
 #include "text/file_table.h"
 
@@ -15,8 +17,11 @@ namespace run {
 
 /// Creates or empties the display file as file number 2, writes "{NS" and
 /// copies the header file (number 3, closed again).  The display file stays
-/// open for the list lines.
-void WriteDisplayHead(text::FileTable& files, const RunConfig& config);
+/// open for the list lines.  A display file that is the caller log or the
+/// node configuration file (`config_file_name`) is refused with error 70
+/// before it is touched.
+void WriteDisplayHead(text::FileTable& files, const RunConfig& config,
+                      std::string_view config_file_name);
 
 /// Writes the blank lines, the credit and contact lines and "{PB", then
 /// closes every file.

@@ -34,8 +34,9 @@ void Run(const std::vector<std::string>& arguments, text::FileTable& files,
     ShowUsage(console);
     return;
   }
-  const RunConfig config = ReadNodeConfig(files, node_number);
-  WriteDisplayHead(files, config);
+  const std::string config_file_name = ConfigFileName(node_number);
+  const RunConfig config = ReadNodeConfig(files, config_file_name);
+  WriteDisplayHead(files, config, config_file_name);
   console.ShowBanner();
   callerlog::BackwardScan(files, console, config.CallerLogPath,
                           config.CallerCount, pad_spaces);

@@ -71,6 +71,22 @@ TEST_F(DriverTest, AWholeRun) {
             file_system_.changed_names());
 }
 
+TEST_F(DriverTest, ADisplayFileNamedAsTheLogOrTheSettingsIsLeftAlone) {
+  for (const std::string display : {"callers.log", "TOLV1.CFG"}) {
+    SCOPED_TRACE(display);
+    const std::string config = "CALLERS.LOG," + display + ",HEAD.TXT,10,1";
+    file_system_.SetFile("TOLV1.CFG", config);
+    file_system_.SetFile("HEAD.TXT", "Top\r\n");
+    file_system_.SetFile("CALLERS.LOG", "the board's log");
+    console_.ClearScreen();
+    RunProgram({"1"});
+    EXPECT_EQ("Error 70 at position: 127", Row(2));
+    EXPECT_EQ("the board's log", file_system_.Contents("CALLERS.LOG"));
+    EXPECT_EQ(config, file_system_.Contents("TOLV1.CFG"));
+    EXPECT_TRUE(file_system_.changed_names().empty());
+  }
+}
+
 TEST_F(DriverTest, AFailureIsReportedOnTheRowBelowTheCursor) {
   RunProgram({"1"});
   EXPECT_EQ("", Row(1));

@@ -15,12 +15,16 @@ std::string NodeNumber(const std::vector<std::string>& arguments) {
   return text::TextTrimLeft(tail);
 }
 
-RunConfig ReadNodeConfig(text::FileTable& files, std::string_view node_number) {
-  const std::string name = text::TextConcat(
+std::string ConfigFileName(std::string_view node_number) {
+  return text::TextConcat(
       text::TextConcat("TOLV", node_number, Position::kConfigName), ".CFG",
       Position::kConfigName);
+}
+
+RunConfig ReadNodeConfig(text::FileTable& files,
+                         std::string_view config_file_name) {
   constexpr int kFile = text::kConfigFileNumber;
-  files.OpenInput(name, kFile, Position::kConfigOpen);
+  files.OpenInput(config_file_name, kFile, Position::kConfigOpen);
 
   RunConfig config;
   config.CallerLogPath = files.ReadItem(kFile, Position::kConfigCallerLogPath);

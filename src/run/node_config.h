@@ -16,10 +16,14 @@ namespace run {
 /// is changed or checked; empty means the usage screen.
 std::string NodeNumber(const std::vector<std::string>& arguments);
 
-/// Reads "TOLV" + node_number + ".CFG" (opened as file number 1, then
+/// "TOLV" + node_number + ".CFG".  Too long a name: error 15.
+std::string ConfigFileName(std::string_view node_number);
+
+/// Reads the node configuration file (opened as file number 1, then
 /// closed): three path items, then the caller count and the blank-line
 /// count, each number stored in single precision as it is read.
-RunConfig ReadNodeConfig(text::FileTable& files, std::string_view node_number);
+RunConfig ReadNodeConfig(text::FileTable& files,
+                         std::string_view config_file_name);
 
 }  // namespace run
 

@@ -27,6 +27,7 @@ enum class Position : int {
   kHeaderReadItem = 124,
   kHeaderWriteLine = 125,
   kHeaderClose = 126,
+  kDisplayIsAnInput = 127,  // the display file names the log or the settings
   kTrailerBlankLineCount = 130,  // rounding the blank-line count
   kTrailerBlankLine = 131,
   kTrailerCreditLine = 132,

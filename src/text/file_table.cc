@@ -83,6 +83,16 @@ void FileTable::OpenInput(std::string_view name, int file_number,
   AddEntry(file_number, file, Mode::kInput);
 }
 
+bool FileTable::NameTheSameFile(std::string_view name,
+                                std::string_view other_name) {
+  const std::string normalized = NormalizedFileName(name);
+  const std::string other_normalized = NormalizedFileName(other_name);
+  for (const std::string& checked : {normalized, other_normalized}) {
+    if (IsBadFileName(checked) || IsDeviceFileName(checked)) return false;
+  }
+  return file_system_.NamesSameFile(normalized, other_normalized);
+}
+
 void FileTable::OpenOutput(std::string_view name, int file_number,
                            Position where) {
   const std::string checked = CheckedName(name, file_number, where);

@@ -68,6 +68,10 @@ class FileTable {
   void CloseFile(int file_number, Position where);
   void CloseAll(Position where);
 
+  /// Whether two names, as an open would check them, find one existing disk
+  /// file.  A name the open would refuse finds none.
+  bool NameTheSameFile(std::string_view name, std::string_view other_name);
+
   /// For the failure path: closes everything, ignoring refusals.
   void CloseAllQuietly() noexcept;
 
