@@ -2,8 +2,9 @@
 // its configuration, header file and caller log.  Whatever they hold, the
 // run must end normally or with one of the program's error numbers, leave
 // every file closed, change no file but the display file (and a caller log
-// it had to create, left empty), and send the terminal no control code but
-// its own.
+// it had to create, left empty), send the terminal no control code but its
+// own, end with the exit status of its end, and leave one plain line on
+// standard error after a failure or the usage screen and none otherwise.
 //
 // Input: one byte of set-up (bits 0-1: the terminal; all four high bits
 // set: no node number), then TOLV1.CFG, HEADER.TXT and CALLERS.LOG with
@@ -20,6 +21,7 @@
 #include "console/console.h"
 #include "fuzz/fuzz_checks.h"
 #include "platform/memory_file_system.h"
+#include "platform/recording_standard_streams.h"
 #include "platform/recording_terminal.h"
 #include "run/driver.h"
 #include "run/node_config.h"
@@ -69,7 +71,8 @@ std::optional<run::RunConfig> ConfigOf(std::string_view config) {
   disk.SetFile(kConfig, config);
   text::FileTable files(disk);
   try {
-    return run::ReadNodeConfig(files, run::ConfigFileName("1"));
+    return run::ReadNodeConfig(files,
+                               files.Resolve(run::ConfigFileName("1"), 1));
   } catch (const RunFailure&) {
     return std::nullopt;
   }
@@ -131,22 +134,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                              : std::vector<std::string>{"1"};
 
   platform::RecordingTerminal terminal = TerminalFor(setup);
+  // Standard error is a log, so every failure must leave exactly one line
+  // there, and nothing else may.
+  platform::RecordingStandardStreams streams(false);
   bool has_failed = false;
   {
     console::Console console(terminal);
     text::FileTable files(disk);
+    run::ExitStatus status;
     try {
-      run::Run(arguments, files, console);
+      status = run::Run(arguments, files, console, streams);
     } catch (const RunFailure& failure) {
       FUZZ_CHECK(fuzz::IsProgramErrorNumber(failure.error_number));
       has_failed = true;
-      run::ReportFailure(failure, files, console);
+      status = run::ReportFailure(failure, files, console, streams);
     } catch (const std::bad_alloc&) {
       has_failed = true;
-      run::ReportFailure({7, static_cast<int>(Position::kOutOfMemory)}, files,
-                         console);
+      status = run::ReportFailure({7, static_cast<int>(Position::kOutOfMemory)},
+                                  files, console, streams);
     }
     console.Finish();
+    FUZZ_CHECK(status == (has_failed          ? run::ExitStatus::kFailed
+                          : arguments.empty() ? run::ExitStatus::kUsage
+                                              : run::ExitStatus::kDone));
+    FUZZ_CHECK(streams.output().empty());
+    const std::string& error = streams.error();
+    FUZZ_CHECK(has_failed || arguments.empty() ? !error.empty()
+                                               : error.empty());
+    FUZZ_CHECK(error.empty() || (error.find('\n') == error.size() - 1 &&
+                                 error.rfind("tolv: ", 0) == 0));
+    for (const char c : error) {
+      FUZZ_CHECK(c == '\n' || (c >= 0x20 && c < 0x7f));
+    }
     FUZZ_CHECK(disk.open_count() == 0);
     const console::Screen& screen = console.screen();
     FUZZ_CHECK(screen.row() >= 1 && screen.row() <= 25);
@@ -169,8 +188,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FUZZ_CHECK(name == log && before.count(name) == 0);
     FUZZ_CHECK(disk.Contents(name).empty());
   }
+  // The display file is never one of the files the run reads.
+  const std::string header = text::NormalizedFileName(config->HeaderFilePath);
   for (const auto& [name, contents] : before) {
-    if (name != display) FUZZ_CHECK(disk.Contents(name) == contents);
+    const bool is_read = name == kConfig || name == log || name == header;
+    if (is_read || name != display) {
+      FUZZ_CHECK(disk.Contents(name) == contents);
+    }
   }
   if (disk.changed_names().count(display) != 0) {
     const std::string written = disk.Contents(display);

@@ -5,26 +5,32 @@
 
 #include "console/console.h"
 #include "platform/host_file_system.h"
+#include "platform/host_standard_streams.h"
 #include "platform/host_terminal.h"
 #include "run/driver.h"
 #include "text/file_table.h"
 
 int main(int argc, char** argv) {
+  // None of these takes memory from the heap, so the failure path can
+  // report even a run that finds none left.
   platform::HostFileSystem file_system;
   platform::HostTerminal terminal;
+  platform::HostStandardStreams streams;
   console::Console console(terminal);
   text::FileTable files(file_system);
+  run::ExitStatus status;
   try {
-    run::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
-             files, console);
+    status = run::Run(
+        std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), files,
+        console, streams);
   } catch (const RunFailure& failure) {
-    run::ReportFailure(failure, files, console);
+    status = run::ReportFailure(failure, files, console, streams);
   } catch (const std::bad_alloc&) {
-    run::ReportFailure({7, static_cast<int>(Position::kOutOfMemory)}, files,
-                       console);
+    status = run::ReportFailure({7, static_cast<int>(Position::kOutOfMemory)},
+                                files, console, streams);
   }
   // Every end waits for the bell's tone, so a batch file that starts the
   // next program at once does not cut it short.
   console.Finish();
-  return 0;
+  return static_cast<int>(status);
 }

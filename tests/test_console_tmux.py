@@ -68,8 +68,11 @@ class ConsoleOnATerminal(unittest.TestCase):
                 self.assertScreen(
                     screen("", USAGE_MESSAGE, "", USAGE_EXAMPLE), (5, 1),
                     rows, cursor)
+                # On the terminal the screen says it all; a log gets a line.
                 if redirected:
-                    self.assertEqual((b"", b""), streams)
+                    self.assertEqual(
+                        (b"", b"tolv: the node number is missing "
+                              b"(see tolv --help)\n"), streams)
                 self.assertEqual([], os.listdir(self.node))
 
     def test_failure_report_for_a_missing_node_configuration(self):
@@ -84,7 +87,10 @@ class ConsoleOnATerminal(unittest.TestCase):
                 self.assertScreen(screen("", report), (2, len(report) + 1),
                                   rows, cursor)
                 if redirected:
-                    self.assertEqual((b"", b""), streams)
+                    self.assertEqual(
+                        (b"", b"tolv: error 53 at position 102: file not "
+                              b"found: configuration \"TOLV1.CFG\" "
+                              b"(TOLV1.CFG)\n"), streams)
                 self.assertEqual([], os.listdir(self.node))
 
 

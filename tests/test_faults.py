@@ -3,10 +3,10 @@ file-size limit, too few file descriptors, refused directories, and caller
 logs and headers at their limits.  Each run is made in an 80x25 terminal
 and checked for the report on the screen, the display file holding exactly
 the lines written before the fault, the caller log unchanged byte for byte,
-no other file created or changed, and exit code 0."""
+no other file created or changed, exit status 1 and the same error on
+standard error."""
 import os
 import random
-import re
 import shlex
 import shutil
 
@@ -50,8 +50,11 @@ class FaultTest(NodeTest):
         argv = [*prefix, tolv_e2e.tolv_path(), "1"]
         out, err, code = (os.path.join(self.out, n)
                           for n in ("out", "err", "rc"))
-        shell = (f"{shlex.join(argv)} >{shlex.quote(out)} "
-                 f"2>{shlex.quote(err)}; echo $? >{shlex.quote(code)}")
+        # Standard error goes through a pipe: a file-size limit on the
+        # program would cut a file it writes its line to.
+        shell = (f"( {shlex.join(argv)} >{shlex.quote(out)} 2>&3 3>&-; "
+                 f"echo $? >{shlex.quote(code)} ) 3>&1 | "
+                 f"cat >{shlex.quote(err)}")
         rows, row, column = tmux_screen.run_in_pane(["sh", "-c", shell],
                                                     cwd=self.dir)
         with open(out, "rb") as f_out, open(err, "rb") as f_err, \
@@ -62,9 +65,7 @@ class FaultTest(NodeTest):
     def report_position(self, run, error_number):
         """The position of the one failure report, which must name
         `error_number`."""
-        self.assertFailure(run, error_number)
-        report = next(r for r in run.rows if r.startswith("Error "))
-        return int(re.search(r": (\d+)\s*$", report).group(1))
+        return self.assertFailure(run, error_number)
 
     def assertNothingLost(self, before, display, created=()):
         """The display file is exactly `display` (None: there is none), and

@@ -309,17 +309,32 @@ class FailureTest(NodeTest):
         os.remove(os.path.join(self.dir, "HEADER.TXT"))
         self.assertFailedRun(53, lines("{NS"))
 
-    def test_header_named_as_the_display_file(self):
-        # Copying the display file into itself would fill the disk.
-        self.node()
-        self.put("TOLV1.CFG", config(header="display.bbs"))
-        self.assertFailedRun(70, lines("{NS"))
-
-    def test_display_file_named_as_the_log_or_the_settings(self):
-        for display in ["callers.log", "./Tolv1.Cfg"]:
-            with self.subTest(display=display):
+    def test_display_file_named_as_a_file_the_run_reads(self):
+        # Opening the display file empties it: the header, the caller log
+        # or the configuration named as the display file (any spelling,
+        # a link) is left alone, and so is a log that doesn't exist yet,
+        # which would otherwise begin as display text.
+        cases = [
+            ("the header", "header.txt", True),
+            ("the header by a hard link", "HARD.LNK", True),
+            ("the header by a symbolic link", "SOFT.LNK", True),
+            ("the caller log", "callers.log", True),
+            ("a caller log yet to be created", "Callers.Log", False),
+            ("the configuration", "./Tolv1.Cfg", True),
+        ]
+        for name, display, has_log in cases:
+            with self.subTest(name):
+                for stale in ("HARD.LNK", "SOFT.LNK", "CALLERS.LOG"):
+                    if os.path.lexists(os.path.join(self.dir, stale)):
+                        os.remove(os.path.join(self.dir, stale))
                 self.node(caller_log=log(stats(), MAX), display=display)
-                self.assertFailedRun(70, None, row=2)
+                if not has_log:
+                    os.remove(os.path.join(self.dir, "CALLERS.LOG"))
+                os.link(os.path.join(self.dir, "HEADER.TXT"),
+                        os.path.join(self.dir, "HARD.LNK"))
+                os.symlink("HEADER.TXT", os.path.join(self.dir, "SOFT.LNK"))
+                run = self.assertFailedRun(70, None, row=2)
+                self.assertIn("position 127", run.stderr.decode())
 
     def test_header_ending_in_spaces(self):
         self.node(header=b"TOP\r\n   ")

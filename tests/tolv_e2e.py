@@ -141,21 +141,33 @@ class NodeTest(unittest.TestCase):
                        (cursor_row, cursor_col))
 
     def assertCleanEnd(self, run):
-        """Every end of the program: exit code 0, nothing on stdout/stderr."""
-        self.assertEqual(0, run.code)
+        """A normal end: exit status 0, nothing on stdout or stderr."""
+        self.assertEqual(0, run.code, run.stderr)
         self.assertEqual(b"", run.stdout)
         self.assertEqual(b"", run.stderr)
 
     def assertFailure(self, run, error_number, row=None):
-        """The failure report, "Error N ...", on `row` (or anywhere)."""
-        self.assertCleanEnd(run)
-        reports = [(i + 1, r.rstrip()) for i, r in enumerate(run.rows)
-                   if r.startswith("Error ")]
-        self.assertEqual(1, len(reports), "\n".join(run.rows))
-        report_row, report = reports[0]
-        self.assertRegex(report, rf"^Error {error_number} [^:]+: \d+$")
-        if row is not None:
-            self.assertEqual(row, report_row, "\n".join(run.rows))
+        """A failed run: exit status 1, the report "Error N ..." on `row` (or
+        anywhere) of the screen when it ran in a terminal, and one line on
+        standard error (which is never a terminal here) telling the same
+        error and place.  Returns the place."""
+        self.assertEqual(1, run.code, run.stderr)
+        self.assertEqual(b"", run.stdout)
+        line = run.stderr.decode("ascii")
+        match = re.fullmatch(
+            rf"tolv: error {error_number} at position (\d+): [^\n]+\n", line)
+        self.assertTrue(match, line)
+        position = int(match.group(1))
+        if run.rows is not None:
+            reports = [(i + 1, r.rstrip()) for i, r in enumerate(run.rows)
+                       if r.startswith("Error ")]
+            self.assertEqual(1, len(reports), "\n".join(run.rows))
+            report_row, report = reports[0]
+            self.assertEqual(f"Error {error_number} at position: {position}",
+                             report)
+            if row is not None:
+                self.assertEqual(row, report_row, "\n".join(run.rows))
+        return position
 
 
 def _quote(text):

@@ -14,10 +14,10 @@
 namespace callerlog {
 
 float BackwardScan(text::FileTable& files, console::Console& console,
-                   std::string_view caller_log_path, float caller_count,
+                   const text::FileName& caller_log, float caller_count,
                    std::string_view pad_spaces) {
   CallerLog log(files);
-  log.Open(caller_log_path);
+  log.Open(caller_log);
   // The length is taken once: records the board appends while the scan runs
   // are not seen, and those below the start are read at fixed offsets.
   const float record_count = text::StoreSingle(

@@ -15,14 +15,14 @@ namespace callerlog {
 /// The console list has rows 5 to 25; the scan ends once it is full.
 inline constexpr int kListRows = 21;
 
-/// Opens the caller log at `caller_log_path` as file number 1 (it stays open
-/// for the trailer's close) and scans it; the display file must be open as
+/// Opens the caller log, looked up as `caller_log`, as file number 1 (it stays
+/// open for the trailer's close) and scans it; the display file must be open as
 /// file number 2.  `caller_count` is the configured count: the scan stops
 /// after a caller line once the lines shown reach it, so a count of N lists
 /// N + 1 lines.  Returns the final ShownCount: the lines shown, less the
 /// one after which the count stopped the scan.
 float BackwardScan(text::FileTable& files, console::Console& console,
-                   std::string_view caller_log_path, float caller_count,
+                   const text::FileName& caller_log, float caller_count,
                    std::string_view pad_spaces);
 
 }  // namespace callerlog

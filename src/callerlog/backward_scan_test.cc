@@ -43,7 +43,10 @@ class ScanTest : public ::testing::Test {
   }
 
   float Scan(float caller_count) {
-    return BackwardScan(files_, console_, "CALLERS.LOG", caller_count, kPad);
+    return BackwardScan(
+        files_, console_,
+        files_.Resolve("CALLERS.LOG", text::kCallerLogFileNumber), caller_count,
+        kPad);
   }
 
   // The record numbers read from the caller log, in order.
@@ -100,7 +103,7 @@ TEST(CallerLog, RefusesRecordNumbersBelowOne) {
   platform::MemoryFileSystem file_system;
   text::FileTable files(file_system);
   CallerLog log(files);
-  log.Open("CALLERS.LOG");
+  log.Open(files.Resolve("CALLERS.LOG", text::kCallerLogFileNumber));
   EXPECT_TRUE(file_system.Exists("CALLERS.LOG"));
   EXPECT_EQ(63, ErrorNumberOf([&] {
               log.ReadLogRecord(0, Position::kScanReadExamined);

@@ -8,8 +8,8 @@
 
 namespace callerlog {
 
-void CallerLog::Open(std::string_view path) {
-  files_.OpenRecordInput(path, text::kCallerLogFileNumber, Position::kLogOpen);
+void CallerLog::Open(const text::FileName& name) {
+  files_.OpenRecordInput(name, text::kCallerLogFileNumber, Position::kLogOpen);
 }
 
 std::int64_t CallerLog::Length() {

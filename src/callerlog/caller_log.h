@@ -26,7 +26,7 @@ class CallerLog {
 
   /// Opens the log read-only as file number 1, excluding no other program;
   /// a missing log is first created empty.
-  void Open(std::string_view path);
+  void Open(const text::FileName& name);
 
   /// The log's length in bytes now, asked of the file system (0 for a
   /// device).

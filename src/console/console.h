@@ -41,6 +41,9 @@ class Console {
   /// Waits until the last bell's tone has finished; called at every end.
   void Finish();
 
+  /// Whether the console is drawn on a terminal, where a person sees it.
+  bool is_drawn() const { return terminal_.is_present(); }
+
   const Screen& screen() const { return screen_; }
 
  private:

@@ -1,14 +1,18 @@
 // The file system as the program sees it.  Names are DOS-style names that
 // have already passed the name rules of the file table (cut to 255 bytes,
 // upper-cased, no wildcards, no device names); how a name finds a file is
-// the implementation's business.  Opens exclude no other program.
+// the implementation's business.  A name is looked up once (Resolve) and
+// the result is what an open is given, so the checks made on it and the
+// open that follows agree on the file.
 //
-// Every call returns 0 on success or the error number of the refusal:
+// Every refusal is the program's error number:
 //   53 no such file          76 a directory on the path doesn't exist, or
 //   67 too many open files      a component of it is not a directory
-//   75 access refused, or a directory named as a file
+//   75 access refused, a directory named as a file, or a read-only file
+//      (no write permission for anyone) opened for writing
 //   70 write-protected, or the file is held by another program
-//    7 no memory   68 no such drive or device   72 data or media error
+//    7 no memory   68 no such drive or device, or a pipe nothing reads
+//   72 data or media error   57 a device failed (a reader went away)
 //   61 a write stored fewer bytes than given (disk full, file too large)
 //   51 an invalid handle or request
 #ifndef SRC_PLATFORM_FILE_SYSTEM_H_
@@ -16,39 +20,73 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
 
 enum class FileKind { kDisk, kDevice };
 
+/// Which file a name or a handle leads to, however it was named.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// Where a name leads.  A lookup never fails by itself: what went wrong is
+/// kept in `refusal` and reported by the open that is given the name.
+struct HostName {
+  std::string path;  // the host path; as far as it was found after a refusal
+  int refusal = 0;
+  bool exists = false;  // something is there now (then `identity` is set)
+  bool is_disk_file = false;
+  FileIdentity identity;
+};
+
+/// Whether two looked-up names are one disk file: the same file where both
+/// exist, the same path where neither does (a file yet to be created).
+inline bool AreTheSameFile(const HostName& name, const HostName& other) {
+  if (name.refusal != 0 || other.refusal != 0) return false;
+  if (name.exists != other.exists) return false;
+  if (!name.exists) return name.path == other.path;
+  return name.is_disk_file && other.is_disk_file &&
+         name.identity == other.identity;
+}
+
 struct OpenedFile {
   int handle = -1;
   FileKind kind = FileKind::kDisk;
+  FileIdentity identity;  // of the file the handle holds
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// Opens an existing file for reading.
-  virtual int OpenForReading(std::string_view name, OpenedFile* file) = 0;
+  /// Looks `name` up.  A created file will get `path`.
+  virtual HostName Resolve(std::string_view name) = 0;
+
+  /// Opens a file for reading, excluding no other program; with
+  /// `create_if_missing` a missing one is first created empty.  Never
+  /// waits: a pipe that nothing writes reads as empty.
+  virtual int OpenForReading(const HostName& name, bool create_if_missing,
+                             OpenedFile* file) = 0;
 
   /// Opens a file for writing at offset 0, creating it (length 0, ordinary
-  /// permissions) when it is missing.  Does not empty an existing file.
-  virtual int OpenForWriting(std::string_view name, OpenedFile* file) = 0;
-
-  /// Creates an empty file when none of that name exists; an existing file
-  /// is left as it is and gives 0.
-  virtual int CreateIfMissing(std::string_view name) = 0;
+  /// permissions) when it is missing, and holds it against every other
+  /// run that opens it so until it is closed.  Does not empty it: that is
+  /// the caller's, once the file is held.
+  virtual int OpenForWriting(const HostName& name, OpenedFile* file) = 0;
 
   /// One read of up to `size` bytes at `offset` from the start of a disk
   /// file; a device is read where it stands.  *bytes_read is 0 at the end.
   virtual int ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) = 0;
 
-  /// Writes all of `bytes` at the file's current position.  When fewer are
-  /// stored the result is 61 and *bytes_written says how many were.
+  /// Writes all of `bytes` at the file's current position, in one piece
+  /// where the system takes it so.  When fewer are stored the result is 61
+  /// (or the system's refusal) and *bytes_written says how many were.
   virtual int Write(int handle, std::string_view bytes,
                     std::size_t* bytes_written) = 0;
 
@@ -59,15 +97,6 @@ class FileSystem {
   virtual int Length(int handle, std::int64_t* length) = 0;
 
   virtual int Close(int handle) = 0;
-
-  /// Whether two open handles are the same file (the same inode), however
-  /// they were named.
-  virtual bool IsSameFile(int handle, int other_handle) = 0;
-
-  /// Whether two names find one existing disk file; false when either finds
-  /// none.
-  virtual bool NamesSameFile(std::string_view name,
-                             std::string_view other_name) = 0;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -81,10 +83,19 @@ class HostFileSystemTest : public ::testing::Test {
     return names;
   }
 
+  // Looks the name up and opens it, as the file table does.
+  int OpenForReading(const std::string& name, OpenedFile* file,
+                     bool create_if_missing = false) {
+    return host_.OpenForReading(host_.Resolve(name), create_if_missing, file);
+  }
+  int OpenForWriting(const std::string& name, OpenedFile* file) {
+    return host_.OpenForWriting(host_.Resolve(name), file);
+  }
+
   // The whole file, read as the caller log is: by reads at offsets.
   std::string ReadAll(const std::string& name, int* error_number) {
     OpenedFile file;
-    *error_number = host_.OpenForReading(name, &file);
+    *error_number = OpenForReading(name, &file);
     if (*error_number != 0) return "";
     std::string bytes;
     char buffer[7];
@@ -146,13 +157,19 @@ TEST_F(HostFileSystemTest, TellsWhenTwoNamesFindOneFile) {
   Put("logs/callers.log", "log");
   Put("other.log", "log");
   ASSERT_EQ(0, link(Path("logs/callers.log").c_str(), Path("linked").c_str()));
-  EXPECT_TRUE(host_.NamesSameFile(DosName("LOGS/CALLERS.LOG"),
-                                  Path("logs/../logs/callers.log")));
-  EXPECT_TRUE(host_.NamesSameFile(DosName("LOGS/CALLERS.LOG"), Path("linked")));
-  EXPECT_FALSE(host_.NamesSameFile(DosName("LOGS/CALLERS.LOG"),
-                                   DosName("OTHER.LOG")));
-  EXPECT_FALSE(host_.NamesSameFile(DosName("MISSING"), DosName("MISSING")));
-  EXPECT_FALSE(host_.NamesSameFile("/dev/null", "/dev/null"));
+  auto same = [&](const std::string& name, const std::string& other) {
+    return AreTheSameFile(host_.Resolve(name), host_.Resolve(other));
+  };
+  EXPECT_TRUE(
+      same(DosName("LOGS/CALLERS.LOG"), Path("logs/../logs/callers.log")));
+  EXPECT_TRUE(same(DosName("LOGS/CALLERS.LOG"), Path("linked")));
+  EXPECT_FALSE(same(DosName("LOGS/CALLERS.LOG"), DosName("OTHER.LOG")));
+  // A file yet to be created is known by where it will be.
+  EXPECT_TRUE(same(DosName("LOGS/NEW.LOG"), dir_ + "/./logs//NEW.LOG"));
+  EXPECT_FALSE(same(DosName("LOGS/NEW.LOG"), DosName("NEW.LOG")));
+  EXPECT_FALSE(same(DosName("NEW.LOG"), DosName("OTHER.LOG")));
+  EXPECT_FALSE(same(DosName("NODIR/X"), DosName("NODIR/X")));
+  EXPECT_FALSE(same("/dev/null", "/dev/null"));
 }
 
 TEST_F(HostFileSystemTest, CreatesTheUpperCasedNameAndKeepsExistingOnes) {
@@ -160,7 +177,7 @@ TEST_F(HostFileSystemTest, CreatesTheUpperCasedNameAndKeepsExistingOnes) {
   OpenedFile file;
   // Names come upper-cased from the file table; these are not, to show
   // that the created name is upper-cased here all the same.
-  ASSERT_EQ(0, host_.OpenForWriting(dir_ + "\\DISPLAY\\recent.bbs", &file));
+  ASSERT_EQ(0, OpenForWriting(dir_ + "\\DISPLAY\\recent.bbs", &file));
   EXPECT_EQ(FileKind::kDisk, file.kind);
   std::size_t written = 0;
   EXPECT_EQ(0, host_.Write(file.handle, "new", &written));
@@ -168,7 +185,8 @@ TEST_F(HostFileSystemTest, CreatesTheUpperCasedNameAndKeepsExistingOnes) {
   EXPECT_EQ(0, host_.Close(file.handle));
   EXPECT_EQ(std::set<std::string>{"RECENT.BBS"}, Listing("display"));
 
-  ASSERT_EQ(0, host_.CreateIfMissing(dir_ + "/Display/Callers.log"));
+  ASSERT_EQ(0, OpenForReading(dir_ + "/Display/Callers.log", &file, true));
+  EXPECT_EQ(0, host_.Close(file.handle));
   EXPECT_EQ((std::set<std::string>{"RECENT.BBS", "CALLERS.LOG"}),
             Listing("display"));
   EXPECT_EQ("", Get("display/CALLERS.LOG"));
@@ -176,10 +194,11 @@ TEST_F(HostFileSystemTest, CreatesTheUpperCasedNameAndKeepsExistingOnes) {
   // An existing file is written from its start, not emptied, and no second
   // spelling of it appears.
   Put("old/Yesterday.bbs", "yesterday");
-  ASSERT_EQ(0, host_.OpenForWriting(DosName("OLD/YESTERDAY.BBS"), &file));
+  ASSERT_EQ(0, OpenForWriting(DosName("OLD/YESTERDAY.BBS"), &file));
   EXPECT_EQ(0, host_.Write(file.handle, "NEW", &written));
   EXPECT_EQ(0, host_.Close(file.handle));
-  EXPECT_EQ(0, host_.CreateIfMissing(DosName("OLD/YESTERDAY.BBS")));
+  ASSERT_EQ(0, OpenForReading(DosName("OLD/YESTERDAY.BBS"), &file, true));
+  EXPECT_EQ(0, host_.Close(file.handle));
   EXPECT_EQ(std::set<std::string>{"Yesterday.bbs"}, Listing("old"));
   EXPECT_EQ("NEWterday", Get("old/Yesterday.bbs"));
 }
@@ -215,13 +234,13 @@ TEST_F(HostFileSystemTest, RefusalsAreNumberedByTheirCause) {
     int got = 0;
     switch (c.call) {
       case kRead:
-        got = host_.OpenForReading(c.name, &file);
+        got = OpenForReading(c.name, &file);
         break;
       case kWrite:
-        got = host_.OpenForWriting(c.name, &file);
+        got = OpenForWriting(c.name, &file);
         break;
       case kCreate:
-        got = host_.CreateIfMissing(c.name);
+        got = OpenForReading(c.name, &file, true);
         break;
     }
     EXPECT_EQ(c.error_number, got) << c.name << " call " << c.call;
@@ -233,12 +252,12 @@ TEST_F(HostFileSystemTest, RefusalsAreNumberedByTheirCause) {
 
 TEST_F(HostFileSystemTest, DiskFileIsReadAtOffsetsAndCutWhileOthersUseIt) {
   OpenedFile writer;
-  ASSERT_EQ(0, host_.OpenForWriting(DosName("SHARED.LOG"), &writer));
+  ASSERT_EQ(0, OpenForWriting(DosName("SHARED.LOG"), &writer));
   std::size_t written = 0;
   EXPECT_EQ(0, host_.Write(writer.handle, "0123456789", &written));
   // Nothing excludes a second open of the same file meanwhile.
   OpenedFile reader;
-  ASSERT_EQ(0, host_.OpenForReading(DosName("SHARED.LOG"), &reader));
+  ASSERT_EQ(0, OpenForReading(DosName("SHARED.LOG"), &reader));
   std::int64_t length = 0;
   EXPECT_EQ(0, host_.Length(reader.handle, &length));
   EXPECT_EQ(10, length);
@@ -260,7 +279,7 @@ TEST_F(HostFileSystemTest, DiskFileIsReadAtOffsetsAndCutWhileOthersUseIt) {
 
 TEST_F(HostFileSystemTest, CharacterDeviceHasNoLengthAndCantBeCut) {
   OpenedFile null_device;
-  ASSERT_EQ(0, host_.OpenForReading("/DEV/NULL", &null_device));
+  ASSERT_EQ(0, OpenForReading("/DEV/NULL", &null_device));
   EXPECT_EQ(FileKind::kDevice, null_device.kind);
   std::int64_t length = -1;
   EXPECT_EQ(0, host_.Length(null_device.handle, &length));
@@ -274,13 +293,13 @@ TEST_F(HostFileSystemTest, CharacterDeviceHasNoLengthAndCantBeCut) {
   // /dev/zero reads where it stands: an offset far beyond any end still
   // gives bytes.
   OpenedFile zero_device;
-  ASSERT_EQ(0, host_.OpenForReading("/dev/zero", &zero_device));
+  ASSERT_EQ(0, OpenForReading("/dev/zero", &zero_device));
   EXPECT_EQ(0, host_.ReadAt(zero_device.handle, 1 << 30, buffer, 4, &count));
   EXPECT_EQ(4u, count);
   EXPECT_EQ(0, host_.Close(zero_device.handle));
 
   OpenedFile full_device;
-  ASSERT_EQ(0, host_.OpenForWriting("/DEV/FULL", &full_device));
+  ASSERT_EQ(0, OpenForWriting("/DEV/FULL", &full_device));
   EXPECT_EQ(FileKind::kDevice, full_device.kind);
   EXPECT_EQ(0, host_.Truncate(full_device.handle, 0));
   std::size_t written = 9;
@@ -298,7 +317,7 @@ TEST_F(HostFileSystemTest, FileSizeLimitIsAShortWriteThatKeepsTheBytes) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
     HostFileSystem host;
     OpenedFile file;
-    if (host.OpenForWriting(name, &file) != 0) return 91;
+    if (host.OpenForWriting(host.Resolve(name), &file) != 0) return 91;
     std::size_t written = 0;
     const int error_number =
         host.Write(file.handle, "0123456789ABCDEFGHIJKLMNO", &written);
@@ -320,7 +339,7 @@ TEST_F(HostFileSystemTest, TooManyOpenFilesIs67) {
       // checks the object, and that check needs a pipe of its own: make it
       // before the limit, and lift the limit again before the destructor.
       OpenedFile unused;
-      host.OpenForReading(Path("NO SUCH FILE"), &unused);
+      host.OpenForReading(host.Resolve(Path("NO SUCH FILE")), false, &unused);
       rlimit old_limit;
       if (getrlimit(RLIMIT_NOFILE, &old_limit) != 0) return 91;
       // Allow only the descriptors already open.
@@ -331,7 +350,7 @@ TEST_F(HostFileSystemTest, TooManyOpenFilesIs67) {
       limit.rlim_cur = static_cast<rlim_t>(next_fd);
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 91;
       OpenedFile file;
-      const int refusal = host.OpenForReading(name, &file);
+      const int refusal = host.OpenForReading(host.Resolve(name), false, &file);
       if (setrlimit(RLIMIT_NOFILE, &old_limit) != 0) return 92;
       return refusal;
     });
@@ -340,31 +359,144 @@ TEST_F(HostFileSystemTest, TooManyOpenFilesIs67) {
 }
 
 TEST_F(HostFileSystemTest, ReadOnlyFileOpenedForWritingIs75AndKeepsItsContent) {
+  // No write permission for anyone is the host's read-only attribute, for
+  // root too, who may write any file.
   Put("DISPLAY.BBS", "yesterday's list\r\n");
   ASSERT_EQ(0, chmod(Path("DISPLAY.BBS").c_str(), 0444));
-  const bool is_root = geteuid() == 0;
-  if (is_root) {
-    // Root ignores permission bits, so the open is made as nobody, who
-    // must be able to reach the file.
-    ASSERT_EQ(0, chmod(dir_.c_str(), 0755));
+  OpenedFile file;
+  EXPECT_EQ(75, OpenForWriting(DosName("DISPLAY.BBS"), &file));
+  EXPECT_EQ("yesterday's list\r\n", Get("DISPLAY.BBS"));
+  // One write permission bit is enough to be no read-only file.
+  ASSERT_EQ(0, chmod(Path("DISPLAY.BBS").c_str(), 0464));
+  if (geteuid() == 0) {
+    ASSERT_EQ(0, OpenForWriting(DosName("DISPLAY.BBS"), &file));
+    EXPECT_EQ(0, host_.Close(file.handle));
   }
-  constexpr int kCantDropRoot = 99;
-  const std::string name = DosName("DISPLAY.BBS");
-  const int code = InChild([&] {
-    if (is_root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                    setuid(65534) != 0)) {
-      return kCantDropRoot;
-    }
+}
+
+// The environment the drive tests give the host file system.
+std::map<std::string, std::string>& TestEnvironment() {
+  static std::map<std::string, std::string> variables;
+  return variables;
+}
+
+char* LookUpTestVariable(const char* name) {
+  auto it = TestEnvironment().find(name);
+  return it == TestEnvironment().end() ? nullptr : it->second.data();
+}
+
+TEST_F(HostFileSystemTest, DriveLettersLeadWhereTheirVariablesSay) {
+  Put("Drive_C/BBS/caller", "log");
+  Put("Drive_C/HEADER.TXT", "header");
+  TestEnvironment() = {{"TOLV_DRIVE_C", dir_ + "/Drive_C"},
+                       {"TOLV_DRIVE_D", ""},
+                       {"TOLV_DRIVE_E", "Drive_C"},
+                       {"TOLV_DRIVE_F", dir_ + "/no such drive"}};
+  HostFileSystem host(LookUpTestVariable);
+  struct Case {
+    std::string name;
+    std::string path;  // where it leads; empty: nowhere
+    int refusal;
+  };
+  const Case kCases[] = {
+      {"C:\\BBS\\CALLER", dir_ + "/Drive_C/BBS/caller", 0},
+      {"c:/bbs/caller", dir_ + "/Drive_C/BBS/caller", 0},
+      // No separator after the colon: the drive's root all the same.
+      {"C:HEADER.TXT", dir_ + "/Drive_C/HEADER.TXT", 0},
+      {"C:BBS\\NEW.BBS", dir_ + "/Drive_C/BBS/NEW.BBS", 0},
+      {"C:\\NODIR\\X", dir_ + "/Drive_C/NODIR/X", 76},
+      // Unset, empty, relative: no such drive.
+      {"B:\\X", "", 68},
+      {"D:\\X", "", 68},
+      {"E:\\BBS\\CALLER", "", 68},
+      // A mapped directory that isn't there is a missing path.
+      {"F:\\X", dir_ + "/no such drive/X", 76},
+  };
+  for (const Case& c : kCases) {
+    const HostName found = host.Resolve(c.name);
+    EXPECT_EQ(c.path, found.path) << c.name;
+    EXPECT_EQ(c.refusal, found.refusal) << c.name;
+  }
+  OpenedFile file;
+  ASSERT_EQ(0,
+            host.OpenForReading(host.Resolve("C:\\BBS\\CALLER"), false, &file));
+  EXPECT_EQ(0, host.Close(file.handle));
+  EXPECT_EQ(68, host.OpenForReading(host.Resolve("D:X"), false, &file));
+  // The mapped directory is used as written: its own spelling is not
+  // looked up again in any case.
+  TestEnvironment()["TOLV_DRIVE_C"] = dir_ + "/DRIVE_C";
+  EXPECT_EQ(76, host.Resolve("C:\\HEADER.TXT").refusal);
+}
+
+TEST_F(HostFileSystemTest, PipesAreOpenedWithoutWaiting) {
+  ASSERT_EQ(0, mkfifo(Path("FIFO").c_str(), 0644));
+  // Nothing writes it: it opens at once and reads as empty.
+  OpenedFile reader;
+  ASSERT_EQ(0, OpenForReading(DosName("FIFO"), &reader));
+  EXPECT_EQ(FileKind::kDevice, reader.kind);
+  char buffer[8];
+  std::size_t count = 1;
+  EXPECT_EQ(0, host_.ReadAt(reader.handle, 0, buffer, sizeof buffer, &count));
+  EXPECT_EQ(0u, count);
+  // Something reads it now: it is written, and once the reader is gone a
+  // write fails as a device does, without the signal that ends a process.
+  OpenedFile writer;
+  ASSERT_EQ(0, OpenForWriting(DosName("FIFO"), &writer));
+  std::size_t written = 0;
+  EXPECT_EQ(0, host_.Write(writer.handle, "{NS\r\n", &written));
+  EXPECT_EQ(0, host_.Close(reader.handle));
+  EXPECT_EQ(57, host_.Write(writer.handle, "more\r\n", &written));
+  EXPECT_EQ(0, host_.Close(writer.handle));
+  // Nothing reads it: no such device, at once.
+  EXPECT_EQ(68, OpenForWriting(DosName("FIFO"), &writer));
+}
+
+// Holds `path` for writing in a child for `hold` milliseconds; returns once
+// the child has it.
+pid_t HoldInChild(const std::string& path, int hold) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
     HostFileSystem host;
     OpenedFile file;
-    return host.OpenForWriting(name, &file);
-  });
-  if (code == kCantDropRoot) {
-    GTEST_SKIP() << "running as root without the right to become uid 65534, "
-                    "so no open can be refused by permission bits";
+    if (host.OpenForWriting(host.Resolve(path), &file) != 0) _exit(1);
+    (void)!write(ready[1], "x", 1);
+    usleep(static_cast<useconds_t>(hold) * 1000);
+    _exit(0);
   }
-  EXPECT_EQ(75, code);
-  EXPECT_EQ("yesterday's list\r\n", Get("DISPLAY.BBS"));
+  char byte;
+  (void)!read(ready[0], &byte, 1);
+  close(ready[0]);
+  close(ready[1]);
+  return pid;
+}
+
+TEST_F(HostFileSystemTest, AFileOpenForWritingIsHeldUntilItIsClosed) {
+  Put("SHARED.BBS", "old");
+  const std::string name = DosName("SHARED.BBS");
+  // Held past the wait: 70, and nothing of the file is touched.
+  pid_t holder = HoldInChild(Path("SHARED.BBS"), 2000);
+  ASSERT_GT(holder, 0);
+  HostFileSystem impatient(std::getenv, std::chrono::milliseconds(100));
+  OpenedFile file;
+  EXPECT_EQ(70, impatient.OpenForWriting(impatient.Resolve(name), &file));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ("old", Get("SHARED.BBS"));
+  // Let go within the wait: the open goes on as soon as it is free.
+  holder = HoldInChild(Path("SHARED.BBS"), 200);
+  ASSERT_GT(holder, 0);
+  HostFileSystem patient(std::getenv, std::chrono::seconds(20));
+  EXPECT_EQ(0, patient.OpenForWriting(patient.Resolve(name), &file));
+  EXPECT_EQ(0, patient.Close(file.handle));
+  waitpid(holder, nullptr, 0);
+  // Reading takes no hold and waits for none.
+  holder = HoldInChild(Path("SHARED.BBS"), 2000);
+  EXPECT_EQ(0, impatient.OpenForReading(impatient.Resolve(name), false, &file));
+  EXPECT_EQ(0, impatient.Close(file.handle));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
 }
 
 }  // namespace

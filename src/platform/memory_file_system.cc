@@ -13,17 +13,30 @@ constexpr int kBadHandle = 51;
 
 }  // namespace
 
+MemoryFileSystem::File& MemoryFileSystem::Make(std::string_view name) {
+  auto it = files_.find(name);
+  if (it == files_.end()) {
+    it = files_.emplace(std::string(name), File{}).first;
+    it->second.inode = next_inode_++;
+  }
+  return it->second;
+}
+
 void MemoryFileSystem::SetFile(std::string_view name, std::string_view bytes) {
-  files_[std::string(name)] = File{std::string(bytes), false};
+  File& file = Make(name);
+  file.bytes = bytes;
+  file.is_device = false;
 }
 
 void MemoryFileSystem::Append(std::string_view name, std::string_view bytes) {
-  files_[std::string(name)].bytes.append(bytes);
+  Make(name).bytes.append(bytes);
 }
 
 void MemoryFileSystem::SetDevice(std::string_view name,
                                  std::string_view bytes) {
-  files_[std::string(name)] = File{std::string(bytes), true};
+  File& file = Make(name);
+  file.bytes = bytes;
+  file.is_device = true;
 }
 
 std::string MemoryFileSystem::Contents(std::string_view name) const {
@@ -50,9 +63,10 @@ int MemoryFileSystem::OpenHandle(std::string_view name, bool is_for_writing,
                                  OpenedFile* file) {
   const int handle = next_handle_++;
   handles_[handle] = Handle{std::string(name), is_for_writing, 0};
+  const File& opened = files_.find(name)->second;
   file->handle = handle;
-  file->kind =
-      files_.find(name)->second.is_device ? FileKind::kDevice : FileKind::kDisk;
+  file->kind = opened.is_device ? FileKind::kDevice : FileKind::kDisk;
+  file->identity = {0, opened.inode};
   return 0;
 }
 
@@ -61,28 +75,38 @@ MemoryFileSystem::Handle* MemoryFileSystem::FindHandle(int handle) {
   return it == handles_.end() ? nullptr : &it->second;
 }
 
-int MemoryFileSystem::OpenForReading(std::string_view name, OpenedFile* file) {
-  if (int refusal = Refusal(name)) return refusal;
-  if (!Exists(name)) return kNoSuchFile;
-  return OpenHandle(name, false, file);
+HostName MemoryFileSystem::Resolve(std::string_view name) {
+  HostName host;
+  host.path = name;
+  const auto it = files_.find(name);
+  if (it != files_.end()) {
+    host.exists = true;
+    host.is_disk_file = !it->second.is_device;
+    host.identity = {0, it->second.inode};
+  }
+  return host;
 }
 
-int MemoryFileSystem::OpenForWriting(std::string_view name, OpenedFile* file) {
-  if (int refusal = Refusal(name)) return refusal;
-  if (!Exists(name)) {
-    files_[std::string(name)];
-    changed_names_.emplace(name);
+int MemoryFileSystem::OpenForReading(const HostName& name,
+                                     bool create_if_missing, OpenedFile* file) {
+  if (name.refusal != 0) return name.refusal;
+  if (int refusal = Refusal(name.path)) return refusal;
+  if (!Exists(name.path)) {
+    if (!create_if_missing) return kNoSuchFile;
+    Make(name.path);
+    changed_names_.insert(name.path);
   }
-  return OpenHandle(name, true, file);
+  return OpenHandle(name.path, false, file);
 }
 
-int MemoryFileSystem::CreateIfMissing(std::string_view name) {
-  if (int refusal = Refusal(name)) return refusal;
-  if (!Exists(name)) {
-    files_[std::string(name)];
-    changed_names_.emplace(name);
+int MemoryFileSystem::OpenForWriting(const HostName& name, OpenedFile* file) {
+  if (name.refusal != 0) return name.refusal;
+  if (int refusal = Refusal(name.path)) return refusal;
+  if (!Exists(name.path)) {
+    Make(name.path);
+    changed_names_.insert(name.path);
   }
-  return 0;
+  return OpenHandle(name.path, true, file);
 }
 
 int MemoryFileSystem::ReadAt(int handle, std::int64_t offset, char* buffer,
@@ -153,18 +177,6 @@ int MemoryFileSystem::Length(int handle, std::int64_t* length) {
 
 int MemoryFileSystem::Close(int handle) {
   return handles_.erase(handle) == 1 ? 0 : kBadHandle;
-}
-
-bool MemoryFileSystem::NamesSameFile(std::string_view name,
-                                     std::string_view other_name) {
-  const auto file = files_.find(name);
-  return file != files_.end() && !file->second.is_device && name == other_name;
-}
-
-bool MemoryFileSystem::IsSameFile(int handle, int other_handle) {
-  const Handle* first = FindHandle(handle);
-  const Handle* second = FindHandle(other_handle);
-  return first != nullptr && second != nullptr && first->name == second->name;
 }
 
 }  // namespace platform

@@ -65,9 +65,11 @@ class MemoryFileSystem final : public FileSystem {
   /// How many handles are open now.
   std::size_t open_count() const { return handles_.size(); }
 
-  int OpenForReading(std::string_view name, OpenedFile* file) override;
-  int OpenForWriting(std::string_view name, OpenedFile* file) override;
-  int CreateIfMissing(std::string_view name) override;
+  /// The name is the path; a file's identity lasts from its making.
+  HostName Resolve(std::string_view name) override;
+  int OpenForReading(const HostName& name, bool create_if_missing,
+                     OpenedFile* file) override;
+  int OpenForWriting(const HostName& name, OpenedFile* file) override;
   int ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t size,
              std::size_t* bytes_read) override;
   int Write(int handle, std::string_view bytes,
@@ -75,14 +77,12 @@ class MemoryFileSystem final : public FileSystem {
   int Truncate(int handle, std::int64_t length) override;
   int Length(int handle, std::int64_t* length) override;
   int Close(int handle) override;
-  bool IsSameFile(int handle, int other_handle) override;
-  bool NamesSameFile(std::string_view name,
-                     std::string_view other_name) override;
 
  private:
   struct File {
     std::string bytes;
     bool is_device = false;
+    std::uint64_t inode = 0;
   };
   struct Handle {
     std::string name;
@@ -91,6 +91,8 @@ class MemoryFileSystem final : public FileSystem {
   };
 
   int Refusal(std::string_view name) const;
+  // The file of that name, made empty when missing.
+  File& Make(std::string_view name);
   int OpenHandle(std::string_view name, bool is_for_writing, OpenedFile* file);
   // Null for a handle that isn't open.
   Handle* FindHandle(int handle);
@@ -99,6 +101,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, int, std::less<>> refusals_;
   std::map<int, Handle> handles_;
   int next_handle_ = 3;  // never reused, so a stale handle shows
+  std::uint64_t next_inode_ = 1;
   std::optional<std::size_t> free_space_;
   std::vector<Read> reads_;
   std::vector<Written> writes_;

@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "platform/file_system.h"
 #include "platform/memory_file_system.h"
+#include "platform/recording_standard_streams.h"
 #include "platform/recording_terminal.h"
 #include "run/driver.h"
 #include "run/failure_for_tests.h"
@@ -44,18 +45,18 @@ class BoardFileSystem final : public platform::FileSystem {
     after_read_ = std::move(after_read);
   }
 
-  int OpenForReading(std::string_view name,
+  platform::HostName Resolve(std::string_view name) override {
+    return disk_.Resolve(name);
+  }
+  int OpenForReading(const platform::HostName& name, bool create_if_missing,
                      platform::OpenedFile* file) override {
-    const int refusal = disk_.OpenForReading(name, file);
-    if (refusal == 0) names_[file->handle] = std::string(name);
+    const int refusal = disk_.OpenForReading(name, create_if_missing, file);
+    if (refusal == 0) names_[file->handle] = name.path;
     return refusal;
   }
-  int OpenForWriting(std::string_view name,
+  int OpenForWriting(const platform::HostName& name,
                      platform::OpenedFile* file) override {
     return disk_.OpenForWriting(name, file);
-  }
-  int CreateIfMissing(std::string_view name) override {
-    return disk_.CreateIfMissing(name);
   }
   int ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t size,
              std::size_t* bytes_read) override {
@@ -81,13 +82,6 @@ class BoardFileSystem final : public platform::FileSystem {
   int Close(int handle) override {
     names_.erase(handle);
     return disk_.Close(handle);
-  }
-  bool IsSameFile(int handle, int other_handle) override {
-    return disk_.IsSameFile(handle, other_handle);
-  }
-  bool NamesSameFile(std::string_view name,
-                     std::string_view other_name) override {
-    return disk_.NamesSameFile(name, other_name);
   }
 
  private:
@@ -139,8 +133,10 @@ class BoardAppendsTest : public ::testing::Test {
     platform::RecordingTerminal terminal;
     console::Console console(terminal);
     text::FileTable files(board_);
-    const auto failure = FailureOf([&] { run::Run({"1"}, files, console); });
-    if (failure) ReportFailure(*failure, files, console);
+    platform::RecordingStandardStreams streams;
+    const auto failure =
+        FailureOf([&] { run::Run({"1"}, files, console, streams); });
+    if (failure) ReportFailure(*failure, files, console, streams);
     EXPECT_EQ(0u, disk_.open_count());
     return failure ? failure->error_number : 0;
   }

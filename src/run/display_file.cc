@@ -9,21 +9,22 @@
 
 namespace run {
 
-void WriteDisplayHead(text::FileTable& files, const RunConfig& config,
-                      std::string_view config_file_name) {
+void WriteDisplayHead(text::FileTable& files, const NodeFiles& node) {
   constexpr int kDisplay = text::kDisplayFileNumber;
   constexpr int kHeader = text::kHeaderFileNumber;
-  // Opening the display file empties it.  Named by a slip as the board's
-  // caller log or as the node's own settings, it would take them with it.
-  for (std::string_view input :
-       {std::string_view(config.CallerLogPath), config_file_name}) {
-    if (files.NameTheSameFile(config.DisplayFilePath, input)) {
+  // Opening the display file empties it.  Named by a slip as one of the
+  // files the run reads, it would take the board's log, the node's
+  // settings or the header with it; and a log that doesn't exist yet would
+  // be written as display text and read back as the board's records.
+  for (const text::FileName* input :
+       {&node.caller_log, &node.config, &node.header}) {
+    if (text::FileTable::NameTheSameFile(node.display, *input)) {
       RunError(70, Position::kDisplayIsAnInput);
     }
   }
-  files.OpenOutput(config.DisplayFilePath, kDisplay, Position::kDisplayOpen);
+  files.OpenOutput(node.display, kDisplay, Position::kDisplayOpen);
   files.WriteLine(kDisplay, "{NS", Position::kDisplayOpeningMarker);
-  files.OpenInput(config.HeaderFilePath, kHeader, Position::kHeaderOpen);
+  files.OpenInput(node.header, kHeader, Position::kHeaderOpen);
   // Item by item, not line by line: a comma in a header line splits it.
   while (!files.AtEnd(kHeader, Position::kHeaderAtEnd)) {
     files.WriteLine(kDisplay,

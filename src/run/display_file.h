@@ -8,8 +8,7 @@
 #ifndef SRC_RUN_DISPLAY_FILE_H_
 #define SRC_RUN_DISPLAY_FILE_H_
 
-#include <string_view>
-
+#include "run/node_files.h"
 #include "run/run_config.h"
 #include "text/file_table.h"
 
@@ -17,11 +16,11 @@ namespace run {
 
 /// Creates or empties the display file as file number 2, writes "{NS" and
 /// copies the header file (number 3, closed again).  The display file stays
-/// open for the list lines.  A display file that is the caller log or the
-/// node configuration file (`config_file_name`) is refused with error 70
-/// before it is touched.
-void WriteDisplayHead(text::FileTable& files, const RunConfig& config,
-                      std::string_view config_file_name);
+/// open for the list lines.  A display file that is the caller log, the
+/// node configuration file or the header file is refused with error 70
+/// before it is touched: by the file where both exist, by the path where
+/// neither does yet.
+void WriteDisplayHead(text::FileTable& files, const NodeFiles& node);
 
 /// Writes the blank lines, the credit and contact lines and "{PB", then
 /// closes every file.

@@ -1,4 +1,4 @@
-// One run of the program, from the cleared screen to the closed files.
+// One run of the program, from the command line to the closed files.
 #ifndef SRC_RUN_DRIVER_H_
 #define SRC_RUN_DRIVER_H_
 
@@ -6,22 +6,36 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/standard_streams.h"
 #include "run/run_error.h"
 #include "text/file_table.h"
 
 namespace run {
 
-/// Runs the program with the arguments after its name: the usage screen
-/// when there is no node number, otherwise the configuration, the display
-/// file's head, the banner, the scan of the caller log and the trailer.
-/// A failure leaves as RunFailure, for the caller to report.
-void Run(const std::vector<std::string>& arguments, text::FileTable& files,
-         console::Console& console);
+/// The process's exit status: what a board, systemd or a `set -e` script
+/// reads of the run.
+enum class ExitStatus {
+  kDone = 0,    // a normal run, --help, --version
+  kFailed = 1,  // the run ended through the failure path
+  kUsage = 2,   // no node number, or an unknown or incomplete option
+};
+
+/// Runs the program with the arguments after its name: --help, --version
+/// or a refused option on the standard streams; the usage screen when there
+/// is no node number; otherwise the configuration, the display file's head,
+/// the banner, the scan of the caller log and the trailer.  A failure
+/// leaves as RunFailure, for ReportFailure.
+ExitStatus Run(const std::vector<std::string>& arguments,
+               text::FileTable& files, console::Console& console,
+               platform::StandardStreams& streams);
 
 /// The failure path's end: the one-line report on the console, on a fresh
-/// row, then every file closed.  Never fails itself.
-void ReportFailure(const RunFailure& failure, text::FileTable& files,
-                   console::Console& console);
+/// row; every file closed; and, where no console shows the report to a
+/// person (none is drawn, or standard error is not a terminal), one line
+/// on standard error.  Takes no memory from the heap and never fails.
+ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
+                         console::Console& console,
+                         platform::StandardStreams& streams) noexcept;
 
 }  // namespace run
 

@@ -22,9 +22,9 @@ std::string ConfigFileName(std::string_view node_number) {
 }
 
 RunConfig ReadNodeConfig(text::FileTable& files,
-                         std::string_view config_file_name) {
+                         const text::FileName& config_file) {
   constexpr int kFile = text::kConfigFileNumber;
-  files.OpenInput(config_file_name, kFile, Position::kConfigOpen);
+  files.OpenInput(config_file, kFile, Position::kConfigOpen);
 
   RunConfig config;
   config.CallerLogPath = files.ReadItem(kFile, Position::kConfigCallerLogPath);

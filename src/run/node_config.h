@@ -23,7 +23,7 @@ std::string ConfigFileName(std::string_view node_number);
 /// closed): three path items, then the caller count and the blank-line
 /// count, each number stored in single precision as it is read.
 RunConfig ReadNodeConfig(text::FileTable& files,
-                         std::string_view config_file_name);
+                         const text::FileName& config_file);
 
 }  // namespace run
 

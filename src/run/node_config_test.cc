@@ -30,7 +30,10 @@ class NodeConfigTest : public ::testing::Test {
  protected:
   RunConfig Read(const std::string& node, const std::string& contents) {
     file_system_.SetFile("TOLV" + node + ".CFG", contents);
-    return ReadNodeConfig(files_, ConfigFileName(node));
+    return ReadConfig(ConfigFileName(node));
+  }
+  RunConfig ReadConfig(const std::string& config_file_name) {
+    return ReadNodeConfig(files_, files_.Resolve(config_file_name, 1));
   }
 
   platform::MemoryFileSystem file_system_;
@@ -67,9 +70,9 @@ TEST_F(NodeConfigTest, ReadsTheFiveItemsInAnyLayout) {
 TEST_F(NodeConfigTest, NamesTheFileAfterTheNodeInCapitals) {
   file_system_.SetFile("TOLVA.CFG", "L,D,H,1,1");
   EXPECT_EQ("TOLVa.CFG", ConfigFileName("a"));
-  EXPECT_EQ("L", ReadNodeConfig(files_, ConfigFileName("a")).CallerLogPath);
+  EXPECT_EQ("L", ReadConfig(ConfigFileName("a")).CallerLogPath);
   file_system_.SetFile("TOLV1 .CFG", "T,D,H,1,1");
-  EXPECT_EQ("T", ReadNodeConfig(files_, ConfigFileName("1 ")).CallerLogPath);
+  EXPECT_EQ("T", ReadConfig(ConfigFileName("1 ")).CallerLogPath);
 }
 
 TEST_F(NodeConfigTest, FailsWhereTheFileFallsShort) {
@@ -94,7 +97,7 @@ TEST_F(NodeConfigTest, FailsWhereTheFileFallsShort) {
     EXPECT_EQ(static_cast<int>(c.position), failure->program_position);
     files_.CloseAllQuietly();
   }
-  EXPECT_EQ(53, ErrorNumberOf([&] { ReadNodeConfig(files_, "TOLV2.CFG"); }));
+  EXPECT_EQ(53, ErrorNumberOf([&] { ReadConfig("TOLV2.CFG"); }));
 }
 
 TEST_F(NodeConfigTest, StoresTheLargestNumbersThatFit) {

@@ -40,13 +40,36 @@ FileTable::FileTable(platform::FileSystem& file_system)
 
 FileTable::~FileTable() { CloseAllQuietly(); }
 
-std::string FileTable::CheckedName(std::string_view name, int file_number,
-                                   Position where) const {
-  std::string normalized = NormalizedFileName(name);
-  if (IsBadFileName(normalized)) RunError(kBadName, where);
+FileName FileTable::Resolve(std::string_view name, int file_number) {
+  FileName file_name;
+  file_name.given = name;
+  const std::string normalized = NormalizedFileName(name);
+  if (IsBadFileName(normalized)) {
+    file_name.name_refusal = kBadName;
+  } else if (IsDeviceFileName(normalized)) {
+    file_name.name_refusal = kWrongMode;
+  } else {
+    file_name.host = file_system_.Resolve(normalized);
+  }
+  names_[file_number] = file_name;
+  return file_name;
+}
+
+const FileName* FileTable::NameOf(int file_number) const {
+  const auto it = names_.find(file_number);
+  return it == names_.end() ? nullptr : &it->second;
+}
+
+bool FileTable::NameTheSameFile(const FileName& name, const FileName& other) {
+  return name.name_refusal == 0 && other.name_refusal == 0 &&
+         platform::AreTheSameFile(name.host, other.host);
+}
+
+void FileTable::CheckName(const FileName& name, int file_number,
+                          Position where) const {
+  if (name.name_refusal == kBadName) RunError(kBadName, where);
   if (entries_.count(file_number) != 0) RunError(kAlreadyOpen, where);
-  if (IsDeviceFileName(normalized)) RunError(kWrongMode, where);
-  return normalized;
+  if (name.name_refusal != 0) RunError(name.name_refusal, where);
 }
 
 FileTable::Entry& FileTable::AddEntry(int file_number,
@@ -56,14 +79,15 @@ FileTable::Entry& FileTable::AddEntry(int file_number,
   entry.handle = file.handle;
   entry.mode = mode;
   entry.kind = file.kind;
+  entry.identity = file.identity;
   return entry;
 }
 
-void FileTable::OpenInput(std::string_view name, int file_number,
+void FileTable::OpenInput(const FileName& name, int file_number,
                           Position where) {
-  const std::string checked = CheckedName(name, file_number, where);
+  CheckName(name, file_number, where);
   platform::OpenedFile file;
-  if (int refusal = file_system_.OpenForReading(checked, &file)) {
+  if (int refusal = file_system_.OpenForReading(name.host, false, &file)) {
     RunError(refusal, where);
   }
   // Reading a disk file that is open here for writing would read back every
@@ -74,7 +98,7 @@ void FileTable::OpenInput(std::string_view name, int file_number,
     for (const auto& [number, entry] : entries_) {
       if (entry.mode == Mode::kOutput &&
           entry.kind == platform::FileKind::kDisk &&
-          file_system_.IsSameFile(entry.handle, file.handle)) {
+          entry.identity == file.identity) {
         file_system_.Close(file.handle);
         RunError(kSharingConflict, where);
       }
@@ -83,23 +107,21 @@ void FileTable::OpenInput(std::string_view name, int file_number,
   AddEntry(file_number, file, Mode::kInput);
 }
 
-bool FileTable::NameTheSameFile(std::string_view name,
-                                std::string_view other_name) {
-  const std::string normalized = NormalizedFileName(name);
-  const std::string other_normalized = NormalizedFileName(other_name);
-  for (const std::string& checked : {normalized, other_normalized}) {
-    if (IsBadFileName(checked) || IsDeviceFileName(checked)) return false;
-  }
-  return file_system_.NamesSameFile(normalized, other_normalized);
+void FileTable::OpenInput(std::string_view name, int file_number,
+                          Position where) {
+  OpenInput(Resolve(name, file_number), file_number, where);
 }
 
-void FileTable::OpenOutput(std::string_view name, int file_number,
+void FileTable::OpenOutput(const FileName& name, int file_number,
                            Position where) {
-  const std::string checked = CheckedName(name, file_number, where);
+  CheckName(name, file_number, where);
   platform::OpenedFile file;
-  if (int refusal = file_system_.OpenForWriting(checked, &file)) {
+  if (int refusal = file_system_.OpenForWriting(name.host, &file)) {
     RunError(refusal, where);
   }
+  // Emptied once it is held, so that a run that shares the file and still
+  // writes it loses nothing, and only here: from now on the file only
+  // grows, line by line.
   if (int refusal = file_system_.Truncate(file.handle, 0)) {
     // Not in the table yet, so nothing else would close it.
     file_system_.Close(file.handle);
@@ -108,17 +130,24 @@ void FileTable::OpenOutput(std::string_view name, int file_number,
   AddEntry(file_number, file, Mode::kOutput);
 }
 
-void FileTable::OpenRecordInput(std::string_view name, int file_number,
+void FileTable::OpenOutput(std::string_view name, int file_number,
+                           Position where) {
+  OpenOutput(Resolve(name, file_number), file_number, where);
+}
+
+void FileTable::OpenRecordInput(const FileName& name, int file_number,
                                 Position where) {
-  const std::string checked = CheckedName(name, file_number, where);
-  if (int refusal = file_system_.CreateIfMissing(checked)) {
-    RunError(refusal, where);
-  }
+  CheckName(name, file_number, where);
   platform::OpenedFile file;
-  if (int refusal = file_system_.OpenForReading(checked, &file)) {
+  if (int refusal = file_system_.OpenForReading(name.host, true, &file)) {
     RunError(refusal, where);
   }
   AddEntry(file_number, file, Mode::kRecord);
+}
+
+void FileTable::OpenRecordInput(std::string_view name, int file_number,
+                                Position where) {
+  OpenRecordInput(Resolve(name, file_number), file_number, where);
 }
 
 FileTable::Entry& FileTable::Find(int file_number, Position where) {
@@ -264,21 +293,17 @@ bool FileTable::AtEnd(int file_number, Position where) {
   return c == kNoByte || c == kEndOfData;
 }
 
-void FileTable::Write(Entry& entry, std::string_view bytes, Position where) {
-  std::size_t bytes_written = 0;
-  const int refusal = file_system_.Write(entry.handle, bytes, &bytes_written);
-  // What was stored stays in the file and counts, so a close after the
-  // failure cuts the file behind it rather than before it.
-  entry.write_position += static_cast<std::int64_t>(bytes_written);
-  if (refusal != 0) RunError(refusal, where);
-  if (bytes_written < bytes.size()) RunError(kShortWrite, where);
-}
-
 void FileTable::WriteLine(int file_number, std::string_view text,
                           Position where) {
   Entry& entry = FindFor(file_number, Mode::kOutput, where);
-  if (!text.empty()) Write(entry, text, where);
-  Write(entry, "\r\n", where);
+  line_.assign(text);
+  line_ += "\r\n";
+  std::size_t bytes_written = 0;
+  // What was stored stays in the file: a failed run keeps every line
+  // written before, and the part of this one that the disk took.
+  const int refusal = file_system_.Write(entry.handle, line_, &bytes_written);
+  if (refusal != 0) RunError(refusal, where);
+  if (bytes_written < line_.size()) RunError(kShortWrite, where);
 }
 
 std::int64_t FileTable::Length(int file_number, Position where) {
@@ -306,15 +331,9 @@ void FileTable::CloseFile(int file_number, Position where) {
   if (it == entries_.end()) return;
   // Out of the table before anything can fail, so the failure path doesn't
   // close the handle a second time.
-  const Entry entry = std::move(it->second);
+  const int handle = it->second.handle;
   entries_.erase(it);
-  int refusal = 0;
-  if (entry.mode == Mode::kOutput) {
-    refusal = file_system_.Truncate(entry.handle, entry.write_position);
-  }
-  const int close_refusal = file_system_.Close(entry.handle);
-  if (refusal == 0) refusal = close_refusal;
-  if (refusal != 0) RunError(refusal, where);
+  if (int refusal = file_system_.Close(handle)) RunError(refusal, where);
 }
 
 void FileTable::CloseAll(Position where) {
@@ -323,11 +342,7 @@ void FileTable::CloseAll(Position where) {
 
 void FileTable::CloseAllQuietly() noexcept {
   for (const auto& numbered : entries_) {
-    const Entry& entry = numbered.second;
-    if (entry.mode == Mode::kOutput) {
-      file_system_.Truncate(entry.handle, entry.write_position);
-    }
-    file_system_.Close(entry.handle);
+    file_system_.Close(numbered.second.handle);
   }
   entries_.clear();
 }

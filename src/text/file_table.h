@@ -7,8 +7,12 @@
 // the position of the next byte at the start of every ReadItem, ReadNumber
 // and AtEnd, so data another program appends meanwhile is seen (a device,
 // which can't be read again, only when the buffer is used up).  Output is
-// not buffered: each WriteLine is two writes, the text and CR LF.  Nothing
-// ever writes an end-of-file byte (1Ah).
+// not buffered: each WriteLine is one write of the text and CR LF, in the
+// file as soon as it returns.  Nothing ever writes an end-of-file byte (1Ah).
+//
+// A name is looked up once (Resolve), and what the lookup found is what
+// the open uses; the table remembers it by file number, so that a failure
+// report can say which file it was.
 #ifndef SRC_TEXT_FILE_TABLE_H_
 #define SRC_TEXT_FILE_TABLE_H_
 
@@ -23,6 +27,13 @@
 
 namespace text {
 
+/// A file's name as the run gave it and where it leads, looked up once.
+struct FileName {
+  std::string given;
+  int name_refusal = 0;  // 64 or 54 by the name rules, reported by the open
+  platform::HostName host;
+};
+
 class FileTable {
  public:
   /// `file_system` must outlive the table.
@@ -32,15 +43,32 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  /// Opens an existing file for reading by item.  Missing: 53.
+  /// Applies the name rules and looks the name up, for the open of file
+  /// `file_number` that follows.  Never fails: what stands in the way is
+  /// reported by the open.  Remembered for NameOf.
+  FileName Resolve(std::string_view name, int file_number);
+
+  /// The last name looked up for `file_number`; null when there is none.
+  const FileName* NameOf(int file_number) const;
+
+  /// Whether two looked-up names are one disk file (see AreTheSameFile).  A
+  /// name the open would refuse is no file.
+  static bool NameTheSameFile(const FileName& name, const FileName& other);
+
+  /// Opens an existing file for reading by item.  Missing: 53.  A disk
+  /// file that is open here for writing: 70.
+  void OpenInput(const FileName& name, int file_number, Position where);
   void OpenInput(std::string_view name, int file_number, Position where);
 
-  /// Opens a file for writing by line, creating it when missing and
-  /// emptying it when it exists.  A read-only file: 75, content kept.
+  /// Opens a file for writing by line, creating it when missing, holding it
+  /// against other runs and then emptying it.  A read-only file: 75,
+  /// content kept.
+  void OpenOutput(const FileName& name, int file_number, Position where);
   void OpenOutput(std::string_view name, int file_number, Position where);
 
   /// Opens a file for reading by record, read-only; a missing file is
   /// first created empty.
+  void OpenRecordInput(const FileName& name, int file_number, Position where);
   void OpenRecordInput(std::string_view name, int file_number, Position where);
 
   /// The next text item.  No data left, or a 1Ah next: 62.  Longer than
@@ -63,14 +91,9 @@ class FileTable {
   std::size_t ReadAt(int file_number, std::int64_t offset, char* buffer,
                      std::size_t size, Position where);
 
-  /// Closes one file; an output file is first cut at its position.  A
-  /// number that isn't open is no failure.
+  /// Closes one file.  A number that isn't open is no failure.
   void CloseFile(int file_number, Position where);
   void CloseAll(Position where);
-
-  /// Whether two names, as an open would check them, find one existing disk
-  /// file.  A name the open would refuse finds none.
-  bool NameTheSameFile(std::string_view name, std::string_view other_name);
 
   /// For the failure path: closes everything, ignoring refusals.
   void CloseAllQuietly() noexcept;
@@ -83,6 +106,7 @@ class FileTable {
     int handle = -1;
     Mode mode = Mode::kInput;
     platform::FileKind kind = platform::FileKind::kDisk;
+    platform::FileIdentity identity;
     // Input: the buffer, the file offset of its first byte, the valid bytes
     // in it and the read position within it.  buffer_offset + read_position
     // is the file position of the next byte.
@@ -93,13 +117,10 @@ class FileTable {
     // Set when the last filling found no byte, so that the end of the data
     // is not asked for again within one operation.
     bool is_dry = false;
-    // Output: the bytes stored so far, where the file is cut at its close.
-    std::int64_t write_position = 0;
   };
 
-  // Applies the name rules; returns the name as the file system is given it.
-  std::string CheckedName(std::string_view name, int file_number,
-                          Position where) const;
+  // The refusals due before a looked-up name is opened as `file_number`.
+  void CheckName(const FileName& name, int file_number, Position where) const;
   Entry& AddEntry(int file_number, const platform::OpenedFile& file, Mode mode);
   Entry& Find(int file_number, Position where);  // 52 when not open
   Entry& FindFor(int file_number, Mode mode, Position where);  // or 54
@@ -113,10 +134,11 @@ class FileTable {
   // Spaces, tabs and line feeds, then one comma or one CR (with a line feed
   // right after it).
   void SkipSeparator(Entry& entry, Position where);
-  void Write(Entry& entry, std::string_view bytes, Position where);
 
   platform::FileSystem& file_system_;
   std::map<int, Entry> entries_;
+  std::map<int, FileName> names_;  // the last name looked up, by number
+  std::string line_;               // a line and its end, written as one
 };
 
 }  // namespace text

@@ -359,25 +359,46 @@ TEST_F(FileTableTest, WritesEachLineAsTheTextThenCrLf) {
     EXPECT_EQ("RECENT.BBS", w.name);
     writes.push_back(w.bytes);
   }
-  EXPECT_EQ((std::vector<std::string>{"{NS", "\r\n", "\r\n",
-                                      std::string("  X,\"Y\"\t\032\x00  ", 12),
-                                      "\r\n"}),
-            writes);
+  // One write a line, so that the line and its end arrive together.
+  EXPECT_EQ(
+      (std::vector<std::string>{"{NS\r\n", "\r\n",
+                                std::string("  X,\"Y\"\t\032\x00  \r\n", 14)}),
+      writes);
 }
 
-TEST_F(FileTableTest, OpenOutputEmptiesAndCloseCutsAtThePosition) {
+TEST_F(FileTableTest, OpenOutputEmptiesAnExistingFile) {
   disk_.SetFile("OUT", "yesterday's list\r\n");
   files_.OpenOutput("OUT", 2, kHere);
   EXPECT_EQ("", disk_.Contents("OUT"));
-  files_.CloseFile(2, kHere);
-  EXPECT_EQ("", disk_.Contents("OUT"));
-
-  // Whatever another program put behind the lines written is cut off.
-  files_.OpenOutput("OUT", 2, kHere);
   files_.WriteLine(2, "AB", kHere);
-  disk_.Append("OUT", "XYZ");
   files_.CloseFile(2, kHere);
   EXPECT_EQ("AB\r\n", disk_.Contents("OUT"));
+}
+
+TEST_F(FileTableTest, ANameIsLookedUpOnceAndRememberedForReports) {
+  disk_.SetFile("TOLV1.CFG", "x");
+  const FileName config = files_.Resolve("tolv1.cfg", 1);
+  EXPECT_EQ("tolv1.cfg", config.given);
+  EXPECT_EQ("TOLV1.CFG", config.host.path);
+  EXPECT_TRUE(config.host.exists);
+  ASSERT_NE(nullptr, files_.NameOf(1));
+  EXPECT_EQ("tolv1.cfg", files_.NameOf(1)->given);
+  EXPECT_EQ(nullptr, files_.NameOf(2));
+  // The open uses what the lookup found, even when the name has moved on.
+  disk_.SetFile("ELSEWHERE", "y");
+  FileName moved = files_.Resolve("elsewhere", 1);
+  moved.host.path = "TOLV1.CFG";
+  files_.OpenInput(moved, 1, kHere);
+  EXPECT_EQ("x", files_.ReadItem(1, kHere));
+  // A name the rules refuse is no file, and is looked up nowhere.
+  const FileName bad = files_.Resolve("A*", 2);
+  EXPECT_EQ(64, bad.name_refusal);
+  EXPECT_TRUE(bad.host.path.empty());
+  EXPECT_FALSE(FileTable::NameTheSameFile(bad, bad));
+  EXPECT_TRUE(
+      FileTable::NameTheSameFile(config, files_.Resolve("TOLV1.CFG", 3)));
+  EXPECT_FALSE(
+      FileTable::NameTheSameFile(config, files_.Resolve("ELSEWHERE", 3)));
 }
 
 TEST_F(FileTableTest, ReadingAFileOpenForWritingIs70) {
@@ -406,7 +427,6 @@ TEST_F(FileTableTest, ShortWriteIs61AndKeepsTheStoredBytes) {
     disk.SetFreeSpace(c.free_space);
     EXPECT_EQ(61, ErrorNumberOf([&] { files.WriteLine(2, "ABCDEFG", kHere); }))
         << "free: " << c.free_space;
-    // The close of the failure path cuts behind the stored bytes.
     files.CloseAllQuietly();
     EXPECT_EQ(c.kept, disk.Contents("OUT")) << "free: " << c.free_space;
     EXPECT_EQ(0u, disk.open_count());

@@ -1,0 +1,39 @@
+#include "run/report_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace run {
+
+void ReportText::Append(std::string_view text) {
+  const std::size_t count = std::min(text.size(), kCapacity - size_);
+  std::memcpy(bytes_.data() + size_, text.data(), count);
+  size_ += count;
+}
+
+void ReportText::AppendNumber(int number) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+void ReportText::AppendEscaped(std::string_view text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      Append(std::string_view(&c, 1));
+    } else {
+      const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+      Append(std::string_view(escaped, sizeof escaped));
+    }
+  }
+}
+
+void ReportText::EndLine() {
+  if (size_ == kCapacity) --size_;
+  bytes_[size_++] = '\n';
+}
+
+}  // namespace run
