@@ -1,0 +1,270 @@
+"""The examples for running tolv unattended, checked as a sysop would use
+them: the systemd units load without a warning (where systemd-analyze is
+installed), and the DOSEMU2 wrapper runs tolv for one node, in the node's
+directory, and nothing else.
+
+    python3 tests/test_examples.py <path to tolv>
+"""
+import os
+import re
+import shutil
+import stat
+import subprocess
+import tempfile
+import unittest
+
+import tolv_e2e
+from records import log, record
+from tolv_e2e import CRLF, caller, config, lines, trailer
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SYSTEMD = os.path.join(TOP, "examples", "systemd")
+DOSEMU2 = os.path.join(TOP, "examples", "dosemu2")
+WRAPPER = os.path.join(DOSEMU2, "tolv-node")
+
+
+def read_text(path):
+    with open(path, encoding="ascii", newline="") as f:
+        return f.read()
+
+
+def substitute(test, text, pattern, replacement):
+    """`text` with the one line matching `pattern` replaced: an example
+    edited as its comments tell a sysop to edit it."""
+    edited, count = re.subn(pattern, lambda _: replacement, text,
+                            flags=re.MULTILINE)
+    test.assertEqual(1, count, f"one line matching {pattern!r}")
+    return edited
+
+
+def write_program(path, text):
+    with open(path, "w", encoding="ascii") as f:
+        f.write(text)
+    os.chmod(path, 0o755)
+
+
+@unittest.skipUnless(shutil.which("systemd-analyze"),
+                     "systemd-analyze is not installed: the units are not "
+                     "verified")
+class SystemdUnits(unittest.TestCase):
+    """`systemd-analyze verify` on the units, instantiated for node 1.  It
+    needs no running systemd, but insists that ExecStart's program exists:
+    the built tolv stands in for the installed one."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tolv-units-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def install(self, edit=lambda service: service):
+        service = substitute(self, read_text(os.path.join(SYSTEMD,
+                                                          "tolv@.service")),
+                             r"^ExecStart=/usr/local/bin/tolv ",
+                             f"ExecStart={tolv_e2e.tolv_path()} ")
+        with open(os.path.join(self.dir, "tolv@.service"), "w") as f:
+            f.write(edit(service))
+        shutil.copy(os.path.join(SYSTEMD, "tolv@.path"), self.dir)
+
+    def verify(self):
+        """Exit status and output of verify, run on node 1's two units."""
+        options = ["--man=no"]  # tolv's man page need not be installed here
+        usage = subprocess.run(["systemd-analyze", "--help"],
+                               capture_output=True, text=True).stdout
+        if "--recursive-errors" in usage:
+            # Only these units: a flaw in the machine's own units is no
+            # concern of theirs.
+            options.append("--recursive-errors=no")
+        done = subprocess.run(
+            ["systemd-analyze", "verify", *options, "./tolv@1.service",
+             "./tolv@1.path"], cwd=self.dir, capture_output=True, text=True,
+            stdin=subprocess.DEVNULL, timeout=120)
+        return done.returncode, (done.stdout + done.stderr).splitlines()
+
+    def about_the_units(self, output):
+        return [line for line in output
+                if "tolv@" in line or self.dir in line]
+
+    def test_units_load_without_a_warning(self):
+        # As shipped, and as a board under DOSEMU2 needs it: the drive
+        # mapped, the home read-only with the drive writable.
+        dosemu2 = [
+            (r"^#Environment=TOLV_DRIVE_C=", "Environment=TOLV_DRIVE_C="),
+            (r"^ProtectHome=yes$", "ProtectHome=read-only"),
+            (r"^ReadWritePaths=/srv/bbs$",
+             "ReadWritePaths=/srv/bbs /home/bbs/.dosemu/drive_c"),
+        ]
+        for name, edits in [("as shipped", []), ("for DOSEMU2", dosemu2)]:
+            with self.subTest(name):
+
+                def edit(service, edits=edits):
+                    for pattern, replacement in edits:
+                        service = substitute(self, service, pattern,
+                                             replacement)
+                    return service
+
+                self.install(edit)
+                code, output = self.verify()
+                self.assertEqual([], self.about_the_units(output))
+                self.assertEqual(0, code, "\n".join(output))
+
+    def test_verify_reports_a_misspelt_setting(self):
+        # The check above would pass on any unit verify never read.
+        self.install(lambda service: substitute(
+            self, service, r"^ProtectSystem=", "ProtectSystm="))
+        _, output = self.verify()
+        self.assertTrue(
+            any("ProtectSystm" in line
+                for line in self.about_the_units(output)), "\n".join(output))
+
+
+class DosemuWrapper(unittest.TestCase):
+    """The wrapper as installed for a board in a scratch C: drive, with node
+    1 in C:\\BBS\\NODE1.  It is always started from another directory, as
+    DOSEMU2's `unix` starts it in DOSEMU2's own."""
+
+    def setUp(self):
+        # A space in every path: the wrapper must quote what it is given.
+        self.dir = tempfile.mkdtemp(prefix="tolv dosemu2-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.drive = os.path.join(self.dir, "drive_c")
+        self.node_dir = os.path.join(self.drive, "BBS", "NODE1")
+        self.elsewhere = os.path.join(self.dir, "dosemu2")
+        os.makedirs(self.node_dir)
+        os.makedirs(self.elsewhere)
+        self.record = os.path.join(self.dir, "what tolv got")
+
+    def install(self, tolv):
+        text = read_text(WRAPPER)
+        text = substitute(self, text, r"^drive_c=.*$",
+                          f"drive_c='{self.drive}'")
+        text = substitute(self, text, r"^tolv=.*$", f"tolv='{tolv}'")
+        path = os.path.join(self.dir, "tolv-node")
+        write_program(path, text)
+        return path
+
+    def install_with_fake_tolv(self, status=0):
+        """The wrapper calling a stand-in for tolv that notes its working
+        directory, arguments and drive mapping, and ends with `status`."""
+        fake = os.path.join(self.dir, "fake-tolv")
+        write_program(fake, f"""#!/bin/sh
+{{ pwd; printf '%s\\n' "$#" "$@" "${{TOLV_DRIVE_C-unset}}"; }} >'{self.record}'
+exit {status}
+""")
+        return self.install(fake)
+
+    def what_tolv_got(self):
+        """Working directory, argument count, arguments and TOLV_DRIVE_C of
+        the stand-in's run, or None when it never ran."""
+        if not os.path.exists(self.record):
+            return None
+        with open(self.record) as f:
+            return f.read().splitlines()
+
+    def forget_the_last_run(self):
+        if os.path.exists(self.record):
+            os.remove(self.record)
+
+    def run_wrapper(self, wrapper, *args):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("TOLV_DRIVE_")}
+        return subprocess.run([wrapper, *args], cwd=self.elsewhere, env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              start_new_session=True, timeout=60)
+
+    def test_is_an_executable_posix_sh_script(self):
+        with open(WRAPPER, "rb") as f:
+            self.assertEqual(b"#!/bin/sh\n", f.readline())
+        self.assertTrue(os.stat(WRAPPER).st_mode & stat.S_IXUSR,
+                        "DOSEMU2 runs the wrapper as a program")
+        checked = subprocess.run(["sh", "-n", WRAPPER], capture_output=True,
+                                 text=True)
+        self.assertEqual(0, checked.returncode, checked.stderr)
+
+    def test_runs_tolv_in_the_node_directory_with_the_drive_mapped(self):
+        os.makedirs(os.path.join(self.drive, "BBS", "NODE12"))
+        wrapper = self.install_with_fake_tolv()
+        for node in ["1", "12"]:
+            with self.subTest(node=node):
+                self.forget_the_last_run()
+                done = self.run_wrapper(wrapper, node)
+                self.assertEqual(0, done.returncode, done.stderr)
+                node_dir = os.path.join(self.drive, "BBS", "NODE" + node)
+                cwd, *rest = self.what_tolv_got()
+                self.assertEqual(os.path.realpath(node_dir),
+                                 os.path.realpath(cwd))
+                self.assertEqual(["1", node, self.drive], rest)
+
+    def test_ends_with_tolvs_exit_status(self):
+        for status in [0, 1, 2, 70]:
+            with self.subTest(status=status):
+                done = self.run_wrapper(self.install_with_fake_tolv(status),
+                                        "1")
+                self.assertEqual(status, done.returncode)
+
+    def test_refuses_anything_but_one_number_of_digits(self):
+        wrapper = self.install_with_fake_tolv()
+        refused = [(), ("",), ("a",), ("1a",), ("-1",), ("+1",), (" 1",),
+                   ("1 ",), ("1\n",), ("1 2",), ("1", "2"), ("../1",),
+                   ("1;touch x",), ("$(id)",), ("*",), ("\uff11",)]
+        for args in refused:
+            with self.subTest(args=args):
+                self.forget_the_last_run()
+                done = self.run_wrapper(wrapper, *args)
+                self.assertEqual(2, done.returncode)
+                self.assertIn(b"tolv-node", done.stderr)
+                self.assertIsNone(self.what_tolv_got())
+        self.assertEqual([], os.listdir(self.elsewhere))
+
+    def test_a_missing_node_directory_fails_without_running_tolv(self):
+        done = self.run_wrapper(self.install_with_fake_tolv(), "9")
+        self.assertEqual(1, done.returncode)
+        self.assertIsNone(self.what_tolv_got())
+
+    def test_runs_the_built_tolv_for_the_node(self):
+        entry, line = caller(1)
+        with open(os.path.join(self.node_dir, "CALLERS.LOG"), "wb") as f:
+            f.write(log(record("*** Node 1 event"), entry))
+        with open(os.path.join(self.node_dir, "TOLV1.CFG"), "wb") as f:
+            f.write(config())
+        header = os.path.join(self.node_dir, "HEADER.TXT")
+        with open(header, "wb") as f:
+            f.write(b"WELCOME" + CRLF)
+        display = os.path.join(self.node_dir, "DISPLAY.BBS")
+        wrapper = self.install(tolv_e2e.tolv_path())
+
+        def run_directly():
+            return subprocess.run([tolv_e2e.tolv_path(), "1"],
+                                  cwd=self.node_dir, capture_output=True,
+                                  stdin=subprocess.DEVNULL,
+                                  start_new_session=True, timeout=60)
+
+        good = self.run_wrapper(wrapper, "1")
+        self.assertEqual((0, b"", b""),
+                         (good.returncode, good.stdout, good.stderr))
+        with open(display, "rb") as f:
+            self.assertEqual(lines("{NS", "WELCOME", line) + trailer(0),
+                             f.read())
+        self.assertEqual([], os.listdir(self.elsewhere))
+
+        # A failing run ends, and reports, exactly as tolv run by hand does.
+        os.remove(header)
+        failed, by_hand = self.run_wrapper(wrapper, "1"), run_directly()
+        self.assertEqual(
+            (by_hand.returncode, by_hand.stdout, by_hand.stderr),
+            (failed.returncode, failed.stdout, failed.stderr))
+
+
+class DosemuSettings(unittest.TestCase):
+    def test_batch_file_calls_what_dosemu2_allows(self):
+        allowed = re.findall(r'^\$_unix_exec = "([^"]*)"$',
+                             read_text(os.path.join(DOSEMU2, "dosemurc")),
+                             re.MULTILINE)
+        batch = read_text(os.path.join(DOSEMU2, "LOGOFF.BAT"))
+        called = re.findall(r"^unix (\S+) %1\r$", batch, re.MULTILINE)
+        self.assertEqual(1, len(allowed))
+        self.assertEqual(allowed, called)
+        self.assertTrue(batch.endswith(CRLF.decode()))
+        self.assertNotRegex(batch, r"(?<!\r)\n", "a DOS batch file: CR LF")
+
+
+if __name__ == "__main__":
+    tolv_e2e.main()
