@@ -87,10 +87,11 @@ class ConsoleOnATerminal(unittest.TestCase):
                 self.assertScreen(screen("", report), (2, len(report) + 1),
                                   rows, cursor)
                 if redirected:
+                    node = os.path.realpath(self.node).encode()
                     self.assertEqual(
                         (b"", b"tolv: error 53 at position 102: file not "
-                              b"found: configuration \"TOLV1.CFG\" "
-                              b"(TOLV1.CFG)\n"), streams)
+                              b"found: configuration \"TOLV1.CFG\" (" +
+                              node + b"/TOLV1.CFG)\n"), streams)
                 self.assertEqual([], os.listdir(self.node))
 
 

@@ -97,6 +97,10 @@ class FileSystem {
   virtual int Length(int handle, std::int64_t* length) = 0;
 
   virtual int Close(int handle) = 0;
+
+  /// The directory a relative path starts from, for reports; empty when it
+  /// can't be told.  Takes no memory from the heap.
+  virtual std::string_view WorkingDirectory() = 0;
 };
 
 }  // namespace platform

@@ -399,4 +399,12 @@ int HostFileSystem::Close(int handle) {
   return 0;
 }
 
+std::string_view HostFileSystem::WorkingDirectory() {
+  // Asked only for a report, so a run that goes well never pays for it.
+  if (getcwd(working_directory_, sizeof working_directory_) == nullptr) {
+    working_directory_[0] = '\0';
+  }
+  return working_directory_;
+}
+
 }  // namespace platform

@@ -66,6 +66,7 @@ class HostFileSystem final : public FileSystem {
   int Truncate(int handle, std::int64_t length) override;
   int Length(int handle, std::int64_t* length) override;
   int Close(int handle) override;
+  std::string_view WorkingDirectory() override;
 
  private:
   // Opens the looked-up path without waiting, refuses a directory and
@@ -78,6 +79,7 @@ class HostFileSystem final : public FileSystem {
   EnvironmentLookup environment_;
   std::chrono::milliseconds lock_wait_;
   std::map<int, FileKind> kinds_;  // of the handles open now
+  char working_directory_[4096] = {};
 };
 
 }  // namespace platform

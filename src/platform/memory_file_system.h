@@ -77,6 +77,8 @@ class MemoryFileSystem final : public FileSystem {
   int Truncate(int handle, std::int64_t length) override;
   int Length(int handle, std::int64_t* length) override;
   int Close(int handle) override;
+  /// None: paths are shown as they are.
+  std::string_view WorkingDirectory() override { return {}; }
 
  private:
   struct File {

@@ -79,6 +79,7 @@ class BoardFileSystem final : public platform::FileSystem {
   int Length(int handle, std::int64_t* length) override {
     return disk_.Length(handle, length);
   }
+  std::string_view WorkingDirectory() override { return {}; }
   int Close(int handle) override {
     names_.erase(handle);
     return disk_.Close(handle);

@@ -95,10 +95,8 @@ ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
   if (NeedsErrorLine(console, streams)) {
     const FileRole role = FileRoleAt(failure.program_position);
     ReportText line;
-    ComposeErrorLine(
-        failure, role,
-        role.file_number != 0 ? files.NameOf(role.file_number) : nullptr,
-        &line);
+    ComposeErrorLine(failure, role, files.NameOf(role.file_number),
+                     files.WorkingDirectory(), &line);
     streams.WriteError(line.view());
   }
   return ExitStatus::kFailed;

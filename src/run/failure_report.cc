@@ -112,7 +112,8 @@ std::string_view ErrorMeaning(int error_number, int program_position) {
 }
 
 void ComposeErrorLine(const RunFailure& failure, const FileRole& role,
-                      const text::FileName* file, ReportText* text) {
+                      const text::FileName* file,
+                      std::string_view working_directory, ReportText* text) {
   text->Append("tolv: error ");
   text->AppendNumber(failure.error_number);
   text->Append(" at position ");
@@ -125,9 +126,14 @@ void ComposeErrorLine(const RunFailure& failure, const FileRole& role,
     text->Append(" \"");
     text->AppendEscaped(file->given);
     text->Append("\"");
-    if (!file->host.path.empty()) {
+    const std::string_view path = file->host.path;
+    if (!path.empty()) {
       text->Append(" (");
-      text->AppendEscaped(file->host.path);
+      if (path.front() != '/' && !working_directory.empty()) {
+        text->AppendEscaped(working_directory);
+        if (working_directory.back() != '/') text->Append("/");
+      }
+      text->AppendEscaped(path);
       text->Append(")");
     }
   }

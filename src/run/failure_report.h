@@ -32,9 +32,11 @@ std::string_view ErrorMeaning(int error_number, int program_position);
 /// The standard-error line, ended by a line feed: "tolv: error N at
 /// position P: meaning", then, when `file` is given, ": role" and the name
 /// as given in quotes and the host path it led to in brackets (left out
-/// when the lookup found none).  Names are escaped (ReportText).
+/// when the lookup found none; a relative one follows `working_directory`
+/// when that is known).  Names are escaped (ReportText).
 void ComposeErrorLine(const RunFailure& failure, const FileRole& role,
-                      const text::FileName* file, ReportText* text);
+                      const text::FileName* file,
+                      std::string_view working_directory, ReportText* text);
 
 }  // namespace run
 

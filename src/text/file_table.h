@@ -50,6 +50,10 @@ class FileTable {
 
   /// The last name looked up for `file_number`; null when there is none.
   const FileName* NameOf(int file_number) const;
+  /// Where relative host paths start, for reports (FileSystem).
+  std::string_view WorkingDirectory() {
+    return file_system_.WorkingDirectory();
+  }
 
   /// Whether two looked-up names are one disk file (see AreTheSameFile).  A
   /// name the open would refuse is no file.
