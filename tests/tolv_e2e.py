@@ -116,10 +116,13 @@ class NodeTest(unittest.TestCase):
                     found[os.path.relpath(path, self.dir)] = f.read()
         return found
 
-    def run_tolv(self, *args, terminal=False, user=None):
-        """Runs tolv with `args` in the node directory.  In a terminal (an
-        80x25 tmux pane) the screen is captured too; otherwise it runs with
-        no controlling terminal, as from cron or a board's event."""
+    def run_tolv(self, *args, terminal=False, user=None, env=None,
+                 streams_on_terminal=False):
+        """Runs tolv with `args` in the node directory, with the variables
+        of `env` added to its environment.  In a terminal (an 80x25 tmux
+        pane) the screen is captured too, and standard output and error go
+        to files unless `streams_on_terminal`; otherwise it runs with no
+        controlling terminal, as from cron or a board's event."""
         prefix = []
         if user is not None:
             prefix = ["setpriv", f"--reuid={user}", f"--regid={user}",
@@ -128,13 +131,18 @@ class NodeTest(unittest.TestCase):
         if not terminal:
             done = subprocess.run(argv, cwd=self.dir, stdin=subprocess.DEVNULL,
                                   capture_output=True, start_new_session=True,
+                                  env={**os.environ, **(env or {})},
                                   timeout=60)
             return Run(done.returncode, done.stdout, done.stderr)
         out, err, code = (os.path.join(self.out, n) for n in ("out", "err", "rc"))
+        for name in (out, err):
+            with open(name, "wb"):
+                pass
         command = " ".join(_quote(a) for a in argv)
-        shell = f"{command} >{_quote(out)} 2>{_quote(err)}; echo $? >{_quote(code)}"
+        streams = "" if streams_on_terminal else f" >{_quote(out)} 2>{_quote(err)}"
+        shell = f"{command}{streams}; echo $? >{_quote(code)}"
         rows, cursor_row, cursor_col = tmux_screen.run_in_pane(
-            ["sh", "-c", shell], cwd=self.dir)
+            ["sh", "-c", shell], cwd=self.dir, env=env)
         with open(out, "rb") as f_out, open(err, "rb") as f_err, \
                 open(code) as f_code:
             return Run(int(f_code.read()), f_out.read(), f_err.read(), rows,

@@ -42,16 +42,24 @@ struct HostName {
   bool exists = false;  // something is there now (then `identity` is set)
   bool is_disk_file = false;
   FileIdentity identity;
+  FileIdentity directory;  // where it would be made, when it doesn't exist
 };
 
 /// Whether two looked-up names are one disk file: the same file where both
-/// exist, the same path where neither does (a file yet to be created).
+/// exist, the same name in the same directory where neither does (a file
+/// yet to be created).
 inline bool AreTheSameFile(const HostName& name, const HostName& other) {
   if (name.refusal != 0 || other.refusal != 0) return false;
   if (name.exists != other.exists) return false;
-  if (!name.exists) return name.path == other.path;
-  return name.is_disk_file && other.is_disk_file &&
-         name.identity == other.identity;
+  if (name.exists) {
+    return name.is_disk_file && other.is_disk_file &&
+           name.identity == other.identity;
+  }
+  auto last_part = [](std::string_view path) {
+    return path.substr(path.find_last_of('/') + 1);
+  };
+  return name.directory == other.directory &&
+         last_part(name.path) == last_part(other.path);
 }
 
 struct OpenedFile {

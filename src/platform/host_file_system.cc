@@ -145,11 +145,15 @@ int FindOtherSpelling(const std::string& directory, std::string_view part,
   return 0;
 }
 
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev),
+          static_cast<std::uint64_t>(status.st_ino)};
+}
+
 void NoteWhatIsThere(const struct stat& status, HostName* name) {
   name->exists = true;
   name->is_disk_file = S_ISREG(status.st_mode);
-  name->identity = {static_cast<std::uint64_t>(status.st_dev),
-                    static_cast<std::uint64_t>(status.st_ino)};
+  name->identity = IdentityOf(status);
 }
 
 // Set by the timer that ends a wait for a file held by another run.
@@ -276,6 +280,10 @@ HostName HostFileSystem::Resolve(std::string_view name) {
       return host;
     }
     if (entry.empty()) {
+      // To be created: known by its directory until it exists.
+      if (stat(resolved.empty() ? "." : resolved.c_str(), &status) == 0) {
+        host.directory = IdentityOf(status);
+      }
       for (const char c : part) entry.push_back(UpperAscii(c));
       resolved = Join(resolved, entry);
       break;
@@ -314,8 +322,7 @@ int HostFileSystem::Open(const HostName& name, int flags, OpenedFile* file) {
   }
   file->handle = fd;
   file->kind = S_ISREG(status.st_mode) ? FileKind::kDisk : FileKind::kDevice;
-  file->identity = {static_cast<std::uint64_t>(status.st_dev),
-                    static_cast<std::uint64_t>(status.st_ino)};
+  file->identity = IdentityOf(status);
   kinds_[fd] = file->kind;
   return 0;
 }

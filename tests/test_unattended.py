@@ -1,0 +1,226 @@
+"""tolv as a board runs it unattended and as a DOS-era board names its
+files: drive letters mapped by TOLV_DRIVE_<letter>, the exit status and
+the one line on standard error after a failure, and the options."""
+import os
+import re
+import shutil
+
+import tolv_e2e
+from records import log, logon, record
+from tolv_e2e import CRLF, NodeTest, caller, caller_line, config, lines, trailer
+
+FILLER = record("*** Node 1 event")
+STATS = record("  Calls: 12  Security: 20")
+HEADER = b"WELCOME\r\n"
+
+
+def board_log(count=3):
+    records = [FILLER]
+    for number in range(1, count + 1):
+        records += [STATS, caller(number)[0]]
+    return log(*records)
+
+
+class DriveLetterTest(NodeTest):
+    """The board's files below a DOS drive's directory, drive_c."""
+
+    def board(self, with_log=True):
+        shutil.rmtree(os.path.join(self.dir, "drive_c"), True)
+        # On disk in small letters, as a Linux sysop may have them.
+        if with_log:
+            self.put("drive_c/bbs/callers.log", board_log())
+        else:
+            os.makedirs(os.path.join(self.dir, "drive_c/bbs"))
+        self.put("drive_c/header.txt", HEADER)
+
+    def drive(self):
+        return {"TOLV_DRIVE_C": os.path.join(self.dir, "drive_c")}
+
+    def run_board(self, names, env=None, with_log=True):
+        """Runs on a fresh board; returns the run and the drive's files."""
+        self.board(with_log)
+        self.put("TOLV1.CFG", config(*names))
+        run = self.run_tolv("1", env=env)
+        drive = {name: data for name, data in self.files().items()
+                 if name.startswith("drive_c")}
+        return run, drive
+
+    def test_dos_names_read_as_plain_names(self):
+        plain = ("drive_c\\BBS\\CALLERS.LOG", "drive_c\\BBS\\RECENT.BBS",
+                 "drive_c\\HEADER.TXT")
+        cases = [
+            ("C:\\BBS\\CALLERS.LOG", "C:\\BBS\\RECENT.BBS", "C:\\HEADER.TXT"),
+            ("c:\\bbs\\callers.log", "c:/bbs/recent.bbs", "c:\\header.txt"),
+            # No separator after the colon: the drive's root.
+            ("C:BBS\\CALLERS.LOG", "C:BBS\\RECENT.BBS", "C:HEADER.TXT"),
+        ]
+        for with_log in (True, False):
+            want_run, want_files = self.run_board(plain, with_log=with_log)
+            self.assertCleanEnd(want_run)
+            self.assertIn("drive_c/bbs/RECENT.BBS", want_files)
+            if not with_log:
+                self.assertEqual(b"", want_files["drive_c/bbs/CALLERS.LOG"])
+            for names in cases:
+                with self.subTest(names=names, with_log=with_log):
+                    run, files = self.run_board(names, self.drive(), with_log)
+                    self.assertCleanEnd(run)
+                    self.assertEqual(want_files, files)
+
+    def test_a_drive_without_a_usable_directory_is_68(self):
+        names = ("C:\\BBS\\CALLERS.LOG", "RECENT.BBS", "drive_c\\HEADER.TXT")
+        for name, env in [("unset", {}),
+                          ("empty", {"TOLV_DRIVE_C": ""}),
+                          ("relative", {"TOLV_DRIVE_C": "drive_c"}),
+                          ("another letter", {"TOLV_DRIVE_D": "/"})]:
+            with self.subTest(name):
+                run, _ = self.run_board(names, env)
+                self.assertEqual(201, self.assertFailure(run, 68))
+                self.assertEqual(
+                    'tolv: error 68 at position 201: no such drive or device: '
+                    'caller log "C:\\BBS\\CALLERS.LOG"\n', run.stderr.decode())
+                self.assertEqual(lines("{NS", "WELCOME"),
+                                 self.read("RECENT.BBS"))
+
+    def test_the_display_files_guards_see_through_drive_letters(self):
+        cases = [
+            ("the log", ("drive_c\\bbs\\callers.log", "C:\\BBS\\CALLERS.LOG",
+                         "drive_c\\HEADER.TXT")),
+            ("the header", ("C:\\BBS\\CALLERS.LOG", "drive_c\\HEADER.TXT",
+                            "c:header.txt")),
+            ("a log yet to be made", ("C:\\BBS\\NEW.LOG", "drive_c/BBS/new.log",
+                                      "C:\\HEADER.TXT")),
+        ]
+        for name, names in cases:
+            with self.subTest(name):
+                run, files = self.run_board(names, self.drive())
+                self.assertEqual(127, self.assertFailure(run, 70))
+                self.assertEqual(
+                    {"drive_c/bbs/callers.log": board_log(),
+                     "drive_c/header.txt": HEADER}, files)
+
+
+class ErrorLineTest(NodeTest):
+    """Each kind of failure, as a board's event or systemd sees it, and as
+    the sysop sees it at the terminal."""
+
+    def cases(self):
+        here = os.path.realpath(self.dir)
+        bad_logon = record("A NAME OF TWENTY-SIX CHARS on at 01:02:03 from X,"
+                           "  300 BAUD")
+        return [
+            ("configuration missing", {"TOLV1.CFG": None},
+             "tolv: error 53 at position 102: file not found: configuration "
+             f'"TOLV1.CFG" ({here}/TOLV1.CFG)'),
+            ("display file refused", {"DISPLAY.BBS": 0o444},
+             "tolv: error 75 at position 120: access refused: display file "
+             f'"DISPLAY.BBS" ({here}/DISPLAY.BBS)'),
+            ("header missing", {"HEADER.TXT": None},
+             "tolv: error 53 at position 122: file not found: header "
+             f'"HEADER.TXT" ({here}/HEADER.TXT)'),
+            ("a bad logon record", {"CALLERS.LOG": log(STATS, bad_logon)},
+             "tolv: error 5 at position 226: a logon record does not fit the "
+             f'layout: caller log "CALLERS.LOG" ({here}/CALLERS.LOG)'),
+            ("disk full", {"TOLV1.CFG": config(display="/dev/full")},
+             "tolv: error 61 at position 121: disk full: display file "
+             '"/dev/full" (/dev/full)'),
+        ]
+
+    def node(self, changes):
+        for name in os.listdir(self.dir):
+            os.remove(os.path.join(self.dir, name))
+        self.put("TOLV1.CFG", config())
+        self.put("HEADER.TXT", HEADER)
+        self.put("CALLERS.LOG", board_log())
+        self.put("DISPLAY.BBS", b"yesterday\r\n")
+        for name, change in changes.items():
+            path = os.path.join(self.dir, name)
+            if change is None:
+                os.remove(path)
+            elif isinstance(change, int):
+                os.chmod(path, change)
+            else:
+                self.put(name, change)
+
+    def test_without_a_terminal_one_line_on_standard_error(self):
+        for name, changes, line in self.cases():
+            with self.subTest(name):
+                self.node(changes)
+                run = self.run_tolv("1")
+                self.assertEqual(1, run.code)
+                self.assertEqual(b"", run.stdout)
+                self.assertEqual(line + "\n", run.stderr.decode())
+
+    def test_at_the_terminal_only_the_console_report(self):
+        for name, changes, line in self.cases():
+            with self.subTest(name):
+                self.node(changes)
+                run = self.run_tolv("1", terminal=True,
+                                    streams_on_terminal=True)
+                self.assertEqual(1, run.code)
+                number, position = re.match(
+                    r"tolv: error (\d+) at position (\d+)", line).groups()
+                shown = [row.rstrip() for row in run.rows if row.strip()]
+                self.assertEqual(f"Error {number} at position: {position}",
+                                 shown[-1])
+                self.assertFalse([row for row in shown if "tolv:" in row],
+                                 "\n".join(run.rows))
+
+    def test_no_node_number(self):
+        run = self.run_tolv()
+        self.assertEqual(2, run.code)
+        self.assertEqual(b"", run.stdout)
+        self.assertEqual(b"tolv: the node number is missing (see tolv --help)\n",
+                         run.stderr)
+        self.assertEqual({}, self.files())
+
+
+class OptionsTest(NodeTest):
+    def setUp(self):
+        super().setUp()
+        self.put("TOLV1.CFG", config())
+        self.put("HEADER.TXT", HEADER)
+        self.put("CALLERS.LOG", board_log())
+
+    def assertNothingTouched(self):
+        self.assertEqual({"TOLV1.CFG", "HEADER.TXT", "CALLERS.LOG"},
+                         set(self.files()))
+
+    def test_help_and_version(self):
+        version = tolv_e2e._build_texts()["kVersion"]
+        for args, start in [(["--help"], b"Usage: tolv [OPTION]... NODE\n"),
+                            (["--help", "1"], b"Usage: tolv [OPTION]... NODE\n"),
+                            (["--version"], b"tolv " + version + b"\n")]:
+            with self.subTest(args=args):
+                run = self.run_tolv(*args, terminal=True)
+                self.assertEqual(0, run.code)
+                self.assertTrue(run.stdout.startswith(start), run.stdout)
+                self.assertEqual(b"", run.stderr)
+                # Nothing drawn: the pane is as the shell left it.
+                self.assertEqual([""] * 25, [run.row(n) for n in range(1, 26)])
+                self.assertNothingTouched()
+        self.assertEqual(b"tolv " + version + b"\n",
+                         self.run_tolv("--version").stdout)
+        help_text = self.run_tolv("--help").stdout.decode()
+        for word in ("--hide NAME", "TOLV_DRIVE_C", "Exit status", "man tolv"):
+            self.assertIn(word, help_text)
+
+    def test_unknown_option(self):
+        for args, option in [(["--x", "1"], "--x"), (["-v"], "-v"),
+                             (["--hide=A", "--verbose"], "--verbose")]:
+            with self.subTest(args=args):
+                run = self.run_tolv(*args)
+                self.assertEqual(2, run.code)
+                self.assertEqual(b"", run.stdout)
+                self.assertEqual(f"tolv: unknown option '{option}' (see tolv "
+                                 "--help)\n".encode(), run.stderr)
+                self.assertNothingTouched()
+
+    def test_options_end_at_the_node_number_or_at_two_dashes(self):
+        self.put("TOLV--HELP.CFG", config(display="OTHER.BBS"))
+        run = self.run_tolv("--", "--help")
+        self.assertCleanEnd(run)
+        self.assertIn("OTHER.BBS", self.files())
+
+
+if __name__ == "__main__":
+    tolv_e2e.main()
