@@ -355,20 +355,12 @@ class FailureTest(NodeTest):
         self.assertFailedRun(75, None, row=2)
 
     def test_read_only_display_file_keeps_its_content(self):
+        # No write permission for anyone is the read-only attribute, for
+        # root (who may write any file) as for anyone else.
         self.node()
         self.put("DISPLAY.BBS", b"yesterday's list\r\n")
         os.chmod(os.path.join(self.dir, "DISPLAY.BBS"), 0o444)
-        user = None
-        if os.geteuid() == 0:
-            # Root ignores permission bits: refuse as an unprivileged user.
-            user = 65534
-            os.chmod(self.dir, 0o755)
-            for name in os.listdir(self.dir):
-                os.chmod(os.path.join(self.dir, name), 0o444)
-            if not os.access("/usr/bin/setpriv", os.X_OK):
-                self.skipTest("running as root without setpriv: cannot test "
-                              "a refused write")
-        self.assertFailedRun(75, b"yesterday's list\r\n", row=2, user=user)
+        self.assertFailedRun(75, b"yesterday's list\r\n", row=2)
 
     def test_log_of_2097120_bytes(self):
         caller_log = FILLER * 32767 + b"x" * 32
