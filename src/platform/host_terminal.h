@@ -16,7 +16,9 @@ class HostTerminal final : public Terminal {
  public:
   /// Opens /dev/tty and reads its size and the locale.  Without a
   /// controlling terminal (cron, a board's event, CI) it is not present:
-  /// nothing is written and no bell is waited for.
+  /// nothing is written and no bell is waited for.  Neither this nor any
+  /// call after it uses the heap, so that running out of memory can still
+  /// be reported on the terminal.
   HostTerminal();
   ~HostTerminal() override;
   HostTerminal(const HostTerminal&) = delete;
@@ -42,7 +44,7 @@ class HostTerminal final : public Terminal {
 
 /// Whether the locale named by the first set and non-empty one of LC_ALL,
 /// LC_CTYPE and LANG (null when unset) takes UTF-8: its name holds "UTF-8"
-/// or "utf8", in either case.
+/// or "utf8", in either case.  Uses no heap memory.
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
 }  // namespace platform
