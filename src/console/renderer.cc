@@ -28,6 +28,10 @@ Renderer::Renderer(int width, platform::Terminal& terminal)
 void Renderer::ForgetShown() { is_shown_known_ = false; }
 
 void Renderer::Draw(const Screen& screen) {
+  if (!has_set_attributes_) {
+    Send("\x1b[0m");
+    has_set_attributes_ = true;
+  }
   if (!is_shown_known_) {
     Send("\x1b[H\x1b[2J");
     for (auto& row : shown_) row.fill(' ');

@@ -10,6 +10,7 @@ namespace console {
 namespace {
 
 constexpr Position kHere = Position::kListPosition;
+constexpr char kNormalAttributes[] = "\x1b[0m";
 constexpr char kClear[] = "\x1b[H\x1b[2J";
 
 // A cleared screen that the renderer has drawn once.
@@ -43,8 +44,8 @@ class RendererTest : public ::testing::Test {
   std::string first_;
 };
 
-TEST_F(RendererTest, FirstDrawingClearsTheTerminal) {
-  EXPECT_EQ(kClear, first_);
+TEST_F(RendererTest, FirstDrawingSetsNormalAttributesAndClears) {
+  EXPECT_EQ(std::string(kNormalAttributes) + kClear, first_);
   EXPECT_EQ("", Draw());
 }
 
@@ -77,6 +78,8 @@ TEST_F(RendererTest, ClearingAgainStartsFromAnEmptyTerminal) {
   screen_.ClearScreen();
   screen_.PrintText("new");
   renderer_.ForgetShown();
+  // The attributes are still the normal ones: nothing but this renderer
+  // has written since it set them.
   EXPECT_EQ(std::string(kClear) + "new", Draw());
 }
 

@@ -1,7 +1,7 @@
 // The sysop's terminal: the controlling terminal of the process, never its
 // standard output or standard error, so redirecting those changes nothing
-// on the screen.  No terminal mode is changed: the console's bytes (glyphs,
-// cursor positioning, clearing, BEL) need none.
+// on the screen.  No terminal mode is changed: the console's bytes (the
+// normal attributes, glyphs, cursor positioning, clearing, BEL) need none.
 #ifndef SRC_PLATFORM_HOST_TERMINAL_H_
 #define SRC_PLATFORM_HOST_TERMINAL_H_
 
