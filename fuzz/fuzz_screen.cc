@@ -47,7 +47,8 @@ class Bytes {
 };
 
 // A terminal that knows only what the console may send: glyphs, cursor
-// positioning ESC [ r ; c H, ESC [ H and ESC [ 2 J.  Anything else, and a
+// positioning ESC [ r ; c H, ESC [ H, ESC [ 2 J, and once, before the first
+// ESC [ 2 J, the normal attributes ESC [ 0 m.  Anything else, and a
 // glyph written while the cursor waits to wrap (which would wrap or scroll
 // a real terminal), breaks the console's promise.
 class CheckingTerminal {
@@ -118,7 +119,14 @@ class CheckingTerminal {
     FUZZ_CHECK(i < bytes.size());
     if (bytes[i] == 'J') {
       FUZZ_CHECK(first == 2);
+      FUZZ_CHECK(has_normal_attributes_);
       Clear();
+      return i + 1;
+    }
+    if (bytes[i] == 'm') {
+      FUZZ_CHECK(first == 0);
+      FUZZ_CHECK(!has_normal_attributes_);
+      has_normal_attributes_ = true;
       return i + 1;
     }
     FUZZ_CHECK(bytes[i] == ';');
@@ -149,6 +157,7 @@ class CheckingTerminal {
   int row_ = 1;
   int column_ = 1;
   bool is_wrap_pending_ = false;
+  bool has_normal_attributes_ = false;
 };
 
 struct Cursor {

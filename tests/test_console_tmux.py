@@ -2,8 +2,9 @@
 
     python3 tests/test_console_tmux.py <path to tolv>
 
-Every run is compared as the whole screen, all 25 rows, plus the cursor.
-Skipped, with a message, where tmux is not installed.
+Every run is compared as the whole screen, all 25 rows, plus the cursor,
+and where it matters the attributes of its cells.  Skipped, with a message,
+where tmux is not installed.
 """
 import os
 import shlex
@@ -15,11 +16,15 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import tmux_screen  # noqa: E402
+import tolv_e2e  # noqa: E402
+from records import log, logon, record  # noqa: E402
 
 TOLV = None  # set from the command line
 
 USAGE_MESSAGE = "You MUST Include your NODE Number in the command line!!!"
 USAGE_EXAMPLE = "I.E.  TOLV0425 1 "
+# What an earlier command may leave the terminal in: bold, red on blue.
+COLOURED = "\033[1;31;44m"
 
 
 def screen(*rows):
@@ -39,7 +44,7 @@ class ConsoleOnATerminal(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.outside, True)
 
     def run_tolv(self, *args, redirected=False):
-        """Runs tolv in the empty node directory; with `redirected`, its
+        """Runs tolv in the node directory; with `redirected`, its
         standard output and error go to files, whose bytes are returned."""
         command = [TOLV, *args]
         out = os.path.join(self.outside, "stdout")
@@ -54,6 +59,18 @@ class ConsoleOnATerminal(unittest.TestCase):
             with open(out, "rb") as f_out, open(err, "rb") as f_err:
                 streams = (f_out.read(), f_err.read())
         return rows, (cursor_row, cursor_col), streams
+
+    def put(self, name, data):
+        with open(os.path.join(self.node, name), "wb") as f:
+            f.write(data)
+
+    def run_after_colours(self, *args):
+        """Runs tolv in a terminal an earlier command left bold red on
+        blue; returns the rows, the cursor and the cells' attributes."""
+        command = f"printf '{COLOURED}'; {shlex.join([TOLV, *args])}"
+        rows, cursor_row, cursor_col, attributes = tmux_screen.run_in_pane(
+            ["sh", "-c", command], cwd=self.node, attributes=True)
+        return rows, (cursor_row, cursor_col), attributes
 
     def assertScreen(self, want_rows, want_cursor, rows, cursor):
         shown = "\n".join(f"{n:2}|{row}|" for n, row in enumerate(rows, 1))
@@ -74,6 +91,33 @@ class ConsoleOnATerminal(unittest.TestCase):
                         (b"", b"tolv: the node number is missing "
                               b"(see tolv --help)\n"), streams)
                 self.assertEqual([], os.listdir(self.node))
+
+    def test_colours_left_by_an_earlier_command_are_not_shown(self):
+        self.put("TOLV1.CFG", tolv_e2e.config())
+        self.put("HEADER.TXT", b"WELCOME\r\n")
+        self.put("CALLERS.LOG", log(
+            record("*** Node 1 event"), record("  Calls: 1"),
+            logon("MAX EXAMPLE", "21:47:09", "MAPLEVALE QX", "2400"),
+            record("  Calls: 2")))
+        credit, contact = tolv_e2e.console_lines()
+        max_line = tolv_e2e.caller_line("MAX EXAMPLE", "21:47:09",
+                                        "MAPLEVALE QX", "2400 BAUD")
+        runs = [
+            (("1",), screen(credit, contact, "", "", max_line), (6, 1)),
+            ((), screen("", USAGE_MESSAGE, "", USAGE_EXAMPLE), (5, 1)),
+        ]
+        for args, want_rows, want_cursor in runs:
+            with self.subTest(args=args):
+                rows, cursor, attributes = self.run_after_colours(*args)
+                self.assertScreen(want_rows, want_cursor, rows, cursor)
+                coloured = [f"row {row}, column {column}: {cell} "
+                            f"{attribute!r}"
+                            for row, (text, cells) in
+                            enumerate(zip(rows, attributes), 1)
+                            for column, (cell, attribute) in
+                            enumerate(zip(text, cells), 1) if attribute]
+                self.assertEqual([], coloured[:10],
+                                 f"{len(coloured)} cells are not normal")
 
     def test_failure_report_for_a_missing_node_configuration(self):
         for redirected in (False, True):
@@ -100,6 +144,7 @@ def main():
     if len(sys.argv) < 2:
         sys.exit("usage: test_console_tmux.py <path to tolv>")
     TOLV = os.path.abspath(sys.argv.pop(1))
+    os.environ["TOLV"] = TOLV  # for the build's texts (tolv_e2e)
     if not tmux_screen.available():
         print("tmux is not installed: skipping the terminal tests",
               file=sys.stderr)

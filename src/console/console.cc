@@ -1,9 +1,6 @@
 #include "console/console.h"
 
-#include <string>
-
 #include "build_texts.h"
-#include "console/renderer.h"
 #include "text/number.h"
 
 namespace console {
@@ -23,15 +20,11 @@ int WidthFor(const platform::Terminal& terminal) {
 Console::Console(platform::Terminal& terminal)
     : terminal_(terminal),
       screen_(WidthFor(terminal)),
-      renderer_(std::make_unique<Renderer>(screen_.width(), terminal.columns(),
-                                           terminal.rows(),
-                                           terminal.is_utf8())) {}
-
-Console::~Console() = default;
+      renderer_(screen_.width(), terminal) {}
 
 void Console::ClearScreen() {
   screen_.ClearScreen();
-  renderer_->ForgetShown();
+  renderer_.ForgetShown();
   Show();
 }
 
@@ -75,8 +68,7 @@ void Console::Show() {
     bells_sounded_ = screen_.bell_count();
     return;
   }
-  const std::string bytes = renderer_->Draw(screen_);
-  if (!bytes.empty()) terminal_.Write(bytes);
+  renderer_.Draw(screen_);
   for (; bells_sounded_ < screen_.bell_count(); ++bells_sounded_) {
     terminal_.StartBell();
   }

@@ -4,23 +4,22 @@
 #define SRC_CONSOLE_CONSOLE_H_
 
 #include <initializer_list>
-#include <memory>
 #include <string_view>
 
+#include "console/renderer.h"
 #include "console/screen.h"
 #include "platform/terminal.h"
 #include "run/program_position.h"
 
 namespace console {
 
-class Renderer;
-
 class Console {
  public:
   /// `terminal` must outlive the console.  The width is 40 when the
-  /// terminal reports 40 to 79 columns, otherwise 80.
+  /// terminal reports 40 to 79 columns, otherwise 80.  Neither building the
+  /// console nor any of its operations uses the heap, so that a run that
+  /// ran out of memory can still report it.
   explicit Console(platform::Terminal& terminal);
-  ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -51,7 +50,7 @@ class Console {
 
   platform::Terminal& terminal_;
   Screen screen_;
-  std::unique_ptr<Renderer> renderer_;
+  Renderer renderer_;
   int bells_sounded_ = 0;
 };
 

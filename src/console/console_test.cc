@@ -19,11 +19,18 @@ const std::string kHostileName(
     "Eve\x1b[2J\x1b]0;owned\x07\x9b"
     "31m\x90q\x9c\x08\x7f\x0e\x1b[H!");
 
-// The terminal bytes less the console's own sequences: cursor positioning
-// and clearing.
+// The terminal bytes less the console's own sequences: normal attributes,
+// cursor positioning and clearing.
 std::string WithoutOwnSequences(const std::string& bytes) {
-  static const std::regex kOwn("\x1b\\[([0-9]+;[0-9]+H|H|2J)");
+  static const std::regex kOwn("\x1b\\[(0m|[0-9]+;[0-9]+H|H|2J)");
   return std::regex_replace(bytes, kOwn, "");
+}
+
+// How often `pattern` matches in `bytes`.
+long Count(const std::string& bytes, const char* pattern) {
+  const std::regex regex(pattern);
+  return std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), regex),
+                       std::sregex_iterator());
 }
 
 // The code points of UTF-8 text; an invalid sequence gives -1.
@@ -80,6 +87,20 @@ TEST(Console, BannerTakesRowsOneAndTwo) {
   // What the terminal got shows the same.
   EXPECT_NE(std::string::npos, terminal.written().find(credit));
   EXPECT_NE(std::string::npos, terminal.written().find(contact));
+}
+
+TEST(Console, AttributesAreSetToNormalOnceBeforeTheFirstClear) {
+  platform::RecordingTerminal terminal;
+  Console console(terminal);
+  console.ShowBanner();
+  console.ShowListLine(0, {"Jo Caller"});
+  console.ShowBanner();  // clears the terminal again
+  console.ShowListLine(0, {"Al Caller"});
+  const std::string& sent = terminal.written();
+
+  EXPECT_EQ(0u, sent.find("\x1b[0m\x1b[H\x1b[2J")) << sent;
+  EXPECT_EQ(2, Count(sent, "\x1b\\[H\x1b\\[2J")) << sent;
+  EXPECT_EQ(1, Count(sent, "\x1b\\[[0-9;]*m")) << sent;
 }
 
 TEST(Console, ListLineRowIsFivePlusTheRoundedCount) {

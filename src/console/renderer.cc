@@ -1,7 +1,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
-#include <string>
+#include <charconv>
 
 #include "console/cp437.h"
 
@@ -19,18 +19,21 @@ int VisiblePart(int model_size, int terminal_size) {
 
 }  // namespace
 
-Renderer::Renderer(int width, int terminal_columns, int terminal_rows,
-                   bool is_utf8)
-    : visible_columns_(VisiblePart(width, terminal_columns)),
-      visible_rows_(VisiblePart(Screen::kRows, terminal_rows)),
-      is_utf8_(is_utf8) {}
+Renderer::Renderer(int width, platform::Terminal& terminal)
+    : terminal_(terminal),
+      visible_columns_(VisiblePart(width, terminal.columns())),
+      visible_rows_(VisiblePart(Screen::kRows, terminal.rows())),
+      is_utf8_(terminal.is_utf8()) {}
 
 void Renderer::ForgetShown() { is_shown_known_ = false; }
 
-std::string Renderer::Draw(const Screen& screen) {
-  std::string out;
+void Renderer::Draw(const Screen& screen) {
+  if (!has_set_attributes_) {
+    Send("\x1b[0m");
+    has_set_attributes_ = true;
+  }
   if (!is_shown_known_) {
-    out += "\x1b[H\x1b[2J";
+    Send("\x1b[H\x1b[2J");
     for (auto& row : shown_) row.fill(' ');
     is_shown_known_ = true;
     is_cursor_known_ = true;
@@ -53,10 +56,10 @@ std::string Renderer::Draw(const Screen& screen) {
           end = probe + 1;
         }
       }
-      MoveTo(row, column, out);
+      MoveTo(row, column);
       for (; column < end; ++column) {
         const unsigned char byte = screen.cell(row, column).byte;
-        out += Glyph(byte, is_utf8_);
+        Send(Glyph(byte, is_utf8_));
         shown_row[column - 1] = byte;
       }
       cursor_column_ = column;
@@ -69,18 +72,41 @@ std::string Renderer::Draw(const Screen& screen) {
     }
   }
   MoveTo(std::min(screen.row(), visible_rows_),
-         std::min(screen.column(), visible_columns_), out);
-  return out;
+         std::min(screen.column(), visible_columns_));
+  Flush();
 }
 
-void Renderer::MoveTo(int row, int column, std::string& out) {
+void Renderer::MoveTo(int row, int column) {
   if (is_cursor_known_ && row == cursor_row_ && column == cursor_column_) {
     return;
   }
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  // Room for any two ints, though a row and a column have two digits.
+  char sequence[32] = "\x1b[";
+  char* end = std::to_chars(sequence + 2, std::end(sequence), row).ptr;
+  *end++ = ';';
+  end = std::to_chars(end, std::end(sequence), column).ptr;
+  *end++ = 'H';
+  Send(std::string_view(sequence, end - sequence));
   is_cursor_known_ = true;
   cursor_row_ = row;
   cursor_column_ = column;
+}
+
+void Renderer::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (pending_size_ == pending_.size()) Flush();
+    const std::size_t taken =
+        std::min(bytes.size(), pending_.size() - pending_size_);
+    std::copy_n(bytes.data(), taken, pending_.data() + pending_size_);
+    pending_size_ += taken;
+    bytes.remove_prefix(taken);
+  }
+}
+
+void Renderer::Flush() {
+  if (pending_size_ == 0) return;
+  terminal_.Write(std::string_view(pending_.data(), pending_size_));
+  pending_size_ = 0;
 }
 
 }  // namespace console

@@ -3,43 +3,67 @@
 #define SRC_CONSOLE_RENDERER_H_
 
 #include <array>
-#include <string>
+#include <cstddef>
+#include <string_view>
 
 #include "console/screen.h"
+#include "platform/terminal.h"
 
 namespace console {
 
 /// Keeps a copy of what the terminal shows, so that each drawing sends only
-/// the cells that changed.  The only control sequences it makes are cursor
-/// positioning (ESC [ row ; column H) and clearing (ESC [ H ESC [ 2 J); every
-/// cell is sent as its glyph (console/cp437.h), so no byte of the data ever
-/// reaches the terminal as a control code.
+/// the cells that changed.  The only control sequences it makes are
+///
+///   ESC [ 0 m              the normal attributes, once, before the first clear
+///   ESC [ row ; column H   cursor positioning
+///   ESC [ H ESC [ 2 J      clearing
+///
+/// Every cell of the model has the normal attribute; a terminal left bold
+/// or coloured by an earlier command would otherwise show the text so and
+/// clear the screen to its background.  Every cell is sent as its glyph
+/// (console/cp437.h), so no byte of the data ever reaches the terminal as a
+/// control code.
+///
+/// Neither building it nor drawing uses the heap: the bytes are gathered in
+/// a buffer of its own and written whenever it is full and at the end of
+/// each drawing.
 class Renderer {
  public:
-  /// `width` is the model's; `terminal_columns` and `terminal_rows` are the
-  /// terminal's size (0 when unknown), and cells beyond it are not drawn.
-  Renderer(int width, int terminal_columns, int terminal_rows, bool is_utf8);
+  /// `terminal` must outlive the renderer; its size (0 when unknown) bounds
+  /// what is drawn.  `width` is the model's.
+  Renderer(int width, platform::Terminal& terminal);
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
   /// The terminal's content is no longer known: the next Draw clears it
   /// first.  So is it before the first Draw.
   void ForgetShown();
 
-  /// The bytes that bring the terminal from what it shows to `screen`, the
-  /// cursor included; empty when nothing changed.
-  std::string Draw(const Screen& screen);
+  /// Writes the bytes that bring the terminal from what it shows to
+  /// `screen`, the cursor included; nothing when nothing changed.
+  void Draw(const Screen& screen);
 
  private:
-  void MoveTo(int row, int column, std::string& out);
+  void MoveTo(int row, int column);
+  void Send(std::string_view bytes);
+  void Flush();
 
+  platform::Terminal& terminal_;
   int visible_columns_;
   int visible_rows_;
   bool is_utf8_;
+  bool has_set_attributes_ = false;
   bool is_shown_known_ = false;
   std::array<std::array<unsigned char, Screen::kMaxColumns>, Screen::kRows>
       shown_{};
   bool is_cursor_known_ = false;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
+  // A page holds any drawing of one-byte glyphs (at most 25 rows of 80
+  // cells in 16 runs, under 3,800 bytes); a whole screen of three-byte
+  // glyphs goes out in two writes.
+  std::array<char, 4096> pending_;
+  std::size_t pending_size_ = 0;
 };
 
 }  // namespace console

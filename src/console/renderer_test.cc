@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "platform/recording_terminal.h"
+
 namespace console {
 namespace {
 
 constexpr Position kHere = Position::kListPosition;
+constexpr char kNormalAttributes[] = "\x1b[0m";
 constexpr char kClear[] = "\x1b[H\x1b[2J";
 
 // A cleared screen that the renderer has drawn once.
@@ -15,25 +18,35 @@ class RendererTest : public ::testing::Test {
  protected:
   explicit RendererTest(int width = 80, int columns = 80, int rows = 25,
                         bool is_utf8 = true)
-      : screen_(width), renderer_(width, columns, rows, is_utf8) {
+      : terminal_(columns, rows, is_utf8),
+        screen_(width),
+        renderer_(width, terminal_) {
     screen_.ClearScreen();
-    first_ = renderer_.Draw(screen_);
+    first_ = Draw();
+  }
+
+  // The bytes the terminal got from one drawing.
+  std::string Draw() {
+    const size_t before = terminal_.written().size();
+    renderer_.Draw(screen_);
+    return terminal_.written().substr(before);
   }
 
   std::string Print(int row, int column, std::string_view text) {
     screen_.MoveCursor(row, column, kHere);
     screen_.PrintText(text);
-    return renderer_.Draw(screen_);
+    return Draw();
   }
 
+  platform::RecordingTerminal terminal_;
   Screen screen_;
   Renderer renderer_;
   std::string first_;
 };
 
-TEST_F(RendererTest, FirstDrawingClearsTheTerminal) {
-  EXPECT_EQ(kClear, first_);
-  EXPECT_EQ("", renderer_.Draw(screen_));
+TEST_F(RendererTest, FirstDrawingSetsNormalAttributesAndClears) {
+  EXPECT_EQ(std::string(kNormalAttributes) + kClear, first_);
+  EXPECT_EQ("", Draw());
 }
 
 TEST_F(RendererTest, SendsOnlyTheCellsThatChanged) {
@@ -43,7 +56,7 @@ TEST_F(RendererTest, SendsOnlyTheCellsThatChanged) {
   EXPECT_EQ("\x1b[1;1HJ\x1b[1;5H", Print(1, 1, "Jelp"));
   // Moving the cursor alone sends only the move.
   screen_.MoveCursor(7, 3, kHere);
-  EXPECT_EQ("\x1b[7;3H", renderer_.Draw(screen_));
+  EXPECT_EQ("\x1b[7;3H", Draw());
 }
 
 TEST_F(RendererTest, ResendsShortGapsAndSkipsLongOnes) {
@@ -57,7 +70,7 @@ TEST_F(RendererTest, ResendsShortGapsAndSkipsLongOnes) {
 TEST_F(RendererTest, ScrollRedrawsTheRowsThatMoved) {
   Print(24, 1, "ab");
   screen_.PrintLineEnd();
-  EXPECT_EQ("\x1b[23;1Hab\x1b[24;1H  \x1b[24;1H", renderer_.Draw(screen_));
+  EXPECT_EQ("\x1b[23;1Hab\x1b[24;1H  \x1b[24;1H", Draw());
 }
 
 TEST_F(RendererTest, ClearingAgainStartsFromAnEmptyTerminal) {
@@ -65,7 +78,22 @@ TEST_F(RendererTest, ClearingAgainStartsFromAnEmptyTerminal) {
   screen_.ClearScreen();
   screen_.PrintText("new");
   renderer_.ForgetShown();
-  EXPECT_EQ(std::string(kClear) + "new", renderer_.Draw(screen_));
+  // The attributes are still the normal ones: nothing but this renderer
+  // has written since it set them.
+  EXPECT_EQ(std::string(kClear) + "new", Draw());
+}
+
+TEST_F(RendererTest, DrawingLargerThanItsBufferIsSentWhole) {
+  // 25 rows of three-byte glyphs, over 6,000 bytes in one drawing.
+  std::string want;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    screen_.MoveCursor(row, 1, kHere);
+    screen_.PrintText(std::string(80, '\xb0'));
+    if (row > 1) want += "\x1b[" + std::to_string(row) + ";1H";
+    for (int column = 1; column <= 80; ++column) want += "░";
+  }
+  want += "\x1b[24;80H";  // the cursor waits on row 24 for the held scroll
+  EXPECT_EQ(want, Draw());
 }
 
 TEST_F(RendererTest, LastCellOfRow25IsFollowedByACursorMove) {

@@ -4,10 +4,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <string>
 #include <thread>
 
 namespace platform {
@@ -16,12 +15,15 @@ namespace {
 // The length of the console's tone.
 constexpr std::chrono::milliseconds kBellLength{247};
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return lower;
+// Whether `text` holds `word`, which is in small letters, in either case.
+// Compared in place: a lowered copy would take memory.
+bool HoldsInEitherCase(std::string_view text, std::string_view word) {
+  const auto same = [](char text_char, char word_char) {
+    const bool is_capital = text_char >= 'A' && text_char <= 'Z';
+    return (is_capital ? text_char - 'A' + 'a' : text_char) == word_char;
+  };
+  return std::search(text.begin(), text.end(), word.begin(), word.end(),
+                     same) != text.end();
 }
 
 }  // namespace
@@ -29,9 +31,7 @@ std::string Lower(std::string_view text) {
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   for (const char* name : {lc_all, lc_ctype, lang}) {
     if (name == nullptr || *name == '\0') continue;
-    const std::string lower = Lower(name);
-    return lower.find("utf-8") != std::string::npos ||
-           lower.find("utf8") != std::string::npos;
+    return HoldsInEitherCase(name, "utf-8") || HoldsInEitherCase(name, "utf8");
   }
   return false;
 }

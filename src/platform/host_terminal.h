@@ -1,7 +1,7 @@
 // The sysop's terminal: the controlling terminal of the process, never its
 // standard output or standard error, so redirecting those changes nothing
-// on the screen.  No terminal mode is changed: the console's bytes (glyphs,
-// cursor positioning, clearing, BEL) need none.
+// on the screen.  No terminal mode is changed: the console's bytes (the
+// normal attributes, glyphs, cursor positioning, clearing, BEL) need none.
 #ifndef SRC_PLATFORM_HOST_TERMINAL_H_
 #define SRC_PLATFORM_HOST_TERMINAL_H_
 
@@ -16,7 +16,9 @@ class HostTerminal final : public Terminal {
  public:
   /// Opens /dev/tty and reads its size and the locale.  Without a
   /// controlling terminal (cron, a board's event, CI) it is not present:
-  /// nothing is written and no bell is waited for.
+  /// nothing is written and no bell is waited for.  Neither this nor any
+  /// call after it uses the heap, so that running out of memory can still
+  /// be reported on the terminal.
   HostTerminal();
   ~HostTerminal() override;
   HostTerminal(const HostTerminal&) = delete;
@@ -42,7 +44,7 @@ class HostTerminal final : public Terminal {
 
 /// Whether the locale named by the first set and non-empty one of LC_ALL,
 /// LC_CTYPE and LANG (null when unset) takes UTF-8: its name holds "UTF-8"
-/// or "utf8", in either case.
+/// or "utf8", in either case.  Uses no heap memory.
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
 }  // namespace platform
