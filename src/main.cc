@@ -8,6 +8,7 @@
 #include "platform/host_standard_streams.h"
 #include "platform/host_terminal.h"
 #include "run/driver.h"
+#include "run/emergency_reserve.h"
 #include "text/file_table.h"
 
 int main(int argc, char** argv) {
@@ -18,16 +19,18 @@ int main(int argc, char** argv) {
   platform::HostStandardStreams streams;
   console::Console console(terminal);
   text::FileTable files(file_system);
+  const RunFailure out_of_memory{7, static_cast<int>(Position::kOutOfMemory)};
   run::ExitStatus status;
   try {
-    status = run::Run(
-        std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), files,
-        console, streams);
+    status = !run::KeepMemoryReserve()
+                 ? run::ReportFailure(out_of_memory, files, console, streams)
+                 : run::Run(std::vector<std::string>(
+                                argv + (argc > 0 ? 1 : 0), argv + argc),
+                            files, console, streams);
   } catch (const RunFailure& failure) {
     status = run::ReportFailure(failure, files, console, streams);
   } catch (const std::bad_alloc&) {
-    status = run::ReportFailure({7, static_cast<int>(Position::kOutOfMemory)},
-                                files, console, streams);
+    status = run::ReportFailure(out_of_memory, files, console, streams);
   }
   // Every end waits for the bell's tone, so a batch file that starts the
   // next program at once does not cut it short.

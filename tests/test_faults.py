@@ -7,8 +7,10 @@ no other file created or changed, exit status 1 and the same error on
 standard error."""
 import os
 import random
+import resource
 import shlex
 import shutil
+import subprocess
 
 import tmux_screen
 import tolv_e2e
@@ -165,6 +167,60 @@ class OpenFileLimitTest(FaultTest):
                 self.assertNothingLost(before, expected[position])
                 seen.append(position)
         self.assertIn(HEADER_OPEN, seen)
+
+
+class OutOfMemoryTest(FaultTest):
+    OUT_OF_MEMORY = b"tolv: error 7 at position 199: out of memory\n"
+
+    def run_limited(self, limit):
+        """tolv 1 under an address-space limit of `limit` bytes, without a
+        terminal; None when the limit leaves no room to start it at all."""
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        try:
+            done = subprocess.run([tolv_e2e.tolv_path(), "1"], cwd=self.dir,
+                                  stdin=subprocess.DEVNULL,
+                                  capture_output=True, start_new_session=True,
+                                  preexec_fn=limit_memory, timeout=60)
+        except OSError:
+            return None  # exec itself found no memory
+        if done.returncode == 127:
+            return None  # the dynamic loader found none
+        return done
+
+    def test_memory_running_out_anywhere_is_error_7(self):
+        if is_sanitized(tolv_e2e.tolv_path()):
+            self.skipTest("built with sanitizers, which reserve address "
+                          "space of their own")
+        self.node(log(FILLER, STATS, caller(1)[0]))
+        # The least address space a normal run needs, to a page.
+        low, high = 0, 256 << 20
+        self.assertEqual(0, self.run_limited(high).returncode)
+        while high - low > 4096:
+            middle = (low + high) // 2
+            done = self.run_limited(middle)
+            if done is not None and done.returncode == 0:
+                high = middle
+            else:
+                low = middle
+        # Below it, down to where nothing starts, every run either ends
+        # normally or reports error 7: never an abort or a signal.
+        reported = []
+        for limit in range(high, max(high - (4 << 20), 0), -4096):
+            done = self.run_limited(limit)
+            if done is None:
+                break
+            if done.returncode == 0:
+                continue
+            self.assertEqual((1, self.OUT_OF_MEMORY),
+                             (done.returncode, done.stderr), f"limit {limit}")
+            reported.append(limit)
+        self.assertTrue(reported, "no limit ran out of memory in the run")
+        # The report on the console, as the sysop sees it.
+        if shutil.which("prlimit") is not None:
+            self.node(log(FILLER, STATS, caller(1)[0]))
+            run = self.run_node(["prlimit", f"--as={reported[-1]}"])
+            self.assertEqual(199, self.report_position(run, 7))
 
 
 class RefusedDirectoryTest(FaultTest):
