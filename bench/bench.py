@@ -4,7 +4,7 @@ that write the same display file.  One command prints everything:
 
     bench/run_bench.sh [path to tolv] [runs]
     python3 bench/bench.py <path to tolv> [--runs N] [--floor-source FILE]
-                           [--also PATH ...]
+                           [--also [NAME=]PATH ...]
 
 What it does, in a scratch directory that it removes at the end:
 
@@ -309,12 +309,17 @@ def main():
                         help="floor.c (default $TOLV_FLOOR_SOURCE, else "
                              "../shared/bench/floor.c beside the repository)")
     parser.add_argument("--also", action="append", default=[],
-                        metavar="PATH",
+                        metavar="[NAME=]PATH",
                         help="another build of tolv to time on the 2 MB board "
-                             "in the same rounds")
+                             "in the same rounds, shown as NAME")
     options = parser.parse_args()
     tolv = os.path.abspath(options.tolv)
-    others = [os.path.abspath(path) for path in options.also]
+    names = []
+    others = []
+    for number, also in enumerate(options.also, 1):
+        name, named, path = also.partition("=")
+        names.append(name if named else f"also {number}")
+        others.append(os.path.abspath(path if named else also))
     for program in [tolv, *others]:
         if not os.access(program, os.X_OK):
             sys.exit(f"bench.py: no program at {program}")
@@ -336,8 +341,8 @@ def main():
                 check_same_job(spawner, program, static_floor, nodes[board])
 
         print(f"tolv: {tolv}")
-        for number, other in enumerate(others, 1):
-            print(f"also {number}: {other}")
+        for name, other in zip(names, others):
+            print(f"{name}: {other}")
         print(f"floor: {source}, built by {os.environ.get('CC', 'gcc')} -O2 "
               "(-static)")
         print(f"machine: {' '.join(os.uname()[i] for i in (0, 2, 4))}, "
@@ -352,8 +357,8 @@ def main():
                    ("static floor, 2 MB", static_floor, nodes["2 MB"]),
                    ("dynamic floor, 2 MB", floors["dynamic floor"],
                     nodes["2 MB"])]
-        entries += [(f"also {number}, 2 MB", other, nodes["2 MB"])
-                    for number, other in enumerate(others, 1)]
+        entries += [(f"{name}, 2 MB", other, nodes["2 MB"])
+                    for name, other in zip(names, others)]
         entries.append(("tolv, 6 KB", tolv, nodes["6 KB"]))
         medians = time_rounds(spawner, entries, options.runs)
         # A run of tens of milliseconds slows the next few short runs by up
@@ -379,8 +384,8 @@ def main():
                        nodes["2 MB"]),
                       ("tolv, 6 KB", tolv, nodes["6 KB"]),
                       ("tolv, longest scan", tolv, nodes["longest scan"])]
-            traced += [(f"also {number}, 2 MB", other, nodes["2 MB"])
-                       for number, other in enumerate(others, 1)]
+            traced += [(f"{name}, 2 MB", other, nodes["2 MB"])
+                       for name, other in zip(names, others)]
             kinds = {label: calls_by_kind(program, node)
                      for label, program, node in traced}
             names = sorted(set().union(*kinds.values()),
@@ -431,9 +436,9 @@ def main():
                 ("wall time, tolv / the floor linked dynamically",
                  f"{wall['tolv, 2 MB'] / wall['dynamic floor, 2 MB']:.2f}",
                  "—")]
-        rows += [(f"wall time, also {number} / static floor",
-                  f"{wall[f'also {number}, 2 MB'] / wall['static floor, 2 MB']:.2f}",
-                  "≤ 1.10") for number in range(1, len(others) + 1)]
+        rows += [(f"wall time, {name} / static floor",
+                  f"{wall[f'{name}, 2 MB'] / wall['static floor, 2 MB']:.2f}",
+                  "≤ 1.10") for name in names]
         if have_strace:
             ours = sum(kinds["tolv, 2 MB"].values())
             floor = sum(kinds["static floor"].values())
