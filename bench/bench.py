@@ -2,7 +2,7 @@
 (floor.c, kept outside this repository) that makes the fewest system calls
 that write the same display file.  One command prints everything:
 
-    bench/run_bench.sh [path to tolv] [runs]
+    bench/run_bench.sh [path to tolv] [runs] [more options, as below]
     python3 bench/bench.py <path to tolv> [--runs N] [--floor-source FILE]
                            [--also [NAME=]PATH ...]
 
@@ -12,8 +12,8 @@ What it does, in a scratch directory that it removes at the end:
    dynamic (gcc -O2).  The source is --floor-source, else $TOLV_FLOOR_SOURCE,
    else ../shared/bench/floor.c beside the repository.  $CC names the
    compiler (default gcc).
-2. Generates three boards: a 2 MB caller log (the longest a scan can take)
-   and a 6 KB one, both full of calls with 21 to list, and a 2 MB log without
+2. Generates three boards: a 2 MB caller log (about the largest a scan can
+   take) and a 6 KB one, both full of calls with 21 to list, and a 2 MB log without
    a logon, the longest scan.  The calls are the floor's kind: logons of
    four-digit speeds ending in ",N", activity and logoffs, but no dropped
    carriers and no declined logons; the configuration has CR LF line ends
@@ -24,9 +24,10 @@ What it does, in a scratch directory that it removes at the end:
    /dev/null), spawned with posix_spawn and reaped with wait4: wall time from
    the spawn to the reaping, CPU time (user + system) and minor page faults
    from wait4.  Every round runs each program once in turn (A B C A B C ...)
-   so that drift in the machine falls on all alike; the figures are medians.
-   The longest scan is timed in rounds of its own: a run that long slows the
-   next few short runs.
+   so that drift in the machine falls on all alike, and starts one program
+   further on than the last, so that each follows each as often; the figures
+   are medians.  The longest scan is timed in rounds of its own: a run that
+   long slows the next few short runs.
    --also adds more builds of tolv to the rounds, on the 2 MB board, to
    compare ways of building it side by side.
 4. Counts the system calls of one run by kind (strace -f -c) and on each file
@@ -34,6 +35,7 @@ What it does, in a scratch directory that it removes at the end:
 5. Takes the peak memory of one run with /usr/bin/time -f %M, or, without
    it, wait4's ru_maxrss of a spawned child, an upper bound that may count
    pages of this Python process.
+6. Ends with the ratios to the floor in one table.
 
 Python 3 standard library only; needs gcc (and libc.a for the static floor);
 uses strace and /usr/bin/time when they are there; installs nothing.  It is
@@ -298,7 +300,9 @@ def table(rows, header):
     return "\n".join(lines)
 
 
-def main():
+def parse_arguments():
+    """The options, the tolv to measure and the other builds as (name,
+    path) pairs."""
     parser = argparse.ArgumentParser(
         description="tolv against the floor of its job (see the top of "
                     "this file)")
@@ -313,36 +317,144 @@ def main():
                         help="another build of tolv to time on the 2 MB board "
                              "in the same rounds, shown as NAME")
     options = parser.parse_args()
-    tolv = os.path.abspath(options.tolv)
-    names = []
     others = []
     for number, also in enumerate(options.also, 1):
         name, named, path = also.partition("=")
-        names.append(name if named else f"also {number}")
-        others.append(os.path.abspath(path if named else also))
-    for program in [tolv, *others]:
+        others.append((name if named else f"also {number}",
+                       os.path.abspath(path if named else also)))
+    tolv = os.path.abspath(options.tolv)
+    for program in [tolv, *(path for _, path in others)]:
         if not os.access(program, os.X_OK):
             sys.exit(f"bench.py: no program at {program}")
-    source = floor_source(options.floor_source)
+    return options, tolv, others
 
+
+def make_boards(scratch):
+    nodes = {}
+    for name, caller_log in (("2 MB", board_log(LONGEST_LOG)),
+                             ("6 KB", board_log(SMALL_LOG)),
+                             ("longest scan", silent_log(LONGEST_LOG))):
+        nodes[name] = os.path.join(scratch, name.replace(" ", "-"))
+        make_node(nodes[name], caller_log)
+    return nodes
+
+
+def print_times(spawner, programs, nodes, runs):
+    """Prints the medians and returns the wall times by run."""
+    entries = [(f"{label}, 2 MB", program, nodes["2 MB"])
+               for label, program in programs.items()]
+    entries.append(("tolv, 6 KB", programs["tolv"], nodes["6 KB"]))
+    medians = time_rounds(spawner, entries, runs)
+    # A run of tens of milliseconds slows the next few short runs by up to a
+    # half on the machines tried, so the longest scan is timed in rounds of
+    # its own and held against the ordinary rounds' 2 MB run.
+    medians.update(time_rounds(
+        spawner,
+        [("tolv, longest scan", programs["tolv"], nodes["longest scan"])],
+        runs))
+    print(f"Medians of {runs} rounds (after {WARMUP_ROUNDS} untimed ones), "
+          "without a terminal; the short runs take turns in each round, the "
+          "longest scan has rounds of its own:")
+    print(table([(label, f"{wall * 1000:.3f} ms", f"{cpu * 1000:.3f} ms",
+                  f"{faults:.0f}")
+                 for label, (wall, cpu, faults) in medians.items()],
+                ("run", "wall", "CPU", "page faults")))
+    return {label: values[0] for label, values in medians.items()}
+
+
+def print_system_calls(programs, nodes):
+    """Prints the calls by kind and on each file; returns the total of each
+    run by its label, or None without strace."""
+    if not shutil.which("strace"):
+        print("strace is not installed: no system call counts "
+              "(apt-get install strace)")
+        return None
+    traced = [(f"{label}, 2 MB", program, nodes["2 MB"])
+              for label, program in programs.items()]
+    traced[3:3] = [("tolv, 6 KB", programs["tolv"], nodes["6 KB"]),
+                   ("tolv, longest scan", programs["tolv"],
+                    nodes["longest scan"])]
+    kinds = {label: calls_by_kind(program, node)
+             for label, program, node in traced}
+    call_kinds = sorted(
+        set().union(*kinds.values()),
+        key=lambda call: (-kinds["tolv, 2 MB"].get(call, 0), call))
+    rows = [(call, *(kinds[label].get(call, "") for label, _, _ in traced))
+            for call in call_kinds]
+    totals = {label: sum(kinds[label].values()) for label, _, _ in traced}
+    rows.append(("total", *totals.values()))
+    print("System calls of one run, by kind (strace -f -c; the display file "
+          "exists already, as after a board's first call):")
+    print(table(rows, ("call", *totals)))
+    for label in ("tolv", "static floor"):
+        per_file, bytes_read = calls_by_file(programs[label], nodes["2 MB"])
+        print()
+        print(f"System calls on each file, {label}, 2 MB board:")
+        for name in sorted(per_file):
+            listed = ", ".join(f"{call} {count}" for call, count
+                               in sorted(per_file[name].items()))
+            read = (f" ({bytes_read[name]:,} bytes read)"
+                    if name in bytes_read else "")
+            print(f"  {name:15} {listed}{read}")
+    return totals
+
+
+def print_memory(spawner, programs, nodes):
+    memory = {}
+    for label, program, node in (
+            ("tolv, 2 MB", programs["tolv"], nodes["2 MB"]),
+            ("tolv, longest scan", programs["tolv"], nodes["longest scan"]),
+            ("static floor", programs["static floor"], nodes["2 MB"]),
+            ("dynamic floor", programs["dynamic floor"], nodes["2 MB"])):
+        memory[label], meter = peak_memory(spawner, program, node)
+    print(f"Peak memory of one run, by {meter}:")
+    print(table([(label, f"{kib:,} KiB") for label, kib in memory.items()],
+                ("run", "peak RSS")))
+
+
+def print_summary(wall, totals, others):
+    def ratio(run, other_run):
+        return f"{wall[run] / wall[other_run]:.2f}"
+
+    rows = [("wall time, tolv / static floor",
+             ratio("tolv, 2 MB", "static floor, 2 MB"), "≤ 1.10"),
+            ("wall time, tolv / the floor linked dynamically",
+             ratio("tolv, 2 MB", "dynamic floor, 2 MB"), "—")]
+    rows += [(f"wall time, {name} / static floor",
+              ratio(f"{name}, 2 MB", "static floor, 2 MB"), "≤ 1.10")
+             for name, _ in others]
+    if totals:
+        ours = totals["tolv, 2 MB"]
+        floor = totals["static floor, 2 MB"]
+        rows.append(("system calls of one run (strace -c), tolv / floor",
+                     f"{ours} / {floor} = {ours / floor:.2f}",
+                     "≤ 1.15 × floor"))
+    rows += [("longest scan (2 MB log, no logon) / ordinary 2 MB run",
+              ratio("tolv, longest scan", "tolv, 2 MB"), "≤ 2.0"),
+             ("2 MB board / 6 KB board", ratio("tolv, 2 MB", "tolv, 6 KB"),
+              "≤ 1.05")]
+    print("Against the floor (wall time medians; system calls on the 2 MB "
+          "board):")
+    print(table(rows, ("", "measured", "goal")))
+
+
+def main():
+    options, tolv, others = parse_arguments()
+    source = floor_source(options.floor_source)
     scratch = tempfile.mkdtemp(prefix="tolv-bench-")
     spawner = Spawner()
     try:
-        floors = build_floors(source, scratch)
-        static_floor = floors["static floor"]
-        nodes = {}
-        for name, caller_log in (("2 MB", board_log(LONGEST_LOG)),
-                                 ("6 KB", board_log(SMALL_LOG)),
-                                 ("longest scan", silent_log(LONGEST_LOG))):
-            nodes[name] = os.path.join(scratch, name.replace(" ", "-"))
-            make_node(nodes[name], caller_log)
+        programs = {"tolv": tolv, **build_floors(source, scratch),
+                    **dict(others)}
+        nodes = make_boards(scratch)
         for board in ("2 MB", "6 KB"):
-            for program in [tolv, *others]:
-                check_same_job(spawner, program, static_floor, nodes[board])
+            for program in [tolv, *(path for _, path in others)]:
+                check_same_job(spawner, program, programs["static floor"],
+                               nodes[board])
 
         print(f"tolv: {tolv}")
-        for name, other in zip(names, others):
-            print(f"{name}: {other}")
+        for name, path in others:
+            print(f"{name}: {path}")
         print(f"floor: {source}, built by {os.environ.get('CC', 'gcc')} -O2 "
               "(-static)")
         print(f"machine: {' '.join(os.uname()[i] for i in (0, 2, 4))}, "
@@ -352,109 +464,13 @@ def main():
               "longest scan is a 2 MB log without a logon")
         print("display files: tolv's and the floor's agree on both boards")
         print()
-
-        entries = [("tolv, 2 MB", tolv, nodes["2 MB"]),
-                   ("static floor, 2 MB", static_floor, nodes["2 MB"]),
-                   ("dynamic floor, 2 MB", floors["dynamic floor"],
-                    nodes["2 MB"])]
-        entries += [(f"{name}, 2 MB", other, nodes["2 MB"])
-                    for name, other in zip(names, others)]
-        entries.append(("tolv, 6 KB", tolv, nodes["6 KB"]))
-        medians = time_rounds(spawner, entries, options.runs)
-        # A run of tens of milliseconds slows the next few short runs by up
-        # to a half on the machines tried, so the longest scan is timed in
-        # rounds of its own and held against the ordinary rounds' 2 MB run.
-        medians.update(time_rounds(
-            spawner, [("tolv, longest scan", tolv, nodes["longest scan"])],
-            options.runs))
-        print(f"Medians of {options.runs} rounds (after {WARMUP_ROUNDS} "
-              "untimed ones), without a terminal; the short runs take turns "
-              "in each round, the longest scan has rounds of its own:")
-        print(table([(label, f"{wall * 1000:.3f} ms", f"{cpu * 1000:.3f} ms",
-                      f"{faults:.0f}")
-                     for label, (wall, cpu, faults) in medians.items()],
-                    ("run", "wall", "CPU", "page faults")))
-        wall = {label: values[0] for label, values in medians.items()}
-
-        have_strace = shutil.which("strace") is not None
-        if have_strace:
-            traced = [("tolv, 2 MB", tolv, nodes["2 MB"]),
-                      ("static floor", static_floor, nodes["2 MB"]),
-                      ("dynamic floor", floors["dynamic floor"],
-                       nodes["2 MB"]),
-                      ("tolv, 6 KB", tolv, nodes["6 KB"]),
-                      ("tolv, longest scan", tolv, nodes["longest scan"])]
-            traced += [(f"{name}, 2 MB", other, nodes["2 MB"])
-                       for name, other in zip(names, others)]
-            kinds = {label: calls_by_kind(program, node)
-                     for label, program, node in traced}
-            names = sorted(set().union(*kinds.values()),
-                           key=lambda name: (-kinds["tolv, 2 MB"].get(name, 0),
-                                             name))
-            rows = [(name, *(kinds[label].get(name, "") for label, _, _
-                             in traced)) for name in names]
-            rows.append(("total", *(sum(kinds[label].values())
-                                    for label, _, _ in traced)))
-            print()
-            print("System calls of one run, by kind (strace -f -c; the "
-                  "display file exists already, as after a board's first "
-                  "call):")
-            print(table(rows, ("call", *(label for label, _, _ in traced))))
-            for label, program in (("tolv", tolv),
-                                   ("static floor", static_floor)):
-                per_file, bytes_read = calls_by_file(program, nodes["2 MB"])
-                print()
-                print(f"System calls on each file, {label}, 2 MB board:")
-                for name in sorted(per_file):
-                    listed = ", ".join(f"{call} {count}" for call, count
-                                       in sorted(per_file[name].items()))
-                    read = (f" ({bytes_read[name]:,} bytes read)"
-                            if name in bytes_read else "")
-                    print(f"  {name:15} {listed}{read}")
-        else:
-            print("\nstrace is not installed: no system call counts "
-                  "(apt-get install strace)")
-
+        wall = print_times(spawner, programs, nodes, options.runs)
         print()
-        memory = {}
-        for label, program, node in (("tolv, 2 MB", tolv, nodes["2 MB"]),
-                                     ("tolv, longest scan", tolv,
-                                      nodes["longest scan"]),
-                                     ("static floor", static_floor,
-                                      nodes["2 MB"]),
-                                     ("dynamic floor",
-                                      floors["dynamic floor"],
-                                      nodes["2 MB"])):
-            memory[label], meter = peak_memory(spawner, program, node)
-        print(f"Peak memory of one run, by {meter}:")
-        print(table([(label, f"{kib:,} KiB") for label, kib in memory.items()],
-                    ("run", "peak RSS")))
-
-        rows = [("wall time, tolv / static floor",
-                 f"{wall['tolv, 2 MB'] / wall['static floor, 2 MB']:.2f}",
-                 "≤ 1.10"),
-                ("wall time, tolv / the floor linked dynamically",
-                 f"{wall['tolv, 2 MB'] / wall['dynamic floor, 2 MB']:.2f}",
-                 "—")]
-        rows += [(f"wall time, {name} / static floor",
-                  f"{wall[f'{name}, 2 MB'] / wall['static floor, 2 MB']:.2f}",
-                  "≤ 1.10") for name in names]
-        if have_strace:
-            ours = sum(kinds["tolv, 2 MB"].values())
-            floor = sum(kinds["static floor"].values())
-            rows.append(("system calls of one run (strace -c), tolv / floor",
-                         f"{ours} / {floor} = {ours / floor:.2f}",
-                         "≤ 1.15 × floor"))
-        rows += [("longest scan (2 MB log, no logon) / ordinary 2 MB run",
-                  f"{wall['tolv, longest scan'] / wall['tolv, 2 MB']:.2f}",
-                  "≤ 2.0"),
-                 ("2 MB board / 6 KB board",
-                  f"{wall['tolv, 2 MB'] / wall['tolv, 6 KB']:.2f}",
-                  "≤ 1.05")]
+        totals = print_system_calls(programs, nodes)
         print()
-        print("Against the floor (wall time medians; system calls on the "
-              "2 MB board):")
-        print(table(rows, ("", "measured", "goal")))
+        print_memory(spawner, programs, nodes)
+        print()
+        print_summary(wall, totals, others)
     finally:
         os.chdir(REPOSITORY)
         shutil.rmtree(scratch, True)

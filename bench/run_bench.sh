@@ -16,9 +16,16 @@
 # installs nothing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tolv=${1:-$here/../build/tolv}
-runs=${2:-300}
-shift $(($# < 2 ? $# : 2))
+tolv=$here/../build/tolv
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  tolv=$1
+  shift
+fi
+runs=300
+if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
+  runs=$1
+  shift
+fi
 
 if [ ! -x "$tolv" ]; then
   echo "run_bench.sh: no tolv at $tolv; build it first (see the top of this file)" >&2
@@ -28,6 +35,4 @@ if ! command -v python3 >/dev/null; then
   echo "run_bench.sh: python3 is missing" >&2
   exit 2
 fi
-command -v strace >/dev/null ||
-  echo "(strace is not installed: no system call counts)"
 exec python3 "$here/bench.py" "$tolv" --runs "$runs" "$@"
