@@ -1,13 +1,48 @@
-"""Measures tolv on generated boards: the time of a whole run, the system
-calls it makes on each of its files, and its peak memory.
+"""Holds a run of tolv against the floor of its job: a small C program
+(floor.c, kept outside this repository) that makes the fewest system calls
+that write the same display file.  One command prints everything:
 
-    python3 bench/bench.py <path to tolv> [runs]
+    bench/run_bench.sh [path to tolv] [runs] [more options, as below]
+    python3 bench/bench.py <path to tolv> [--runs N] [--floor-source FILE]
+                           [--also [NAME=]PATH ...]
 
-Called by bench/run_bench.sh, which says what it needs.  Python 3 standard
-library only; uses hyperfine for the times when it is installed, strace for
-the system calls when it is installed.
+What it does, in a scratch directory that it removes at the end:
+
+1. Builds the floor from its source twice, static (gcc -O2 -static) and
+   dynamic (gcc -O2).  The source is --floor-source, else $TOLV_FLOOR_SOURCE,
+   else ../shared/bench/floor.c beside the repository.  $CC names the
+   compiler (default gcc).
+2. Generates three boards: a 2 MB caller log (about the largest a scan can
+   take) and a 6 KB one, both full of calls with 21 to list, and a 2 MB log without
+   a logon, the longest scan.  The calls are the floor's kind: logons of
+   four-digit speeds ending in ",N", activity and logoffs, but no dropped
+   carriers and no declined logons; the configuration has CR LF line ends
+   and the header plain lines.  Before timing, tolv and the floor each run on
+   the two ordinary boards and their display files must be the same line for
+   line but for the credit and contact texts, so both do the same job.
+3. Times whole runs without a terminal (a new session, standard streams on
+   /dev/null), spawned with posix_spawn and reaped with wait4: wall time from
+   the spawn to the reaping, CPU time (user + system) and minor page faults
+   from wait4.  Every round runs each program once in turn (A B C A B C ...)
+   so that drift in the machine falls on all alike, and starts one program
+   further on than the last, so that each follows each as often; the figures
+   are medians.  The longest scan is timed in rounds of its own: a run that
+   long slows the next few short runs.
+   --also adds more builds of tolv to the rounds, on the 2 MB board, to
+   compare ways of building it side by side.
+4. Counts the system calls of one run by kind (strace -f -c) and on each file
+   (strace -e trace=%desc,%file), when strace is installed.
+5. Takes the peak memory of one run with /usr/bin/time -f %M, or, without
+   it, wait4's ru_maxrss of a spawned child, an upper bound that may count
+   pages of this Python process.
+6. Ends with the ratios to the floor in one table.
+
+Python 3 standard library only; needs gcc (and libc.a for the static floor);
+uses strace and /usr/bin/time when they are there; installs nothing.  It is
+not a test: it prints figures and judges nothing but that the display files
+agree.  Build tolv as a release first (see run_bench.sh).
 """
-import json
+import argparse
 import os
 import re
 import shutil
@@ -18,45 +53,50 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+REPOSITORY = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(REPOSITORY, "tests"))
 
 from records import RECORD_SIZE, log, logon, record  # noqa: E402
 
 LONGEST_LOG = 32767 * RECORD_SIZE  # 2,097,088 bytes: the most a scan takes
+SMALL_LOG = 6 * 1024
 CALLER_COUNT = 20  # lists 21 callers, a full console list
+BLANK_LINES = 2
 CRLF = b"\r\n"
+WARMUP_ROUNDS = 5
 
-PLACES = ["MAPLEVALE QX", "HILLCREST, ZZ", "LAKEMOOR GA", "OLD HARBOUR",
+PLACES = ["MAPLEVALE QX", "HILLCREST ZZ", "LAKEMOOR GA", "OLD HARBOUR",
           "NORTH FORK", "SPRUCE HILL"]
-SPEEDS = [("2400", ",N"), ("9600", ",R"), ("14400", ",R"), ("1200", ",N"),
-          ("19200", ",R")]
+# The floor copies the four digits before " BAUD" and never adds " MNP", so
+# only four-digit speeds without error correction read the same in both.
+SPEEDS = ["2400", "9600", "1200", "4800"]
 ACTIVITY = ["  Read 4 messages in MAIN", "  Downloaded TOLV10.ZIP",
             "  Posted a message in SYSOP", "  Joined conference 2",
             "  Uploaded NEWFILE.ARJ"]
+HEADER = (b"Recent callers of Your BBS\r\n"
+          b"Name                     Time       From"
+          b"                    Speed\r\n")
 
 
 def calls(count, first=0):
-    """`count` calls as the board logs them, oldest first: the logon, some
-    activity, and a logoff, or now and then a dropped carrier."""
+    """`count` calls as the board logs them, oldest first: the logon, up to
+    two records of activity and the logoff."""
     records = []
     for number in range(first, first + count):
-        speed, ending = SPEEDS[number % len(SPEEDS)]
         time_of_day = (f"{number // 3600 % 24:02d}:{number // 60 % 60:02d}:"
                        f"{number % 60:02d}")
         records.append(logon(f"CALLER {number:05d}", time_of_day,
-                             PLACES[number % len(PLACES)], speed, ending))
+                             PLACES[number % len(PLACES)],
+                             SPEEDS[number % len(SPEEDS)], ",N"))
         for i in range(number % 3):
             records.append(record(ACTIVITY[(number + i) % len(ACTIVITY)]))
-        if number % 17 == 5:
-            records.append(record(f"*** Carrier dropped at {time_of_day}"))
-            records.append(record("*** Node 1 reset"))
-        else:
-            records.append(record(f"*** Logoff at {time_of_day}"))
+        records.append(record(f"*** Logoff at {time_of_day}"))
     return records
 
 
 def board_log(size):
-    """A caller log of about `size` bytes (whole records), full of calls."""
+    """A caller log of `size` bytes cut down to whole records, full of
+    calls; its first record may fall in the middle of a call."""
     records = []
     number = 0
     while len(records) * RECORD_SIZE < size:
@@ -71,127 +111,147 @@ def silent_log(size):
                  for i in range(size // RECORD_SIZE)])
 
 
-def expected_log_reads(caller_log):
-    """The reads of the caller log that the scan promises, counted by
-    walking its records as the scan does: one per record examined, one for
-    the drop check of each logon (the record two below), one for the
-    record below a logon that becomes a caller line, and one for the logon
-    record again when it is reported as a dropped carrier."""
-    records = [caller_log[i:i + RECORD_SIZE]
-               for i in range(0, len(caller_log), RECORD_SIZE)]
-    record_count = len(caller_log) / RECORD_SIZE
-    n = round(record_count)  # ties to even, as the scan rounds
-    counts = {"examined": 0, "drop check": 0, "continuation": 0,
-              "drop report": 0}
-    shown = 0
-    while n >= 1 and shown < 21:
-        counts["examined"] += 1
-        text = records[n - 1] if n <= len(records) else b""
-        if b"on at" not in text:
-            n -= 1
-            continue
-        if n >= 3:
-            counts["drop check"] += 1
-            if b"Carrier dropped" in records[n - 3]:
-                counts["drop report"] += 1
-                shown += 1
-                n -= 1
-                continue
-        if n >= 2:
-            counts["continuation"] += 1
-        n -= 2
-        if shown >= CALLER_COUNT:
-            break
-        shown += 1
-    return counts
-
-
 def make_node(directory, caller_log):
     os.makedirs(directory)
     with open(os.path.join(directory, "TOLV1.CFG"), "wb") as f:
         f.write(CRLF.join([b"CALLERS.LOG", b"RECENT.BBS", b"HEADER.TXT",
-                           str(CALLER_COUNT).encode(), b"2"]) + CRLF)
+                           str(CALLER_COUNT).encode(),
+                           str(BLANK_LINES).encode()]) + CRLF)
     with open(os.path.join(directory, "HEADER.TXT"), "wb") as f:
-        f.write(b'"   Recent callers of Your BBS"\r\n\r\n'
-                b"Name                     Time       From"
-                b"                    Speed\r\n")
+        f.write(HEADER)
     with open(os.path.join(directory, "CALLERS.LOG"), "wb") as f:
         f.write(caller_log)
 
 
-def run_once(tolv, node):
-    """One run as from a board's event: no terminal.  Returns its wall
-    time and its CPU time (user and system), in seconds."""
-    start = time.perf_counter()
-    process = subprocess.Popen([tolv, "1"], cwd=node,
-                               stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL,
-                               start_new_session=True)
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise RuntimeError(f"{tolv} ended with status {status}")
-    return elapsed, usage.ru_utime + usage.ru_stime
+def floor_source(argument):
+    path = (argument or os.environ.get("TOLV_FLOOR_SOURCE") or
+            os.path.join(REPOSITORY, "..", "shared", "bench", "floor.c"))
+    path = os.path.abspath(path)
+    if not os.path.isfile(path):
+        sys.exit(f"bench.py: no floor source at {path}; name it with "
+                 "--floor-source FILE or TOLV_FLOOR_SOURCE=FILE")
+    return path
 
 
-def median_times(tolv, node, runs):
-    """The median wall time of a run, the timer that measured it, and the
-    median CPU time, all in seconds."""
-    for _ in range(3):
-        run_once(tolv, node)
-    samples = [run_once(tolv, node) for _ in range(runs)]
-    cpu = statistics.median(cpu for _, cpu in samples)
-    if not shutil.which("hyperfine"):
-        return (statistics.median(wall for wall, _ in samples),
-                "a Python loop", cpu)
-    with tempfile.NamedTemporaryFile(suffix=".json") as export:
-        subprocess.run(["hyperfine", "--shell=none", "--warmup", "3",
-                        "--runs", str(runs), "--style", "none",
-                        "--export-json", export.name, f"{tolv} 1"],
+def build_floors(source, scratch):
+    """The floor built static and dynamic: {label: path}."""
+    compiler = os.environ.get("CC", "gcc")
+    if not shutil.which(compiler):
+        sys.exit(f"bench.py: {compiler} is missing: it builds the floor "
+                 "(apt-get install gcc, or set CC)")
+    floors = {}
+    for label, flags in (("static floor", ["-static"]),
+                         ("dynamic floor", [])):
+        binary = os.path.join(scratch, label.replace(" ", "-"))
+        done = subprocess.run([compiler, "-O2", *flags, "-o", binary, source],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True)
+        if done.returncode != 0:
+            sys.exit(f"bench.py: {compiler} -O2 {' '.join(flags)} {source} "
+                     f"failed (the static floor needs libc.a, in "
+                     f"libc6-dev):\n{done.stdout}")
+        floors[label] = binary
+    return floors
+
+
+class Spawner:
+    """Runs a program in a board's directory as a board's event does: no
+    terminal, a new session, the standard streams on /dev/null."""
+
+    def __init__(self):
+        self.null = os.open(os.devnull, os.O_RDWR)
+        self.actions = [(os.POSIX_SPAWN_DUP2, self.null, fd)
+                        for fd in (0, 1, 2)]
+
+    def run(self, program, node):
+        """Returns the wall time in seconds, and wait4's resource usage."""
+        os.chdir(node)
+        start = time.perf_counter()
+        pid = os.posix_spawn(program, [program, "1"], os.environ,
+                             file_actions=self.actions, setsid=True)
+        _, status, usage = os.wait4(pid, 0)
+        elapsed = time.perf_counter() - start
+        if os.waitstatus_to_exitcode(status) != 0:
+            raise RuntimeError(f"{program} ended with status {status}")
+        return elapsed, usage
+
+
+def display_file(spawner, program, node):
+    spawner.run(program, node)
+    with open(os.path.join(node, "RECENT.BBS"), "rb") as f:
+        return f.read().split(CRLF)
+
+
+def check_same_job(spawner, tolv, floor, node):
+    """Both programs write the same display file on `node`, but for the
+    credit and contact lines before the last; exits when they don't."""
+    by_tolv = display_file(spawner, tolv, node)
+    by_floor = display_file(spawner, floor, node)
+    # {NS, the header, the list, the blank lines, credit, contact, {PB and
+    # the empty rest after the last CR LF.
+    listed = len(by_tolv) - (1 + HEADER.count(CRLF) + BLANK_LINES + 3 + 1)
+    if (len(by_tolv) == len(by_floor) and
+            by_tolv[:-4] == by_floor[:-4] and by_tolv[-2:] == by_floor[-2:]
+            and listed == CALLER_COUNT + 1):
+        return
+    sys.exit(f"bench.py: tolv and the floor wrote different display files in "
+             f"{node}, so they are not doing the same job:\n"
+             f"tolv:  {by_tolv}\nfloor: {by_floor}")
+
+
+def time_rounds(spawner, entries, runs):
+    """Runs every (label, program, node) once per round, for WARMUP_ROUNDS +
+    `runs` rounds; each round starts one entry further on, so that each
+    follows each as often.  Returns {label: (median wall, median CPU, median
+    minor page faults)} over the timed rounds."""
+    samples = {label: [] for label, _, _ in entries}
+    for round_number in range(WARMUP_ROUNDS + runs):
+        turn = round_number % len(entries)
+        for label, program, node in entries[turn:] + entries[:turn]:
+            wall, usage = spawner.run(program, node)
+            if round_number >= WARMUP_ROUNDS:
+                samples[label].append(
+                    (wall, usage.ru_utime + usage.ru_stime, usage.ru_minflt))
+    return {label: tuple(statistics.median(sample[i] for sample in taken)
+                         for i in range(3))
+            for label, taken in samples.items()}
+
+
+STRACE_SUMMARY = re.compile(
+    r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?(\w+)\s*$")
+
+
+def strace(arguments, program, node):
+    with tempfile.NamedTemporaryFile(mode="r", suffix=".strace") as trace:
+        subprocess.run(["strace", "-o", trace.name, *arguments, program, "1"],
                        cwd=node, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        check=True, start_new_session=True)
-        with open(export.name) as f:
-            return json.load(f)["results"][0]["median"], "hyperfine", cpu
+        return trace.read().splitlines()
 
 
-def peak_memory(tolv, node):
-    """The peak resident memory of a run, in KiB, and how it was taken."""
-    if os.access("/usr/bin/time", os.X_OK):
-        done = subprocess.run(["/usr/bin/time", "-f", "%M", tolv, "1"],
-                              cwd=node, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, check=True,
-                              start_new_session=True, text=True)
-        return int(done.stderr.split()[-1]), "/usr/bin/time"
-    # A child forked from Python counts Python's own pages too, so this is
-    # an upper bound only.
-    process = subprocess.Popen([tolv, "1"], cwd=node,
-                               stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL,
-                               start_new_session=True)
-    return os.wait4(process.pid, 0)[2].ru_maxrss, "wait4 (upper bound)"
+def calls_by_kind(program, node):
+    """{system call: count} for one run; strace -c leaves out exit_group,
+    which never returns, alike for every program."""
+    kinds = {}
+    for line in strace(["-f", "-c"], program, node):
+        match = STRACE_SUMMARY.match(line)
+        if match and match[2] != "total":
+            kinds[match[2]] = int(match[1])
+    return kinds
 
 
 STRACE_LINE = re.compile(r"^(\w+)\((.*)\)\s+=\s+(-?\d+|\?)")
 
 
-def system_calls(tolv, node):
-    """The system calls of one run on each file the run opens, by the
-    file's name: {name: {call: count}}, plus the reads of the caller log
-    as (offset, size) pairs."""
-    with tempfile.NamedTemporaryFile(mode="r", suffix=".strace") as trace:
-        subprocess.run(["strace", "-qq", "-s", "0", "-o", trace.name,
-                        "-e", "trace=%desc,%file", tolv, "1"],
-                       cwd=node, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       check=True, start_new_session=True)
-        lines = trace.read().splitlines()
+def calls_by_file(program, node):
+    """{file name: {system call: count}} for the calls of one run that name a
+    file the run opened, plus {file name: bytes read}."""
     open_files = {}  # fd -> name
     per_file = {}
-    log_reads = []
-    for line in lines:
+    bytes_read = {}
+    for line in strace(["-qq", "-s", "0", "-e", "trace=%desc,%file"],
+                       program, node):
         match = STRACE_LINE.match(line)
         if not match:
             continue
@@ -208,79 +268,211 @@ def system_calls(tolv, node):
             continue
         name = open_files[int(first)]
         per_file[name][call] = per_file[name].get(call, 0) + 1
-        if name == "CALLERS.LOG" and call in ("pread64", "read"):
-            parts = [p.strip() for p in arguments.split(",")]
-            if call == "pread64":
-                log_reads.append((int(parts[-1]), int(parts[-2])))
-            else:
-                log_reads.append((None, int(parts[-1])))
+        if call in ("read", "pread64") and result not in ("?",):
+            bytes_read[name] = bytes_read.get(name, 0) + max(0, int(result))
         if call == "close":
             del open_files[int(first)]
-    return per_file, log_reads
+    return per_file, bytes_read
+
+
+def peak_memory(spawner, program, node):
+    """The peak resident memory of a run in KiB, and how it was taken."""
+    if os.access("/usr/bin/time", os.X_OK):
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", program, "1"],
+                              cwd=node, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, check=True,
+                              start_new_session=True, text=True)
+        return int(done.stderr.split()[-1]), "/usr/bin/time -f %M"
+    return (spawner.run(program, node)[1].ru_maxrss,
+            "wait4's ru_maxrss (an upper bound)")
+
+
+def table(rows, header):
+    widths = [max(len(str(row[i])) for row in [header, *rows])
+              for i in range(len(header))]
+    lines = ["| " + " | ".join(str(cell).ljust(widths[i]) if i == 0 else
+                               str(cell).rjust(widths[i])
+                               for i, cell in enumerate(row)) + " |"
+             for row in [header, *rows]]
+    lines.insert(1, "|" + "|".join("-" * (w + 1) + (":" if i else "-")
+                                   for i, w in enumerate(widths)) + "|")
+    return "\n".join(lines)
+
+
+def parse_arguments():
+    """The options, the tolv to measure and the other builds as (name,
+    path) pairs."""
+    parser = argparse.ArgumentParser(
+        description="tolv against the floor of its job (see the top of "
+                    "this file)")
+    parser.add_argument("tolv", help="the tolv to measure (a release build)")
+    parser.add_argument("--runs", type=int, default=300,
+                        help="timed rounds (default 300)")
+    parser.add_argument("--floor-source",
+                        help="floor.c (default $TOLV_FLOOR_SOURCE, else "
+                             "../shared/bench/floor.c beside the repository)")
+    parser.add_argument("--also", action="append", default=[],
+                        metavar="[NAME=]PATH",
+                        help="another build of tolv to time on the 2 MB board "
+                             "in the same rounds, shown as NAME")
+    options = parser.parse_args()
+    others = []
+    for number, also in enumerate(options.also, 1):
+        name, named, path = also.partition("=")
+        others.append((name if named else f"also {number}",
+                       os.path.abspath(path if named else also)))
+    tolv = os.path.abspath(options.tolv)
+    for program in [tolv, *(path for _, path in others)]:
+        if not os.access(program, os.X_OK):
+            sys.exit(f"bench.py: no program at {program}")
+    return options, tolv, others
+
+
+def make_boards(scratch):
+    nodes = {}
+    for name, caller_log in (("2 MB", board_log(LONGEST_LOG)),
+                             ("6 KB", board_log(SMALL_LOG)),
+                             ("longest scan", silent_log(LONGEST_LOG))):
+        nodes[name] = os.path.join(scratch, name.replace(" ", "-"))
+        make_node(nodes[name], caller_log)
+    return nodes
+
+
+def print_times(spawner, programs, nodes, runs):
+    """Prints the medians and returns the wall times by run."""
+    entries = [(f"{label}, 2 MB", program, nodes["2 MB"])
+               for label, program in programs.items()]
+    entries.append(("tolv, 6 KB", programs["tolv"], nodes["6 KB"]))
+    medians = time_rounds(spawner, entries, runs)
+    # A run of tens of milliseconds slows the next few short runs by up to a
+    # half on the machines tried, so the longest scan is timed in rounds of
+    # its own and held against the ordinary rounds' 2 MB run.
+    medians.update(time_rounds(
+        spawner,
+        [("tolv, longest scan", programs["tolv"], nodes["longest scan"])],
+        runs))
+    print(f"Medians of {runs} rounds (after {WARMUP_ROUNDS} untimed ones), "
+          "without a terminal; the short runs take turns in each round, the "
+          "longest scan has rounds of its own:")
+    print(table([(label, f"{wall * 1000:.3f} ms", f"{cpu * 1000:.3f} ms",
+                  f"{faults:.0f}")
+                 for label, (wall, cpu, faults) in medians.items()],
+                ("run", "wall", "CPU", "page faults")))
+    return {label: values[0] for label, values in medians.items()}
+
+
+def print_system_calls(programs, nodes):
+    """Prints the calls by kind and on each file; returns the total of each
+    run by its label, or None without strace."""
+    if not shutil.which("strace"):
+        print("strace is not installed: no system call counts "
+              "(apt-get install strace)")
+        return None
+    traced = [(f"{label}, 2 MB", program, nodes["2 MB"])
+              for label, program in programs.items()]
+    traced[3:3] = [("tolv, 6 KB", programs["tolv"], nodes["6 KB"]),
+                   ("tolv, longest scan", programs["tolv"],
+                    nodes["longest scan"])]
+    kinds = {label: calls_by_kind(program, node)
+             for label, program, node in traced}
+    call_kinds = sorted(
+        set().union(*kinds.values()),
+        key=lambda call: (-kinds["tolv, 2 MB"].get(call, 0), call))
+    rows = [(call, *(kinds[label].get(call, "") for label, _, _ in traced))
+            for call in call_kinds]
+    totals = {label: sum(kinds[label].values()) for label, _, _ in traced}
+    rows.append(("total", *totals.values()))
+    print("System calls of one run, by kind (strace -f -c; the display file "
+          "exists already, as after a board's first call):")
+    print(table(rows, ("call", *totals)))
+    for label in ("tolv", "static floor"):
+        per_file, bytes_read = calls_by_file(programs[label], nodes["2 MB"])
+        print()
+        print(f"System calls on each file, {label}, 2 MB board:")
+        for name in sorted(per_file):
+            listed = ", ".join(f"{call} {count}" for call, count
+                               in sorted(per_file[name].items()))
+            read = (f" ({bytes_read[name]:,} bytes read)"
+                    if name in bytes_read else "")
+            print(f"  {name:15} {listed}{read}")
+    return totals
+
+
+def print_memory(spawner, programs, nodes):
+    memory = {}
+    for label, program, node in (
+            ("tolv, 2 MB", programs["tolv"], nodes["2 MB"]),
+            ("tolv, longest scan", programs["tolv"], nodes["longest scan"]),
+            ("static floor", programs["static floor"], nodes["2 MB"]),
+            ("dynamic floor", programs["dynamic floor"], nodes["2 MB"])):
+        memory[label], meter = peak_memory(spawner, program, node)
+    print(f"Peak memory of one run, by {meter}:")
+    print(table([(label, f"{kib:,} KiB") for label, kib in memory.items()],
+                ("run", "peak RSS")))
+
+
+def print_summary(wall, totals, others):
+    def ratio(run, other_run):
+        return f"{wall[run] / wall[other_run]:.2f}"
+
+    rows = [("wall time, tolv / static floor",
+             ratio("tolv, 2 MB", "static floor, 2 MB"), "≤ 1.10"),
+            ("wall time, tolv / the floor linked dynamically",
+             ratio("tolv, 2 MB", "dynamic floor, 2 MB"), "—")]
+    rows += [(f"wall time, {name} / static floor",
+              ratio(f"{name}, 2 MB", "static floor, 2 MB"), "≤ 1.10")
+             for name, _ in others]
+    if totals:
+        ours = totals["tolv, 2 MB"]
+        floor = totals["static floor, 2 MB"]
+        rows.append(("system calls of one run (strace -c), tolv / floor",
+                     f"{ours} / {floor} = {ours / floor:.2f}",
+                     "≤ 1.15 × floor"))
+    rows += [("longest scan (2 MB log, no logon) / ordinary 2 MB run",
+              ratio("tolv, longest scan", "tolv, 2 MB"), "≤ 2.0"),
+             ("2 MB board / 6 KB board", ratio("tolv, 2 MB", "tolv, 6 KB"),
+              "≤ 1.05")]
+    print("Against the floor (wall time medians; system calls on the 2 MB "
+          "board):")
+    print(table(rows, ("", "measured", "goal")))
 
 
 def main():
-    tolv = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+    options, tolv, others = parse_arguments()
+    source = floor_source(options.floor_source)
     scratch = tempfile.mkdtemp(prefix="tolv-bench-")
+    spawner = Spawner()
     try:
-        boards = [
-            ("6 KB log, 21 callers listed", board_log(6 * 1024)),
-            ("2 MB log, 21 callers listed", board_log(LONGEST_LOG)),
-            ("2 MB log, no logon (worst case)", silent_log(LONGEST_LOG)),
-        ]
-        results = []
-        for number, (title, caller_log) in enumerate(boards):
-            node = os.path.join(scratch, f"node{number}")
-            make_node(node, caller_log)
-            wall, timer, cpu = median_times(tolv, node, runs)
-            memory, meter = peak_memory(tolv, node)
-            results.append((title, caller_log, node, wall, cpu, memory))
+        programs = {"tolv": tolv, **build_floors(source, scratch),
+                    **dict(others)}
+        nodes = make_boards(scratch)
+        for board in ("2 MB", "6 KB"):
+            for program in [tolv, *(path for _, path in others)]:
+                check_same_job(spawner, program, programs["static floor"],
+                               nodes[board])
 
-        print(f"Medians of {runs} runs without a terminal; wall time by "
-              f"{timer}, CPU time (user + system) from wait4, peak memory by "
-              f"{meter}.")
+        print(f"tolv: {tolv}")
+        for name, path in others:
+            print(f"{name}: {path}")
+        print(f"floor: {source}, built by {os.environ.get('CC', 'gcc')} -O2 "
+              "(-static)")
+        print(f"machine: {' '.join(os.uname()[i] for i in (0, 2, 4))}, "
+              f"{os.cpu_count()} CPUs")
+        print(f"boards: 2 MB log of {LONGEST_LOG:,} bytes and 6 KB log of "
+              f"{SMALL_LOG:,} bytes, {CALLER_COUNT + 1} callers listed; the "
+              "longest scan is a 2 MB log without a logon")
+        print("display files: tolv's and the floor's agree on both boards")
         print()
-        print(f"{'board':33} {'log bytes':>10} {'wall':>9} {'CPU':>9} "
-              f"{'peak RSS':>10}")
-        for title, caller_log, _, wall, cpu, memory in results:
-            print(f"{title:33} {len(caller_log):>10,} {wall * 1000:>7.2f}ms "
-                  f"{cpu * 1000:>7.2f}ms {memory:>6,} KiB")
-        true = shutil.which("true")
-        if true:
-            wall, _, cpu = median_times(true, results[0][2], runs)
-            print(f"{'(for scale: ' + true + ')':33} {'':>10} "
-                  f"{wall * 1000:>7.2f}ms {cpu * 1000:>7.2f}ms")
+        wall = print_times(spawner, programs, nodes, options.runs)
         print()
-        print(f"2 MB / 6 KB wall time ratio: {results[1][3] / results[0][3]:.2f}"
-              "  (promise: about 1)")
-        print(f"worst case / 6 KB wall time ratio: "
-              f"{results[2][3] / results[0][3]:.2f}")
-
-        if not shutil.which("strace"):
-            print("\nstrace is not installed: no system call counts "
-                  "(apt-get install strace)")
-            return
-        for title, caller_log, node, *_ in results:
-            per_file, log_reads = system_calls(tolv, node)
-            expected = expected_log_reads(caller_log)
-            total = sum(expected.values())
-            sizes = sorted({size for _, size in log_reads})
-            print()
-            print(f"System calls, {title}:")
-            for name in ("TOLV1.CFG", "HEADER.TXT", "RECENT.BBS",
-                         "CALLERS.LOG"):
-                calls_made = per_file.get(name, {})
-                listed = ", ".join(f"{call} {count}" for call, count
-                                   in sorted(calls_made.items()))
-                print(f"  {name:12} {listed}")
-            print(f"  caller log reads: {len(log_reads)} of {sizes} bytes; "
-                  f"promised {total} = " +
-                  " + ".join(f"{count} {kind}"
-                             for kind, count in expected.items()))
-            repeated = len(log_reads) - len(set(log_reads))
-            print(f"  of which the same record read again: {repeated}")
+        totals = print_system_calls(programs, nodes)
+        print()
+        print_memory(spawner, programs, nodes)
+        print()
+        print_summary(wall, totals, others)
     finally:
+        os.chdir(REPOSITORY)
         shutil.rmtree(scratch, True)
 
 

@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# Times tolv on generated boards (a 6 KB and a 2 MB caller log with 21
-# callers to list, and a 2 MB log without a logon, the longest scan),
-# counts its system calls on each file and its peak memory.
+# Holds tolv against the floor of its job (a small C program that makes the
+# fewest system calls for it) on generated boards: wall and CPU time of
+# whole runs, system calls by kind and on each file, peak memory.  bench.py
+# says what it measures and how.
 #
-#   bench/run_bench.sh [path to tolv] [runs]
+#   bench/run_bench.sh [path to tolv] [runs] [more bench.py options]
 #
-# Build a release first: cmake -S . -B build -DCMAKE_BUILD_TYPE=Release &&
-# cmake --build build -j.  Uses hyperfine when it is installed (otherwise
-# a Python timing loop) and strace for the system calls; installs nothing.
+# e.g. bench/run_bench.sh build-release/tolv 300 --also build-dynamic/tolv
+# The floor's source is ../shared/bench/floor.c beside the repository, or
+# TOLV_FLOOR_SOURCE=FILE, or --floor-source FILE.
+#
+# Build a release first: cmake -S . -B build-release
+# -DCMAKE_BUILD_TYPE=Release && cmake --build build-release -j.  Needs
+# Python 3 and gcc; uses strace and /usr/bin/time when they are installed;
+# installs nothing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tolv=${1:-$here/../build/tolv}
-runs=${2:-200}
+tolv=$here/../build/tolv
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  tolv=$1
+  shift
+fi
+runs=300
+if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
+  runs=$1
+  shift
+fi
 
 if [ ! -x "$tolv" ]; then
   echo "run_bench.sh: no tolv at $tolv; build it first (see the top of this file)" >&2
@@ -21,11 +35,4 @@ if ! command -v python3 >/dev/null; then
   echo "run_bench.sh: python3 is missing" >&2
   exit 2
 fi
-command -v hyperfine >/dev/null ||
-  echo "(hyperfine is not installed: timing with a Python loop instead)"
-command -v strace >/dev/null ||
-  echo "(strace is not installed: no system call counts)"
-
-echo "tolv: $tolv"
-echo "machine: $(uname -srm), $(nproc) CPUs"
-exec python3 "$here/bench.py" "$tolv" "$runs"
+exec python3 "$here/bench.py" "$tolv" --runs "$runs" "$@"
