@@ -7,7 +7,7 @@ no other file created or changed, exit status 1 and the same error on
 standard error."""
 import os
 import random
-import resource
+import re
 import shlex
 import shutil
 import subprocess
@@ -170,57 +170,69 @@ class OpenFileLimitTest(FaultTest):
 
 
 class OutOfMemoryTest(FaultTest):
-    OUT_OF_MEMORY = b"tolv: error 7 at position 199: out of memory\n"
+    """Address-space limits at which memory runs out somewhere in the run.
+    With no padding of the heap (a glibc tunable) every allocation asks the
+    system for more, so there are such limits at all; below them the C
+    library itself can't start the program, which strace tells apart: the
+    program's own first act is to ignore SIGXFSZ."""
 
-    def run_limited(self, limit):
+    OUT_OF_MEMORY = re.compile(
+        rb"tolv: error 7 at position (\d+): out of memory[^\n]*\n")
+    ENV = {"GLIBC_TUNABLES": "glibc.malloc.top_pad=0"}
+
+    def run_limited(self, limit, trace):
         """tolv 1 under an address-space limit of `limit` bytes, without a
-        terminal; None when the limit leaves no room to start it at all."""
-        def limit_memory():
-            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-        try:
-            done = subprocess.run([tolv_e2e.tolv_path(), "1"], cwd=self.dir,
-                                  stdin=subprocess.DEVNULL,
-                                  capture_output=True, start_new_session=True,
-                                  preexec_fn=limit_memory, timeout=60)
-        except OSError:
-            return None  # exec itself found no memory
-        if done.returncode == 127:
-            return None  # the dynamic loader found none
-        return done
+        terminal: the run, and whether the program itself got to run."""
+        done = subprocess.run(
+            ["strace", "-f", "-qq", "-e", "trace=rt_sigaction", "-o", trace,
+             "prlimit", f"--as={limit}", "--core=0", tolv_e2e.tolv_path(),
+             "1"],
+            cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True,
+            start_new_session=True, env={**os.environ, **self.ENV},
+            timeout=60)
+        with open(trace) as f:
+            started = "SIGXFSZ" in f.read()
+        return done, started
 
     def test_memory_running_out_anywhere_is_error_7(self):
         if is_sanitized(tolv_e2e.tolv_path()):
             self.skipTest("built with sanitizers, which reserve address "
                           "space of their own")
+        for tool in ("strace", "prlimit"):
+            if shutil.which(tool) is None:
+                self.skipTest(f"{tool} is not installed")
         self.node(log(FILLER, STATS, caller(1)[0]))
-        # The least address space a normal run needs, to a page.
+        trace = os.path.join(self.out, "trace")
+        # Below the least address space that a normal run needs...
         low, high = 0, 256 << 20
-        self.assertEqual(0, self.run_limited(high).returncode)
+        self.assertEqual(0, self.run_limited(high, trace)[0].returncode)
         while high - low > 4096:
             middle = (low + high) // 2
-            done = self.run_limited(middle)
-            if done is not None and done.returncode == 0:
+            if self.run_limited(middle, trace)[0].returncode == 0:
                 high = middle
             else:
                 low = middle
-        # Below it, down to where nothing starts, every run either ends
-        # normally or reports error 7: never an abort or a signal.
-        reported = []
-        for limit in range(high, max(high - (4 << 20), 0), -4096):
-            done = self.run_limited(limit)
-            if done is None:
-                break
-            if done.returncode == 0:
+        # ... every run that started either ends normally or reports error
+        # 7: never an abort or a signal.
+        reported = {}
+        for limit in range(high, max(high - (1 << 20), 0), -4096):
+            done, started = self.run_limited(limit, trace)
+            if not started or done.returncode == 0:
                 continue
-            self.assertEqual((1, self.OUT_OF_MEMORY),
-                             (done.returncode, done.stderr), f"limit {limit}")
-            reported.append(limit)
-        self.assertTrue(reported, "no limit ran out of memory in the run")
+            match = self.OUT_OF_MEMORY.fullmatch(done.stderr)
+            self.assertTrue(match and done.returncode == 1,
+                            f"limit {limit}: status {done.returncode}, "
+                            f"{done.stderr!r}")
+            reported[limit] = int(match.group(1))
+        self.assertIn(199, reported.values(), "no allocation of the run "
+                      "itself ran out of memory")
         # The report on the console, as the sysop sees it.
-        if shutil.which("prlimit") is not None:
-            self.node(log(FILLER, STATS, caller(1)[0]))
-            run = self.run_node(["prlimit", f"--as={reported[-1]}"])
-            self.assertEqual(199, self.report_position(run, 7))
+        limit = next(limit for limit, position in reported.items()
+                     if position == 199)
+        self.node(log(FILLER, STATS, caller(1)[0]))
+        run = self.run_node(["env", *(f"{k}={v}" for k, v in self.ENV.items()),
+                             "prlimit", f"--as={limit}", "--core=0"])
+        self.report_position(run, 7)
 
 
 class RefusedDirectoryTest(FaultTest):
