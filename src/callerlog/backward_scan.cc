@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "callerlog/caller_line.h"
 #include "callerlog/caller_log.h"
@@ -31,9 +32,13 @@ float BackwardScan(text::FileTable& files, console::Console& console,
   float shown_count = 0;
 
   while (scan_record >= 1 && shown_count < kListRows) {
-    const std::string record =
+    const std::string_view examined =
         log.ReadLogRecord(scan_record, Position::kScanReadExamined);
-    if (text::TextFind(1, record, "on at", Position::kScanReadExamined) != 0) {
+    if (text::TextFind(1, examined, "on at", Position::kScanReadExamined) !=
+        0) {
+      // Copied: the reads below may bring in the next block.  Only logons
+      // are, so the records between them cost no allocation.
+      const std::string record(examined);
       // Below record 3 there is no record two below, so no drop to report.
       const bool dropped =
           scan_record >= 3 &&
@@ -41,10 +46,11 @@ float BackwardScan(text::FileTable& files, console::Console& console,
       if (!dropped) {
         // The record below logon record 1 lies before the log's start and
         // reads like one beyond its end.
-        const std::string below =
+        static constexpr char kNoRecord[kRecordSize] = {};
+        const std::string_view below =
             scan_record >= 2
                 ? log.ReadLogRecord(scan_record - 1, Position::kScanReadBelow)
-                : std::string(kRecordSize, '\0');
+                : std::string_view(kNoRecord, kRecordSize);
         const std::optional<std::string> line =
             BuildCallerLine(record, below, pad_spaces);
         if (line) {

@@ -181,8 +181,9 @@ TEST_F(BoardAppendsTest, RecordsAddedDuringTheScanAreNotSeen) {
   const std::int64_t start_of_partial = 5 * 64;
   for (const auto& read : disk_.reads()) {
     if (read.name != "CALLERS.LOG") continue;
-    EXPECT_LT(read.offset, start_of_partial) << "read at " << read.offset;
-    EXPECT_EQ(64u, read.size);
+    EXPECT_LE(read.offset + static_cast<std::int64_t>(read.size),
+              start_of_partial)
+        << "read at " << read.offset << " of " << read.size;
   }
 }
 
