@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "callerlog/caller_line.h"
 #include "callerlog/caller_log.h"
 #include "callerlog/carrier_drop.h"
+#include "callerlog/hidden_callers.h"
 #include "text/file_numbers.h"
 #include "text/number.h"
 #include "text/text.h"
@@ -16,7 +18,8 @@ namespace callerlog {
 
 float BackwardScan(text::FileTable& files, console::Console& console,
                    std::string_view caller_log_path, float caller_count,
-                   std::string_view pad_spaces) {
+                   std::string_view pad_spaces,
+                   const std::vector<std::string>& hidden_names) {
   CallerLog log(files);
   log.Open(caller_log_path);
   // The length is taken once: records the board appends while the scan runs
@@ -34,8 +37,12 @@ float BackwardScan(text::FileTable& files, console::Console& console,
   while (scan_record >= 1 && shown_count < kListRows) {
     const std::string_view examined =
         log.ReadLogRecord(scan_record, Position::kScanReadExamined);
-    if (text::TextFind(1, examined, "on at", Position::kScanReadExamined) !=
-        0) {
+    // A hidden caller's logon is passed over before the drop check, whose
+    // report would name the caller too.
+    const bool is_logon = text::TextFind(1, examined, "on at",
+                                         Position::kScanReadExamined) != 0 &&
+                          !IsHiddenLogon(examined, hidden_names);
+    if (is_logon) {
       // Copied: the reads below may bring in the next block.  Only logons
       // are, so the records between them cost no allocation.
       const std::string record(examined);

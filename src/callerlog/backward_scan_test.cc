@@ -59,8 +59,10 @@ struct Node {
                      Position::kDisplayOpen);
   }
 
-  float Scan(float caller_count) {
-    return BackwardScan(files, console, "CALLERS.LOG", caller_count, kPad);
+  float Scan(float caller_count,
+             const std::vector<std::string>& hidden_names = {}) {
+    return BackwardScan(files, console, "CALLERS.LOG", caller_count, kPad,
+                        hidden_names);
   }
 
   std::vector<ReadSpan> LogReads() const {
@@ -189,6 +191,101 @@ TEST(Scan, AFailedReadIsReportedWhereTheScanNeededIt) {
     ASSERT_TRUE(failure) << c.name;
     EXPECT_EQ(72, failure->error_number) << c.name;
     EXPECT_EQ(static_cast<int>(c.want), failure->program_position) << c.name;
+  }
+}
+
+// The display file's lines, each without its CR LF.
+std::vector<std::string> DisplayLines(const Node& node) {
+  std::vector<std::string> lines;
+  const std::string contents = node.disk.Contents("DISPLAY.BBS");
+  for (std::size_t at = 0; at < contents.size();) {
+    const std::size_t end = contents.find("\r\n", at);
+    lines.push_back(contents.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::string CallerLineOf(int number) {
+  std::string line = "CALLER " + std::to_string(number);
+  line.resize(25, ' ');
+  return line + "10:00:00   TOWN                    2400 BAUD";
+}
+
+TEST(Scan, PassesOverHiddenCallers) {
+  struct Case {
+    const char* name;
+    std::string log;
+    float caller_count;
+    std::vector<std::string> hidden_names;
+    float want_shown_count;
+    std::vector<std::string> want_lines;
+  };
+  const std::string kStats = Record("  stats");
+  const std::string kDrop = Record("*** Carrier dropped");
+  const Case kCases[] = {
+      {"nobody hidden",
+       Log(2, 5),
+       2,
+       {},
+       2,
+       {CallerLineOf(5), CallerLineOf(4), CallerLineOf(3)}},
+      // Hidden callers use up none of the count: three lines still.
+      {"two hidden, any letter case",
+       Log(2, 5),
+       2,
+       {"caller 4", "CALLER 2"},
+       2,
+       {CallerLineOf(5), CallerLineOf(3), CallerLineOf(1)}},
+      {"trailing spaces cut",
+       Log(2, 3),
+       5,
+       {"CALLER 3"},
+       2,
+       {CallerLineOf(2), CallerLineOf(1)}},
+      {"leading spaces count",
+       Log(2, 3),
+       5,
+       {" CALLER 3"},
+       3,
+       {CallerLineOf(3), CallerLineOf(2), CallerLineOf(1)}},
+      // Passed over one record, as any record without a logon: the record
+      // below, itself a logon here, is examined next.
+      {"one record down",
+       Logon(1) + Logon(2),
+       5,
+       {"CALLER 2"},
+       1,
+       {CallerLineOf(1)}},
+      // A logon after a dropped carrier, hidden: no drop report names it.
+      {"dropped, not hidden",
+       Log(1, 1) + kDrop + kStats + Logon(9),
+       5,
+       {},
+       2,
+       {"CALLER 9 DROPPED CARRIER!!", CallerLineOf(1)}},
+      {"dropped, hidden",
+       Log(1, 1) + kDrop + kStats + Logon(9),
+       5,
+       {"Caller 9"},
+       1,
+       {CallerLineOf(1)}},
+      // Passed over before its layout is looked at: a name too long for a
+      // caller line ends no run when it is hidden.
+      {"too long a name, hidden",
+       Log(1, 1) + Record("A NAME MUCH TOO LONG FOR A LINE on at 10:00:00 "
+                          "from TOWN,  2400 BAUD"),
+       5,
+       {"a name much too long for a line"},
+       1,
+       {CallerLineOf(1)}},
+  };
+  for (const Case& c : kCases) {
+    Node node;
+    node.disk.SetFile("CALLERS.LOG", c.log);
+    EXPECT_EQ(c.want_shown_count, node.Scan(c.caller_count, c.hidden_names))
+        << c.name;
+    EXPECT_EQ(c.want_lines, DisplayLines(node)) << c.name;
   }
 }
 

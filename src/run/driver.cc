@@ -39,7 +39,7 @@ void Run(const std::vector<std::string>& arguments, text::FileTable& files,
   WriteDisplayHead(files, config, config_file_name);
   console.ShowBanner();
   callerlog::BackwardScan(files, console, config.CallerLogPath,
-                          config.CallerCount, pad_spaces);
+                          config.CallerCount, pad_spaces, {});
   WriteDisplayTrailer(files, config);
 }
 
