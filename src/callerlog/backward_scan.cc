@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "callerlog/caller_line.h"
 #include "callerlog/caller_log.h"
 #include "callerlog/carrier_drop.h"
+#include "callerlog/hidden_callers.h"
 #include "text/file_numbers.h"
 #include "text/number.h"
 #include "text/text.h"
@@ -15,7 +18,8 @@ namespace callerlog {
 
 float BackwardScan(text::FileTable& files, console::Console& console,
                    const text::FileName& caller_log, float caller_count,
-                   std::string_view pad_spaces) {
+                   std::string_view pad_spaces,
+                   const std::vector<std::string>& hidden_names) {
   CallerLog log(files);
   log.Open(caller_log);
   // The length is taken once: records the board appends while the scan runs
@@ -31,9 +35,17 @@ float BackwardScan(text::FileTable& files, console::Console& console,
   float shown_count = 0;
 
   while (scan_record >= 1 && shown_count < kListRows) {
-    const std::string record =
+    const std::string_view examined =
         log.ReadLogRecord(scan_record, Position::kScanReadExamined);
-    if (text::TextFind(1, record, "on at", Position::kScanReadExamined) != 0) {
+    // A hidden caller's logon is passed over before the drop check, whose
+    // report would name the caller too.
+    const bool is_logon = text::TextFind(1, examined, "on at",
+                                         Position::kScanReadExamined) != 0 &&
+                          !IsHiddenLogon(examined, hidden_names);
+    if (is_logon) {
+      // Copied: the reads below may bring in the next block.  Only logons
+      // are, so the records between them cost no allocation.
+      const std::string record(examined);
       // Below record 3 there is no record two below, so no drop to report.
       const bool dropped =
           scan_record >= 3 &&
@@ -41,10 +53,11 @@ float BackwardScan(text::FileTable& files, console::Console& console,
       if (!dropped) {
         // The record below logon record 1 lies before the log's start and
         // reads like one beyond its end.
-        const std::string below =
+        static constexpr char kNoRecord[kRecordSize] = {};
+        const std::string_view below =
             scan_record >= 2
                 ? log.ReadLogRecord(scan_record - 1, Position::kScanReadBelow)
-                : std::string(kRecordSize, '\0');
+                : std::string_view(kNoRecord, kRecordSize);
         const std::optional<std::string> line =
             BuildCallerLine(record, below, pad_spaces);
         if (line) {

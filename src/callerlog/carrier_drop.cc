@@ -1,6 +1,7 @@
 #include "callerlog/carrier_drop.h"
 
 #include <string>
+#include <string_view>
 
 #include "text/file_numbers.h"
 #include "text/number.h"
@@ -11,13 +12,13 @@ namespace callerlog {
 bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
                        console::Console& console, std::int16_t scan_record,
                        float* shown_count) {
-  const std::string two_below =
+  const std::string_view two_below =
       log.ReadLogRecord(scan_record - 2, Position::kDropReadBelow);
   if (text::TextFind(1, two_below, "Carrier dropped", Position::kDropFind) ==
       0) {
     return false;
   }
-  const std::string logon =
+  const std::string_view logon =
       log.ReadLogRecord(scan_record, Position::kDropReadLogon);
   const int marker = text::TextFind(1, logon, "on at", Position::kDropFind);
   // The text before "on at" less its last byte, normally the space before

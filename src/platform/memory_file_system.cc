@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -53,6 +54,19 @@ void MemoryFileSystem::FailOpensOf(std::string_view name, int error_number) {
 }
 
 void MemoryFileSystem::SetFreeSpace(std::size_t bytes) { free_space_ = bytes; }
+
+void MemoryFileSystem::FailRead(int read_number, int error_number) {
+  failing_read_ = read_number;
+  failing_read_error_ = error_number;
+}
+
+void MemoryFileSystem::SetBeforeRead(BeforeRead before_read) {
+  before_read_ = std::move(before_read);
+}
+
+void MemoryFileSystem::SetAfterRead(AfterRead after_read) {
+  after_read_ = std::move(after_read);
+}
 
 int MemoryFileSystem::Refusal(std::string_view name) const {
   auto it = refusals_.find(name);
@@ -115,7 +129,21 @@ int MemoryFileSystem::ReadAt(int handle, std::int64_t offset, char* buffer,
   Handle* open = FindHandle(handle);
   if (open == nullptr || offset < 0) return kBadHandle;
   reads_.push_back(Read{open->name, offset, size});
-  File& file = files_[open->name];
+  if (static_cast<int>(reads_.size()) == failing_read_) {
+    return failing_read_error_;
+  }
+  // A copy: the hooks may change the files, and with them this handle's.
+  const std::string name = open->name;
+  if (before_read_) before_read_(name, offset);
+  const int refusal = ReadFile(name, offset, buffer, size, bytes_read);
+  if (after_read_) after_read_(name, offset, *bytes_read);
+  return refusal;
+}
+
+int MemoryFileSystem::ReadFile(const std::string& name, std::int64_t offset,
+                               char* buffer, std::size_t size,
+                               std::size_t* bytes_read) {
+  File& file = files_[name];
   if (file.is_device) {
     *bytes_read = std::min(size, file.bytes.size());
     std::memcpy(buffer, file.bytes.data(), *bytes_read);

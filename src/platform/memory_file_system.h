@@ -56,6 +56,19 @@ class MemoryFileSystem final : public FileSystem {
   /// still fits and gives 61.
   void SetFreeSpace(std::size_t bytes);
 
+  /// The read numbered `read_number` (1 for the first of any file) is
+  /// refused with `error_number`.
+  void FailRead(int read_number, int error_number);
+  /// Run just before and just after every read, told the file, the offset
+  /// and (after) how many bytes came, so that a test can let the board
+  /// change a file at exactly that moment.
+  using BeforeRead =
+      std::function<void(std::string_view name, std::int64_t offset)>;
+  using AfterRead = std::function<void(
+      std::string_view name, std::int64_t offset, std::size_t bytes_read)>;
+  void SetBeforeRead(BeforeRead before_read);
+  void SetAfterRead(AfterRead after_read);
+
   const std::vector<Read>& reads() const { return reads_; }
   const std::vector<Written>& writes() const { return writes_; }
   /// The names the program created, wrote or cut, ever.
@@ -98,6 +111,8 @@ class MemoryFileSystem final : public FileSystem {
   int OpenHandle(std::string_view name, bool is_for_writing, OpenedFile* file);
   // Null for a handle that isn't open.
   Handle* FindHandle(int handle);
+  int ReadFile(const std::string& name, std::int64_t offset, char* buffer,
+               std::size_t size, std::size_t* bytes_read);
 
   std::map<std::string, File, std::less<>> files_;
   std::map<std::string, int, std::less<>> refusals_;
@@ -105,6 +120,10 @@ class MemoryFileSystem final : public FileSystem {
   int next_handle_ = 3;  // never reused, so a stale handle shows
   std::uint64_t next_inode_ = 1;
   std::optional<std::size_t> free_space_;
+  int failing_read_ = 0;
+  int failing_read_error_ = 0;
+  BeforeRead before_read_;
+  AfterRead after_read_;
   std::vector<Read> reads_;
   std::vector<Written> writes_;
   std::set<std::string, std::less<>> changed_names_;

@@ -1,8 +1,8 @@
 // Whole runs while the board writes to the node's files: the caller log
 // grows during the scan, the configuration and the header file grow while
-// they are read item by item.  Done in-process and in a fixed order, with a
-// file system that lets the board append just before one of the run's
-// reads, instead of racing a real process.
+// they are read item by item.  Done in-process and in a fixed order, with
+// the in-memory file system letting the board append just before or after
+// one of the run's reads, instead of racing a real process.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,72 +25,6 @@
 
 namespace run {
 namespace {
-
-// A MemoryFileSystem with hooks that run just before and just after every
-// read, told which file is read, from which offset and (after) how many
-// bytes came, so that a test can let the board append at exactly that
-// moment.
-class BoardFileSystem final : public platform::FileSystem {
- public:
-  using BeforeRead =
-      std::function<void(std::string_view name, std::int64_t offset)>;
-  using AfterRead = std::function<void(
-      std::string_view name, std::int64_t offset, std::size_t bytes_read)>;
-
-  explicit BoardFileSystem(platform::MemoryFileSystem& disk) : disk_(disk) {}
-  void SetBeforeRead(BeforeRead before_read) {
-    before_read_ = std::move(before_read);
-  }
-  void SetAfterRead(AfterRead after_read) {
-    after_read_ = std::move(after_read);
-  }
-
-  platform::HostName Resolve(std::string_view name) override {
-    return disk_.Resolve(name);
-  }
-  int OpenForReading(const platform::HostName& name, bool create_if_missing,
-                     platform::OpenedFile* file) override {
-    const int refusal = disk_.OpenForReading(name, create_if_missing, file);
-    if (refusal == 0) names_[file->handle] = name.path;
-    return refusal;
-  }
-  int OpenForWriting(const platform::HostName& name,
-                     platform::OpenedFile* file) override {
-    return disk_.OpenForWriting(name, file);
-  }
-  int ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t size,
-             std::size_t* bytes_read) override {
-    const auto name = names_.find(handle);
-    if (before_read_ && name != names_.end())
-      before_read_(name->second, offset);
-    const int refusal = disk_.ReadAt(handle, offset, buffer, size, bytes_read);
-    if (after_read_ && name != names_.end()) {
-      after_read_(name->second, offset, *bytes_read);
-    }
-    return refusal;
-  }
-  int Write(int handle, std::string_view bytes,
-            std::size_t* bytes_written) override {
-    return disk_.Write(handle, bytes, bytes_written);
-  }
-  int Truncate(int handle, std::int64_t length) override {
-    return disk_.Truncate(handle, length);
-  }
-  int Length(int handle, std::int64_t* length) override {
-    return disk_.Length(handle, length);
-  }
-  std::string_view WorkingDirectory() override { return {}; }
-  int Close(int handle) override {
-    names_.erase(handle);
-    return disk_.Close(handle);
-  }
-
- private:
-  platform::MemoryFileSystem& disk_;
-  std::map<int, std::string> names_;
-  BeforeRead before_read_;
-  AfterRead after_read_;
-};
 
 std::string Record(std::string text) {
   text.resize(64, ' ');
@@ -133,7 +67,7 @@ class BoardAppendsTest : public ::testing::Test {
   int RunNode() {
     platform::RecordingTerminal terminal;
     console::Console console(terminal);
-    text::FileTable files(board_);
+    text::FileTable files(disk_);
     platform::RecordingStandardStreams streams;
     const auto failure =
         FailureOf([&] { run::Run({"1"}, files, console, streams); });
@@ -142,8 +76,8 @@ class BoardAppendsTest : public ::testing::Test {
     return failure ? failure->error_number : 0;
   }
 
+  // Its read hooks let the board append at exactly the chosen moment.
   platform::MemoryFileSystem disk_;
-  BoardFileSystem board_{disk_};
 };
 
 TEST_F(BoardAppendsTest, RecordsAddedDuringTheScanAreNotSeen) {
@@ -161,7 +95,7 @@ TEST_F(BoardAppendsTest, RecordsAddedDuringTheScanAreNotSeen) {
                             Logon("NEWER", "08:00:00") + kStats +
                             Logon("NEWEST", "08:30:00");
   bool has_appended = false;
-  board_.SetBeforeRead([&](std::string_view name, std::int64_t) {
+  disk_.SetBeforeRead([&](std::string_view name, std::int64_t) {
     if (name == "CALLERS.LOG" && !has_appended) {
       disk_.Append("CALLERS.LOG", added);
       has_appended = true;
@@ -178,8 +112,9 @@ TEST_F(BoardAppendsTest, RecordsAddedDuringTheScanAreNotSeen) {
   const std::int64_t start_of_partial = 5 * 64;
   for (const auto& read : disk_.reads()) {
     if (read.name != "CALLERS.LOG") continue;
-    EXPECT_LT(read.offset, start_of_partial) << "read at " << read.offset;
-    EXPECT_EQ(64u, read.size);
+    EXPECT_LE(read.offset + static_cast<std::int64_t>(read.size),
+              start_of_partial)
+        << "read at " << read.offset << " of " << read.size;
   }
 }
 
@@ -191,7 +126,7 @@ TEST_F(BoardAppendsTest, AConfigurationCompletedBetweenItemsIsRead) {
   disk_.SetFile("CALLERS.LOG", kEvent + kStats + Logon("ANNA", "06:12:44") +
                                    kStats + Logon("BO", "07:00:01"));
   bool has_appended = false;
-  board_.SetAfterRead(
+  disk_.SetAfterRead(
       [&](std::string_view name, std::int64_t, std::size_t bytes_read) {
         if (name == "TOLV1.CFG" && bytes_read == 0 && !has_appended) {
           disk_.Append("TOLV1.CFG", "0,2\r\n");
@@ -211,7 +146,7 @@ TEST_F(BoardAppendsTest, HeaderLinesAddedDuringTheCopyAreCopied) {
   disk_.SetFile("CALLERS.LOG", "");
   // After the copy's first look at the header, which found one line.
   bool has_appended = false;
-  board_.SetAfterRead([&](std::string_view name, std::int64_t, std::size_t) {
+  disk_.SetAfterRead([&](std::string_view name, std::int64_t, std::size_t) {
     if (name == "HEADER.TXT" && !has_appended) {
       disk_.Append("HEADER.TXT", "Recent callers, today\r\n");
       has_appended = true;
@@ -234,7 +169,7 @@ TEST_F(BoardAppendsTest, AnItemThatRunsOutGoesOnWithWhatIsAddedMeanwhile) {
   disk_.SetFile("CALLERS.LOG", "");
   const std::int64_t end = 8;
   bool has_appended = false;
-  board_.SetBeforeRead([&](std::string_view name, std::int64_t offset) {
+  disk_.SetBeforeRead([&](std::string_view name, std::int64_t offset) {
     if (name == "HEADER.TXT" && offset == end && !has_appended) {
       disk_.Append("HEADER.TXT", "late\r\n");
       has_appended = true;

@@ -78,7 +78,7 @@ ExitStatus Run(const std::vector<std::string>& arguments,
   WriteDisplayHead(files, node);
   console.ShowBanner();
   callerlog::BackwardScan(files, console, node.caller_log, config.CallerCount,
-                          pad_spaces);
+                          pad_spaces, command_line.hidden_names);
   WriteDisplayTrailer(files, config);
   return ExitStatus::kDone;
 }

@@ -1,0 +1,175 @@
+#include "callerlog/caller_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "run/failure_for_tests.h"
+#include "text/file_numbers.h"
+
+namespace callerlog {
+namespace {
+
+constexpr std::string_view kLogName = "CALLERS.LOG";
+const std::string kZeroRecord(kRecordSize, '\0');
+
+// Record n of a log whose records all differ: "RECORD 00042" and spaces.
+std::string Numbered(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "RECORD %05d", n);
+  std::string record(text);
+  record.resize(kRecordSize, ' ');
+  return record;
+}
+
+std::string NumberedLog(int records) {
+  std::string log;
+  for (int n = 1; n <= records; ++n) log += Numbered(n);
+  return log;
+}
+
+using ReadSpan = std::pair<std::int64_t, std::size_t>;  // offset, size
+
+class CallerLogTest : public ::testing::Test {
+ protected:
+  void OpenLog(std::string_view bytes) {
+    disk_.SetFile(kLogName, bytes);
+    log_.Open(files_.Resolve(kLogName, text::kCallerLogFileNumber));
+  }
+
+  std::string Read(std::int32_t n) {
+    return std::string(log_.ReadLogRecord(n, Position::kScanReadExamined));
+  }
+
+  std::vector<ReadSpan> Reads() const {
+    std::vector<ReadSpan> spans;
+    for (const auto& read : disk_.reads()) {
+      if (read.name == kLogName) spans.emplace_back(read.offset, read.size);
+    }
+    return spans;
+  }
+
+  platform::MemoryFileSystem disk_;
+  text::FileTable files_{disk_};
+  CallerLog log_{files_};
+};
+
+TEST_F(CallerLogTest, ReadsRecordsAsTheyAreWithZeroBytesBeyondTheEnd) {
+  // Two whole records and a partial third of 40 bytes.
+  const std::string partial(40, 'C');
+  OpenLog(Numbered(1) + Numbered(2) + partial);
+  EXPECT_EQ(168, log_.Length());
+  struct Case {
+    std::int32_t n;
+    std::string want;
+  };
+  const Case kCases[] = {
+      {3, partial + std::string(24, '\0')},
+      {1, Numbered(1)},
+      {2, Numbered(2)},
+      {4, kZeroRecord},
+      {1000, kZeroRecord},
+      // The last record whose offset fits in 32 bits.
+      {67108864, kZeroRecord},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.want, Read(c.n)) << "record " << c.n;
+  for (const auto& [offset, size] : Reads()) {
+    EXPECT_LE(offset + static_cast<std::int64_t>(size), 168)
+        << "read at " << offset << " of " << size;
+  }
+}
+
+TEST_F(CallerLogTest, RefusesRecordNumbersOutOfRange) {
+  log_.Open(files_.Resolve(kLogName, text::kCallerLogFileNumber));
+  EXPECT_TRUE(disk_.Exists(kLogName)) << "a missing log is created";
+  EXPECT_EQ(kZeroRecord, Read(1));
+  for (const std::int32_t n : {0, -1, 67108865, 2147483647}) {
+    const auto failure =
+        FailureOf([&] { log_.ReadLogRecord(n, Position::kScanReadBelow); });
+    ASSERT_TRUE(failure) << "record " << n;
+    EXPECT_EQ(63, failure->error_number) << "record " << n;
+    EXPECT_EQ(static_cast<int>(Position::kScanReadBelow),
+              failure->program_position)
+        << "record " << n;
+  }
+  EXPECT_TRUE(Reads().empty()) << "an empty log needs no read";
+}
+
+TEST_F(CallerLogTest, ReadsBlocksThatEndAtTheRecordAskedFor) {
+  OpenLog(NumberedLog(1000));
+  // Record 900 brings in the 64 records from 837 to 900, and every one of
+  // them comes from memory.
+  for (int n = 900; n >= 837; --n) EXPECT_EQ(Numbered(n), Read(n));
+  EXPECT_EQ((std::vector<ReadSpan>{{836 * 64, 4096}}), Reads());
+  // The next block lies right below and is twice as long; the two records
+  // at the bottom of the last one stay in memory.
+  EXPECT_EQ(Numbered(836), Read(836));
+  EXPECT_EQ(Numbered(838), Read(838));
+  EXPECT_EQ(Numbered(837), Read(837));
+  EXPECT_EQ(Numbered(709), Read(709));
+  EXPECT_EQ((std::vector<ReadSpan>{{836 * 64, 4096}, {708 * 64, 8192}}),
+            Reads());
+  // A record elsewhere starts again with a first block.
+  EXPECT_EQ(Numbered(100), Read(100));
+  EXPECT_EQ(Numbered(37), Read(37));
+  EXPECT_EQ(ReadSpan(36 * 64, 4096), Reads().back());
+  EXPECT_EQ(3u, Reads().size());
+}
+
+TEST_F(CallerLogTest, NeverUsesBytesAppendedAfterTheOpen) {
+  // The board is writing record 4: 40 of its bytes are in when the log is
+  // opened; the rest of it and two more records come while it is read.
+  const std::string fourth = Numbered(4);
+  OpenLog(NumberedLog(3) + fourth.substr(0, 40));
+  disk_.Append(kLogName, fourth.substr(40) + Numbered(5) + Numbered(6));
+
+  EXPECT_EQ(232, log_.Length());
+  EXPECT_EQ(kZeroRecord, Read(6));
+  EXPECT_EQ(kZeroRecord, Read(5));
+  EXPECT_EQ(fourth.substr(0, 40) + std::string(24, '\0'), Read(4));
+  EXPECT_EQ(Numbered(3), Read(3));
+  for (const auto& [offset, size] : Reads()) {
+    EXPECT_LE(offset + static_cast<std::int64_t>(size), 232)
+        << "read at " << offset << " of " << size;
+  }
+}
+
+TEST_F(CallerLogTest, ZeroFillsWhatAShrunkenLogNoLongerHolds) {
+  const std::string log = NumberedLog(200);
+  OpenLog(log);
+  EXPECT_EQ(Numbered(200), Read(200));
+  // Cut to three records and 10 bytes once the first block is in memory:
+  // the next blocks read short, or nothing at all.
+  disk_.SetFile(kLogName, log.substr(0, 3 * 64 + 10));
+  EXPECT_EQ(kZeroRecord, Read(10));
+  EXPECT_EQ(kZeroRecord, Read(5));
+  EXPECT_EQ(Numbered(4).substr(0, 10) + std::string(54, '\0'), Read(4));
+  EXPECT_EQ(Numbered(3), Read(3));
+  EXPECT_EQ(
+      (std::vector<ReadSpan>{{136 * 64, 4096}, {8 * 64, 8192}, {0, 8 * 64}}),
+      Reads());
+}
+
+TEST_F(CallerLogTest, ReportsAFailedReadWhereItsRecordWasAskedFor) {
+  OpenLog(NumberedLog(1000));
+  disk_.FailRead(2, 72);
+  EXPECT_EQ(Numbered(900), Read(900));
+  // From memory: no read to fail.
+  EXPECT_EQ(Numbered(837),
+            std::string(log_.ReadLogRecord(837, Position::kDropReadLogon)));
+  const auto failure =
+      FailureOf([&] { log_.ReadLogRecord(835, Position::kDropReadBelow); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(72, failure->error_number);
+  EXPECT_EQ(static_cast<int>(Position::kDropReadBelow),
+            failure->program_position);
+}
+
+}  // namespace
+}  // namespace callerlog
