@@ -215,6 +215,38 @@ class OptionsTest(NodeTest):
                                  "--help)\n".encode(), run.stderr)
                 self.assertNothingTouched()
 
+    def test_hidden_callers_are_left_out(self):
+        sysop = logon("SYSOP", "09:15:00", "LOCAL", "19200")
+        dropped = record("*** Carrier dropped at 08:00:00")
+        callers = [caller(number) for number in range(1, 5)]
+        # Oldest first: caller 1, the sysop after a dropped carrier, callers
+        # 2 and 3, the sysop again, caller 4.
+        self.put("CALLERS.LOG", log(
+            FILLER, STATS, callers[0][0], dropped, STATS, sysop,
+            STATS, callers[1][0], STATS, callers[2][0], STATS, sysop,
+            STATS, callers[3][0]))
+        sysop_line = caller_line("SYSOP", "09:15:00", "LOCAL", "19200 BAUD")
+        newest = [line for _, line in reversed(callers)]
+        cases = [
+            ([], "10", [newest[0], sysop_line, newest[1], newest[2],
+                        "SYSOP DROPPED CARRIER!!", newest[3]]),
+            # Letter case doesn't matter; the drop is not reported either.
+            (["--hide", "sysop"], "10", newest),
+            (["--hide=Sysop"], "10", newest),
+            # The count: a hidden caller uses none of it.
+            (["--hide", "SYSOP"], "1", newest[:2]),
+            (["--hide", "SYSOP", "--hide", "CALLER NUMBER 4"], "1",
+             newest[1:3]),
+            # Only the whole name.
+            (["--hide", "SYS"], "1", [newest[0], sysop_line]),
+        ]
+        for options, count, listed in cases:
+            with self.subTest(options=options, count=count):
+                self.put("TOLV1.CFG", config(count=count))
+                self.assertCleanEnd(self.run_tolv(*options, "1"))
+                self.assertEqual(b"{NS" + CRLF + lines("WELCOME", *listed) +
+                                 trailer(), self.read("DISPLAY.BBS"))
+
     def test_options_end_at_the_node_number_or_at_two_dashes(self):
         self.put("TOLV--HELP.CFG", config(display="OTHER.BBS"))
         run = self.run_tolv("--", "--help")
