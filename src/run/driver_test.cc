@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,79 +15,85 @@
 namespace run {
 namespace {
 
-class DriverTest : public ::testing::Test {
- protected:
+// The machine of one run: its disk, a terminal (drawn on or not) and the
+// standard streams (standard error a terminal or not).
+struct Node {
+  explicit Node(bool is_drawn = true, bool is_error_a_terminal = false)
+      : terminal(80, 25, true, is_drawn), streams(is_error_a_terminal) {}
+
   // Runs as main does: a failure is reported and every file closed.
   ExitStatus RunProgram(const std::vector<std::string>& arguments) {
-    ExitStatus status = ExitStatus::kDone;
-    if (const auto failure = FailureOf([&] {
-          status = run::Run(arguments, files_, console_, streams_);
-        })) {
-      status = ReportFailure(*failure, files_, console_, streams_);
-    }
+    failure = FailureOf(
+        [&] { status = run::Run(arguments, files, console, streams); });
+    if (failure) status = ReportFailure(*failure, files, console, streams);
     return status;
   }
 
+  // A configuration and its header.
+  void Configure(const std::string& config) {
+    disk.SetFile("TOLV1.CFG", config);
+    disk.SetFile("HEAD.TXT", "Top\r\n");
+  }
+
   std::string Row(int row) const {
-    std::string text = console_.screen().RowText(row);
+    std::string text = console.screen().RowText(row);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
-  void Node(const std::string& config) {
-    file_system_.SetFile("TOLV1.CFG", config);
-    file_system_.SetFile("HEAD.TXT", "Top\r\n");
-  }
-
-  platform::MemoryFileSystem file_system_;
-  platform::RecordingTerminal terminal_;
-  platform::RecordingStandardStreams streams_;
-  text::FileTable files_{file_system_};
-  console::Console console_{terminal_};
+  platform::MemoryFileSystem disk;
+  platform::RecordingTerminal terminal;
+  platform::RecordingStandardStreams streams;
+  console::Console console{terminal};
+  text::FileTable files{disk};
+  std::optional<RunFailure> failure;
+  ExitStatus status = ExitStatus::kDone;
 };
 
-TEST_F(DriverTest, WithoutANodeNumberShowsTheUsageAndTouchesNoFile) {
-  file_system_.SetFile("TOLV.CFG", "L,D,H,1,1");
-  EXPECT_EQ(ExitStatus::kUsage, RunProgram({"  "}));
-  EXPECT_EQ("", Row(1));
-  EXPECT_EQ("You MUST Include your NODE Number in the command line!!!", Row(2));
-  EXPECT_EQ("", Row(3));
-  EXPECT_EQ("I.E.  TOLV0425 1", Row(4));
-  EXPECT_EQ(5, console_.screen().row());
-  EXPECT_EQ(1, console_.screen().column());
-  EXPECT_EQ(1, terminal_.bell_count());
-  EXPECT_TRUE(file_system_.reads().empty());
-  EXPECT_TRUE(file_system_.changed_names().empty());
+TEST(Driver, WithoutANodeNumberShowsTheUsageAndTouchesNoFile) {
+  Node node;
+  node.disk.SetFile("TOLV.CFG", "L,D,H,1,1");
+  EXPECT_EQ(ExitStatus::kUsage, node.RunProgram({"  "}));
+  EXPECT_EQ("", node.Row(1));
+  EXPECT_EQ("You MUST Include your NODE Number in the command line!!!",
+            node.Row(2));
+  EXPECT_EQ("", node.Row(3));
+  EXPECT_EQ("I.E.  TOLV0425 1", node.Row(4));
+  EXPECT_EQ(5, node.console.screen().row());
+  EXPECT_EQ(1, node.console.screen().column());
+  EXPECT_EQ(1, node.terminal.bell_count());
+  EXPECT_TRUE(node.disk.reads().empty());
+  EXPECT_TRUE(node.disk.changed_names().empty());
   EXPECT_EQ("tolv: the node number is missing (see tolv --help)\n",
-            streams_.error());
-  EXPECT_EQ("", streams_.output());
+            node.streams.error());
+  EXPECT_EQ("", node.streams.output());
 }
 
-TEST_F(DriverTest, AWholeRun) {
-  Node("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+TEST(Driver, AWholeRun) {
+  Node node;
+  node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
   std::string logon = "AL on at 01:02:03 from TOWN,  2400 BAUD,N";
   logon.resize(64, ' ');
-  file_system_.SetFile("CALLERS.LOG", logon);
-  EXPECT_EQ(ExitStatus::kDone, RunProgram({"1"}));
+  node.disk.SetFile("CALLERS.LOG", logon);
+  EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
 
   const std::string line =
       "AL                       01:02:03   TOWN                    2400 BAUD";
   EXPECT_EQ(std::string("{NS\r\nTop\r\n") + line + "\r\n\r\n" +
                 build_texts::kFileCreditLine + "\r\n" +
                 build_texts::kFileContactLine + "\r\n{PB\r\n",
-            file_system_.Contents("OUT.BBS"));
-  EXPECT_EQ(build_texts::kConsoleCreditLine, Row(1));
-  EXPECT_EQ(build_texts::kConsoleContactLine, Row(2));
-  EXPECT_EQ(line, Row(5));
-  EXPECT_EQ(0u, file_system_.open_count());
+            node.disk.Contents("OUT.BBS"));
+  EXPECT_EQ(build_texts::kConsoleCreditLine, node.Row(1));
+  EXPECT_EQ(build_texts::kConsoleContactLine, node.Row(2));
+  EXPECT_EQ(line, node.Row(5));
+  EXPECT_EQ(0u, node.disk.open_count());
   // Only the display file is written; the log is only read.
   EXPECT_EQ((std::set<std::string, std::less<>>{"OUT.BBS"}),
-            file_system_.changed_names());
-  EXPECT_EQ("", streams_.output());
-  EXPECT_EQ("", streams_.error());
+            node.disk.changed_names());
+  EXPECT_EQ("", node.streams.output());
+  EXPECT_EQ("", node.streams.error());
 }
 
-TEST_F(DriverTest, HelpVersionAndRefusedOptionsTouchNothing) {
-  Node("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+TEST(Driver, HelpVersionAndRefusedOptionsTouchNothing) {
   struct Case {
     std::vector<std::string> arguments;
     ExitStatus status;
@@ -111,27 +118,27 @@ TEST_F(DriverTest, HelpVersionAndRefusedOptionsTouchNothing) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.arguments.front());
-    platform::RecordingStandardStreams streams;
-    platform::RecordingTerminal terminal;
-    console::Console console(terminal);
-    text::FileTable files(file_system_);
-    EXPECT_EQ(c.status, run::Run(c.arguments, files, console, streams));
-    EXPECT_EQ(c.output, streams.output().substr(0, c.output.size()));
-    EXPECT_EQ(c.output.empty(), streams.output().empty());
-    EXPECT_EQ(c.error, streams.error());
-    EXPECT_EQ("", terminal.written());
-    EXPECT_TRUE(file_system_.reads().empty());
-    EXPECT_TRUE(file_system_.changed_names().empty());
+    Node node;
+    node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+    EXPECT_EQ(c.status, node.RunProgram(c.arguments));
+    const std::string& output = node.streams.output();
+    EXPECT_EQ(c.output, output.substr(0, c.output.size()));
+    EXPECT_EQ(c.output.empty(), output.empty());
+    EXPECT_EQ(c.error, node.streams.error());
+    EXPECT_EQ("", node.terminal.written());
+    EXPECT_TRUE(node.disk.reads().empty());
+    EXPECT_TRUE(node.disk.changed_names().empty());
   }
 }
 
-TEST_F(DriverTest, AFileNamedAfterAnOptionsEndIsTheNodeNumber) {
-  file_system_.SetFile("TOLV--HELP.CFG", "");
-  EXPECT_EQ(ExitStatus::kFailed, RunProgram({"--", "--help"}));
-  EXPECT_EQ("Error 62 at position: 103", Row(2));
+TEST(Driver, AFileNamedAfterAnOptionsEndIsTheNodeNumber) {
+  Node node;
+  node.disk.SetFile("TOLV--HELP.CFG", "");
+  EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"--", "--help"}));
+  EXPECT_EQ("Error 62 at position: 103", node.Row(2));
 }
 
-TEST_F(DriverTest, ADisplayFileNamedAsAFileTheRunReadsIsLeftAlone) {
+TEST(Driver, ADisplayFileNamedAsAFileTheRunReadsIsLeftAlone) {
   // By the file where it exists (any spelling), by the place where it
   // doesn't yet: a log to be created must not start as display text.
   struct Case {
@@ -144,47 +151,43 @@ TEST_F(DriverTest, ADisplayFileNamedAsAFileTheRunReadsIsLeftAlone) {
                          {"callers.log", false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.display + (c.has_log ? "" : ", no log"));
-    platform::MemoryFileSystem disk;
+    Node node;
     const std::string config = "CALLERS.LOG," + c.display + ",HEAD.TXT,10,1";
-    disk.SetFile("TOLV1.CFG", config);
-    disk.SetFile("HEAD.TXT", "Top\r\n");
-    if (c.has_log) disk.SetFile("CALLERS.LOG", "the board's log");
-    platform::RecordingTerminal terminal;
-    platform::RecordingStandardStreams streams;
-    console::Console console(terminal);
-    text::FileTable files(disk);
-    const auto failure =
-        FailureOf([&] { run::Run({"1"}, files, console, streams); });
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(70, failure->error_number);
+    node.Configure(config);
+    if (c.has_log) node.disk.SetFile("CALLERS.LOG", "the board's log");
+    EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
+    ASSERT_TRUE(node.failure);
+    EXPECT_EQ(70, node.failure->error_number);
     EXPECT_EQ(static_cast<int>(Position::kDisplayIsAnInput),
-              failure->program_position);
-    EXPECT_TRUE(disk.changed_names().empty());
-    EXPECT_EQ(c.has_log, disk.Exists("CALLERS.LOG"));
-    EXPECT_EQ("Top\r\n", disk.Contents("HEAD.TXT"));
-    EXPECT_EQ(config, disk.Contents("TOLV1.CFG"));
+              node.failure->program_position);
+    EXPECT_TRUE(node.disk.changed_names().empty());
+    EXPECT_EQ(c.has_log, node.disk.Exists("CALLERS.LOG"));
+    EXPECT_EQ("Top\r\n", node.disk.Contents("HEAD.TXT"));
+    EXPECT_EQ(config, node.disk.Contents("TOLV1.CFG"));
   }
 }
 
-TEST_F(DriverTest, AFailureIsReportedOnTheRowBelowTheCursor) {
-  EXPECT_EQ(ExitStatus::kFailed, RunProgram({"1"}));
-  EXPECT_EQ("", Row(1));
-  EXPECT_EQ("Error 53 at position: 102", Row(2));
-  EXPECT_EQ(2, console_.screen().row());
-  EXPECT_EQ(26, console_.screen().column());
-  EXPECT_TRUE(file_system_.changed_names().empty());
+TEST(Driver, AFailureIsReportedOnTheRowBelowTheCursor) {
+  Node node;
+  EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
+  EXPECT_EQ("", node.Row(1));
+  EXPECT_EQ("Error 53 at position: 102", node.Row(2));
+  EXPECT_EQ(2, node.console.screen().row());
+  EXPECT_EQ(26, node.console.screen().column());
+  EXPECT_TRUE(node.disk.changed_names().empty());
 }
 
-TEST_F(DriverTest, AFailureKeepsTheLinesWrittenAndClosesEveryFile) {
-  Node("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
-  file_system_.SetFile("HEAD.TXT", "Top\r\n  ");
-  EXPECT_EQ(ExitStatus::kFailed, RunProgram({"1"}));
-  EXPECT_EQ("{NS\r\nTop\r\n", file_system_.Contents("OUT.BBS"));
-  EXPECT_EQ("Error 62 at position: 124", Row(2));
-  EXPECT_EQ(0u, file_system_.open_count());
+TEST(Driver, AFailureKeepsTheLinesWrittenAndClosesEveryFile) {
+  Node node;
+  node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+  node.disk.SetFile("HEAD.TXT", "Top\r\n  ");
+  EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
+  EXPECT_EQ("{NS\r\nTop\r\n", node.disk.Contents("OUT.BBS"));
+  EXPECT_EQ("Error 62 at position: 124", node.Row(2));
+  EXPECT_EQ(0u, node.disk.open_count());
 }
 
-TEST_F(DriverTest, StandardErrorTellsAFailureWhereNoConsoleShowsIt) {
+TEST(Driver, StandardErrorTellsAFailureWhereNoConsoleShowsIt) {
   // The console is drawn and standard error is the same person's terminal:
   // the console's report is all.  Otherwise one line tells it too.
   struct Case {
@@ -196,24 +199,18 @@ TEST_F(DriverTest, StandardErrorTellsAFailureWhereNoConsoleShowsIt) {
                         Case{false, true, true}, Case{false, false, true}}) {
     SCOPED_TRACE(testing::Message() << "drawn " << c.is_drawn << ", terminal "
                                     << c.is_error_a_terminal);
-    platform::RecordingTerminal terminal(80, 25, true, c.is_drawn);
-    platform::RecordingStandardStreams streams(c.is_error_a_terminal);
-    console::Console console(terminal);
-    text::FileTable files(file_system_);
-    const auto failure =
-        FailureOf([&] { run::Run({"9"}, files, console, streams); });
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(ExitStatus::kFailed,
-              ReportFailure(*failure, files, console, streams));
+    Node node(c.is_drawn, c.is_error_a_terminal);
+    EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"9"}));
+    EXPECT_EQ("Error 53 at position: 102", node.Row(2));
     EXPECT_EQ(c.has_line ? "tolv: error 53 at position 102: file not found: "
                            "configuration \"TOLV9.CFG\" (TOLV9.CFG)\n"
                          : "",
-              streams.error());
-    EXPECT_EQ("", streams.output());
+              node.streams.error());
+    EXPECT_EQ("", node.streams.output());
   }
 }
 
-TEST_F(DriverTest, TheErrorLineNamesTheFileAsGivenAndAsFound) {
+TEST(Driver, TheErrorLineNamesTheFileAsGivenAndAsFound) {
   struct Case {
     std::string config;
     std::string line;
@@ -246,19 +243,11 @@ TEST_F(DriverTest, TheErrorLineNamesTheFileAsGivenAndAsFound) {
   bad_logon.resize(64, ' ');
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.config);
-    platform::MemoryFileSystem disk;
-    disk.SetFile("TOLV1.CFG", c.config);
-    disk.SetFile("HEAD.TXT", "Top\r\n");
-    disk.SetFile("BAD.LOG", bad_logon);
-    platform::RecordingTerminal terminal(80, 25, true, false);
-    platform::RecordingStandardStreams streams;
-    console::Console console(terminal);
-    text::FileTable files(disk);
-    const auto failure =
-        FailureOf([&] { run::Run({"1"}, files, console, streams); });
-    ASSERT_TRUE(failure);
-    ReportFailure(*failure, files, console, streams);
-    EXPECT_EQ(c.line, streams.error());
+    Node node(false);
+    node.Configure(c.config);
+    node.disk.SetFile("BAD.LOG", bad_logon);
+    EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
+    EXPECT_EQ(c.line, node.streams.error());
   }
 }
 
