@@ -65,11 +65,18 @@ bool FileTable::NameTheSameFile(const FileName& name, const FileName& other) {
          platform::AreTheSameFile(name.host, other.host);
 }
 
-void FileTable::CheckName(const FileName& name, int file_number,
-                          Position where) const {
+platform::OpenedFile FileTable::Open(const FileName& name, int file_number,
+                                     Mode mode, Position where) {
   if (name.name_refusal == kBadName) RunError(kBadName, where);
   if (entries_.count(file_number) != 0) RunError(kAlreadyOpen, where);
   if (name.name_refusal != 0) RunError(name.name_refusal, where);
+  platform::OpenedFile file;
+  const int refusal = mode == Mode::kOutput
+                          ? file_system_.OpenForWriting(name.host, &file)
+                          : file_system_.OpenForReading(
+                                name.host, mode == Mode::kRecord, &file);
+  if (refusal != 0) RunError(refusal, where);
+  return file;
 }
 
 FileTable::Entry& FileTable::AddEntry(int file_number,
@@ -85,11 +92,8 @@ FileTable::Entry& FileTable::AddEntry(int file_number,
 
 void FileTable::OpenInput(const FileName& name, int file_number,
                           Position where) {
-  CheckName(name, file_number, where);
-  platform::OpenedFile file;
-  if (int refusal = file_system_.OpenForReading(name.host, false, &file)) {
-    RunError(refusal, where);
-  }
+  const platform::OpenedFile file =
+      Open(name, file_number, Mode::kInput, where);
   // Reading a disk file that is open here for writing would read back every
   // line as it is written (input is refilled from the file at each item),
   // and copy it again, until the disk is full: a header named as the
@@ -114,11 +118,8 @@ void FileTable::OpenInput(std::string_view name, int file_number,
 
 void FileTable::OpenOutput(const FileName& name, int file_number,
                            Position where) {
-  CheckName(name, file_number, where);
-  platform::OpenedFile file;
-  if (int refusal = file_system_.OpenForWriting(name.host, &file)) {
-    RunError(refusal, where);
-  }
+  const platform::OpenedFile file =
+      Open(name, file_number, Mode::kOutput, where);
   // Emptied once it is held, so that a run that shares the file and still
   // writes it loses nothing, and only here: from now on the file only
   // grows, line by line.
@@ -137,12 +138,8 @@ void FileTable::OpenOutput(std::string_view name, int file_number,
 
 void FileTable::OpenRecordInput(const FileName& name, int file_number,
                                 Position where) {
-  CheckName(name, file_number, where);
-  platform::OpenedFile file;
-  if (int refusal = file_system_.OpenForReading(name.host, true, &file)) {
-    RunError(refusal, where);
-  }
-  AddEntry(file_number, file, Mode::kRecord);
+  AddEntry(file_number, Open(name, file_number, Mode::kRecord, where),
+           Mode::kRecord);
 }
 
 void FileTable::OpenRecordInput(std::string_view name, int file_number,

@@ -123,8 +123,11 @@ class FileTable {
     bool is_dry = false;
   };
 
-  // The refusals due before a looked-up name is opened as `file_number`.
-  void CheckName(const FileName& name, int file_number, Position where) const;
+  // Opens a looked-up name as `file_number` for `mode`, or ends the run with
+  // the refusal: of the name rules, of a number already open, of the host.
+  // A record input is created when missing.
+  platform::OpenedFile Open(const FileName& name, int file_number, Mode mode,
+                            Position where);
   Entry& AddEntry(int file_number, const platform::OpenedFile& file, Mode mode);
   Entry& Find(int file_number, Position where);  // 52 when not open
   Entry& FindFor(int file_number, Mode mode, Position where);  // or 54
