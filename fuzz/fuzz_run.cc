@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_standard_streams.h"
 #include "platform/recording_terminal.h"
 #include "run/driver.h"
 #include "run/node_config.h"
-#include "run/run_error.h"
 #include "text/file_name.h"
 #include "text/file_table.h"
 

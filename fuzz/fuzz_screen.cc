@@ -17,9 +17,9 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/screen.h"
+#include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
 #include "platform/recording_terminal.h"
-#include "run/run_error.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "console/renderer.h"
 #include "console/screen.h"
+#include "failure/position.h"
 #include "platform/terminal.h"
-#include "run/program_position.h"
 
 namespace console {
 

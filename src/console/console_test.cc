@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "build_texts.h"
+#include "failure/failure_for_tests.h"
 #include "platform/recording_terminal.h"
-#include "run/failure_for_tests.h"
 
 namespace console {
 namespace {

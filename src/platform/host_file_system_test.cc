@@ -19,6 +19,9 @@
 #include <sstream>
 #include <string>
 
+#include "failure/failure_for_tests.h"
+#include "platform/host_process.h"
+
 namespace platform {
 namespace {
 
@@ -86,10 +89,11 @@ class HostFileSystemTest : public ::testing::Test {
   // Looks the name up and opens it, as the file table does.
   int OpenForReading(const std::string& name, OpenedFile* file,
                      bool create_if_missing = false) {
-    return host_.OpenForReading(host_.Resolve(name), create_if_missing, file);
+    return static_cast<int>(
+        host_.OpenForReading(host_.Resolve(name), create_if_missing, file));
   }
   int OpenForWriting(const std::string& name, OpenedFile* file) {
-    return host_.OpenForWriting(host_.Resolve(name), file);
+    return static_cast<int>(host_.OpenForWriting(host_.Resolve(name), file));
   }
 
   // The whole file, read as the caller log is: by reads at offsets.
@@ -311,18 +315,19 @@ TEST_F(HostFileSystemTest, CharacterDeviceHasNoLengthAndCantBeCut) {
 TEST_F(HostFileSystemTest, FileSizeLimitIsAShortWriteThatKeepsTheBytes) {
   const std::string name = DosName("RECENT.BBS");
   const int code = InChild([&] {
-    // As a shell would leave it; the host file system must change it.
+    // As a shell would leave it; main changes it first thing.
     std::signal(SIGXFSZ, SIG_DFL);
+    IgnoreSignalsOfFailedWrites();
     const rlimit limit{10, 10};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
     HostFileSystem host;
     OpenedFile file;
     if (host.OpenForWriting(host.Resolve(name), &file) != 0) return 91;
     std::size_t written = 0;
-    const int error_number =
+    const ErrorNumber error_number =
         host.Write(file.handle, "0123456789ABCDEFGHIJKLMNO", &written);
     if (written != 10) return 92;
-    return error_number;
+    return static_cast<int>(error_number);
   });
   EXPECT_EQ(61, code) << "(1000 + n: killed by signal n)";
   EXPECT_EQ("0123456789", Get("RECENT.BBS"));
@@ -350,9 +355,10 @@ TEST_F(HostFileSystemTest, TooManyOpenFilesIs67) {
       limit.rlim_cur = static_cast<rlim_t>(next_fd);
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 91;
       OpenedFile file;
-      const int refusal = host.OpenForReading(host.Resolve(name), false, &file);
+      const ErrorNumber refusal =
+          host.OpenForReading(host.Resolve(name), false, &file);
       if (setrlimit(RLIMIT_NOFILE, &old_limit) != 0) return 92;
-      return refusal;
+      return static_cast<int>(refusal);
     });
     EXPECT_EQ(67, code) << name;
   }
@@ -429,6 +435,8 @@ TEST_F(HostFileSystemTest, DriveLettersLeadWhereTheirVariablesSay) {
 }
 
 TEST_F(HostFileSystemTest, PipesAreOpenedWithoutWaiting) {
+  // As main leaves it, so that a reader going away fails the write.
+  IgnoreSignalsOfFailedWrites();
   ASSERT_EQ(0, mkfifo(Path("FIFO").c_str(), 0644));
   // Nothing writes it: it opens at once and reads as empty.
   OpenedFile reader;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "build_texts.h"
-#include "run/run_error.h"
+#include "failure/run_error.h"
 #include "text/file_numbers.h"
 #include "text/number.h"
 
@@ -19,7 +19,7 @@ void WriteDisplayHead(text::FileTable& files, const NodeFiles& node) {
   for (const text::FileName* input :
        {&node.caller_log, &node.config, &node.header}) {
     if (text::FileTable::NameTheSameFile(node.display, *input)) {
-      RunError(70, Position::kDisplayIsAnInput);
+      RunError(ErrorNumber::kSharingConflict, Position::kDisplayIsAnInput);
     }
   }
   files.OpenOutput(node.display, kDisplay, Position::kDisplayOpen);

@@ -93,9 +93,9 @@ ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
   console.PrintText(report.view());
   files.CloseAllQuietly();
   if (NeedsErrorLine(console, streams)) {
-    const FileRole role = FileRoleAt(failure.program_position);
     ReportText line;
-    ComposeErrorLine(failure, role, files.NameOf(role.file_number),
+    ComposeErrorLine(failure,
+                     files.NameOf(FileNumberOf(FileRoleAt(failure.position()))),
                      files.WorkingDirectory(), &line);
     streams.WriteError(line.view());
   }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "failure/run_error.h"
 #include "platform/standard_streams.h"
-#include "run/run_error.h"
 #include "text/file_table.h"
 
 namespace run {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "build_texts.h"
+#include "failure/failure_for_tests.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_standard_streams.h"
 #include "platform/recording_terminal.h"
-#include "run/failure_for_tests.h"
 
 namespace run {
 namespace {
