@@ -153,8 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       status = run::ReportFailure(failure, files, console, streams);
     } catch (const std::bad_alloc&) {
       has_failed = true;
-      status = run::ReportFailure({7, static_cast<int>(Position::kOutOfMemory)},
-                                  files, console, streams);
+      status = run::ReportFailure(
+          FailureAt(ErrorNumber::kOutOfMemory, Position::kAnywhere), files,
+          console, streams);
     }
     console.Finish();
     FUZZ_CHECK(status == (has_failed          ? run::ExitStatus::kFailed

@@ -60,7 +60,7 @@ FileRole FileRoleAt(Position position) {
 
     case Position::kConfigName:
     case Position::kPadSpaces:
-    case Position::kOutOfMemory:
+    case Position::kAnywhere:
     case Position::kTrailerBlankLineCount:
     case Position::kTrailerClose:
     case Position::kScanStepBack:

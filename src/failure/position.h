@@ -21,7 +21,9 @@ enum class Position : int {
   kConfigBlankLineCountStore = 109,
   kConfigClose = 110,
   kPadSpaces = 111,
-  kOutOfMemory = 199,  // no memory left, wherever it ran out
+  // No memory left, or an exception that nothing expected, wherever it
+  // arose.
+  kAnywhere = 199,
 
   // The display file's head and trailer.
   kDisplayOpen = 120,

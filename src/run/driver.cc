@@ -1,11 +1,14 @@
 #include "run/driver.h"
 
+#include <exception>
+#include <new>
 #include <string>
 
 #include "build_texts.h"
 #include "callerlog/backward_scan.h"
 #include "run/command_line.h"
 #include "run/display_file.h"
+#include "run/emergency_reserve.h"
 #include "run/failure_report.h"
 #include "run/node_config.h"
 #include "run/node_files.h"
@@ -100,6 +103,36 @@ ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
     streams.WriteError(line.view());
   }
   return ExitStatus::kFailed;
+}
+
+// The only place that catches: RunFailure is thrown only to be caught here,
+// and anything else that reaches here is reported as what it is.  (In a
+// function of its own rather than in main, so that tests can reach it.)
+ExitStatus RunAndReport(std::span<char* const> arguments,
+                        text::FileTable& files, console::Console& console,
+                        platform::StandardStreams& streams) noexcept {
+  constexpr RunFailure kOutOfMemory =
+      FailureAt(ErrorNumber::kOutOfMemory, Position::kAnywhere);
+  ExitStatus status;
+  try {
+    status =
+        !KeepMemoryReserve()
+            ? ReportFailure(kOutOfMemory, files, console, streams)
+            : Run(std::vector<std::string>(arguments.begin(), arguments.end()),
+                  files, console, streams);
+  } catch (const RunFailure& failure) {
+    status = ReportFailure(failure, files, console, streams);
+  } catch (const std::bad_alloc&) {
+    status = ReportFailure(kOutOfMemory, files, console, streams);
+  } catch (...) {
+    status =
+        ReportFailure(FailureAt(ErrorNumber::kBadRequest, Position::kAnywhere),
+                      files, console, streams);
+  }
+  // Every end waits for the bell's tone, so a batch file that starts the
+  // next program at once does not cut it short.
+  console.Finish();
+  return status;
 }
 
 }  // namespace run

@@ -2,6 +2,7 @@
 #ifndef SRC_RUN_DRIVER_H_
 #define SRC_RUN_DRIVER_H_
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ ExitStatus Run(const std::vector<std::string>& arguments,
 ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
                          console::Console& console,
                          platform::StandardStreams& streams) noexcept;
+
+/// The whole program as main runs it, with `arguments` the command line
+/// after the program's name: Run, and any end but a normal one through
+/// ReportFailure, so that no failure ends the process without a report:
+/// memory running out is error 7, any exception nothing expected error 51,
+/// both at position 199.  Returns once the bell's tone has finished.
+ExitStatus RunAndReport(std::span<char* const> arguments,
+                        text::FileTable& files, console::Console& console,
+                        platform::StandardStreams& streams) noexcept;
 
 }  // namespace run
 

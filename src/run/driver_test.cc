@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -249,6 +252,28 @@ TEST(Driver, TheErrorLineNamesTheFileAsGivenAndAsFound) {
     EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
     EXPECT_EQ(c.line, node.streams.error());
   }
+}
+
+TEST(Driver, NoExceptionEndsTheProgramWithoutAReport) {
+  // Whatever a part of the program throws that nothing expected is caught
+  // and reported like any failure, with every file closed.
+  Node node(false);
+  node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+  node.disk.SetBeforeRead([](std::string_view name, std::int64_t) {
+    if (name == "HEAD.TXT") throw std::logic_error("nobody expects this");
+  });
+  std::string program = "tolv";
+  std::string node_number = "1";
+  char* const arguments[] = {program.data(), node_number.data()};
+  EXPECT_EQ(ExitStatus::kFailed,
+            RunAndReport(std::span(arguments).subspan(1), node.files,
+                         node.console, node.streams));
+  EXPECT_EQ("tolv: error 51 at position 199: an internal error\n",
+            node.streams.error());
+  EXPECT_EQ("Error 51 at position: 199", node.Row(2));
+  EXPECT_EQ(0u, node.disk.open_count());
+  EXPECT_EQ("{NS\r\n", node.disk.Contents("OUT.BBS"));
+  EXPECT_EQ(1, node.terminal.wait_count());
 }
 
 }  // namespace

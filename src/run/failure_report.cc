@@ -36,6 +36,10 @@ std::string_view FailureMeaning(const RunFailure& failure) {
       failure.error() == ErrorNumber::kSharingConflict) {
     return "the header is the display file";
   }
+  if (failure.position() == Position::kAnywhere &&
+      failure.error() == ErrorNumber::kBadRequest) {
+    return "an internal error";
+  }
   return ErrorMeaning(failure.error());
 }
 
