@@ -4,6 +4,7 @@ the one line on standard error after a failure, and the options."""
 import os
 import re
 import shutil
+import subprocess
 
 import tolv_e2e
 from records import log, logon, record
@@ -203,6 +204,18 @@ class OptionsTest(NodeTest):
         help_text = self.run_tolv("--help").stdout.decode()
         for word in ("--hide NAME", "TOLV_DRIVE_C", "Exit status", "man tolv"):
             self.assertIn(word, help_text)
+
+    def test_help_and_version_that_cant_be_written(self):
+        for option in ("--help", "--version"):
+            with self.subTest(option=option):
+                with open("/dev/full", "wb") as full:
+                    done = subprocess.run([tolv_e2e.tolv_path(), option],
+                                          cwd=self.dir, stdout=full,
+                                          stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(1, done.returncode)
+                self.assertEqual(b"tolv: standard output can't be written\n",
+                                 done.stderr)
+                self.assertNothingTouched()
 
     def test_unknown_option(self):
         for args, option in [(["--x", "1"], "--x"), (["-v"], "-v"),

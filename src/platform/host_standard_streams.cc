@@ -12,8 +12,8 @@ bool HostStandardStreams::is_error_a_terminal() const {
   return isatty(STDERR_FILENO) == 1;
 }
 
-void HostStandardStreams::WriteOutput(std::string_view bytes) {
-  WriteAll(STDOUT_FILENO, bytes);
+bool HostStandardStreams::WriteOutput(std::string_view bytes) {
+  return WriteAll(STDOUT_FILENO, bytes) == bytes.size();
 }
 
 void HostStandardStreams::WriteError(std::string_view bytes) {

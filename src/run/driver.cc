@@ -38,6 +38,15 @@ bool NeedsErrorLine(const console::Console& console,
   return !console.is_drawn() || !streams.is_error_a_terminal();
 }
 
+// What --help and --version asked for goes to standard output; a text that
+// can't be written there (a full disk, a closed pipe) is a failure.
+ExitStatus WriteAnswer(std::string_view text,
+                       platform::StandardStreams& streams) {
+  if (streams.WriteOutput(text)) return ExitStatus::kDone;
+  streams.WriteError("tolv: standard output can't be written\n");
+  return ExitStatus::kFailed;
+}
+
 }  // namespace
 
 ExitStatus Run(const std::vector<std::string>& arguments,
@@ -46,11 +55,10 @@ ExitStatus Run(const std::vector<std::string>& arguments,
   const CommandLine command_line = ParseCommandLine(arguments);
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
-      streams.WriteOutput(kHelpText);
-      return ExitStatus::kDone;
+      return WriteAnswer(kHelpText, streams);
     case CommandLine::Action::kVersion:
-      streams.WriteOutput(std::string("tolv ") + build_texts::kVersion + "\n");
-      return ExitStatus::kDone;
+      return WriteAnswer(std::string("tolv ") + build_texts::kVersion + "\n",
+                         streams);
     case CommandLine::Action::kRefused:
       streams.WriteError(command_line.refusal + "\n");
       return ExitStatus::kUsage;

@@ -134,6 +134,16 @@ TEST(Driver, HelpVersionAndRefusedOptionsTouchNothing) {
   }
 }
 
+TEST(Driver, HelpOrVersionThatCantBeWrittenIsAFailure) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    Node node;
+    node.streams.FailOutput();
+    EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({option}));
+    EXPECT_EQ("tolv: standard output can't be written\n", node.streams.error());
+  }
+}
+
 TEST(Driver, AFileNamedAfterAnOptionsEndIsTheNodeNumber) {
   Node node;
   node.disk.SetFile("TOLV--HELP.CFG", "");
