@@ -10,6 +10,7 @@
 #include "callerlog/caller_log.h"
 #include "callerlog/carrier_drop.h"
 #include "callerlog/hidden_callers.h"
+#include "callerlog/logon_record.h"
 #include "text/file_numbers.h"
 #include "text/number.h"
 #include "text/text.h"
@@ -39,7 +40,7 @@ float BackwardScan(text::FileTable& files, console::Console& console,
         log.ReadLogRecord(scan_record, Position::kScanReadExamined);
     // A hidden caller's logon is passed over before the drop check, whose
     // report would name the caller too.
-    const bool is_logon = text::TextFind(1, examined, "on at",
+    const bool is_logon = text::TextFind(1, examined, kLogonMarker,
                                          Position::kScanReadExamined) != 0 &&
                           !IsHiddenLogon(examined, hidden_names);
     if (is_logon) {
@@ -47,9 +48,9 @@ float BackwardScan(text::FileTable& files, console::Console& console,
       // are, so the records between them cost no allocation.
       const std::string record(examined);
       // Below record 3 there is no record two below, so no drop to report.
-      const bool dropped =
-          scan_record >= 3 &&
-          ReportCarrierDrop(log, files, console, scan_record, &shown_count);
+      const bool dropped = scan_record >= 3 &&
+                           ReportCarrierDrop(log, files, console, record,
+                                             scan_record, &shown_count);
       if (!dropped) {
         // The record below logon record 1 lies before the log's start and
         // reads like one beyond its end.

@@ -121,7 +121,7 @@ TEST(Scan, TheLongestScanReadsTheLogOnceInGrowingBlocks) {
 TEST(Scan, ALogonAtTheEdgeOfABlockIsReadOnce) {
   // The first block holds records 137 to 200.  A logon at or just above its
   // bottom needs the next block for its drop check or its continuation, and
-  // a drop report reads the logon itself again after the check.
+  // after a drop report the record below the logon is examined next.
   const int bottom = 200 - kFirstBlockRecords + 1;
   for (const int logon_record : {bottom - 1, bottom, bottom + 1, bottom + 2}) {
     for (const bool is_dropped : {false, true}) {

@@ -12,11 +12,13 @@ namespace callerlog {
 
 namespace {
 
-// A logon's drop check reads the record two below it before its
-// continuation and the logon itself are read again.  When that check needs
-// the next block, the two records at the bottom of the old one are kept
-// above it, so nothing of the logon is read twice.
-constexpr std::size_t kKeptBytes = 2 * kRecordSize;
+// A logon's drop check reads the record two below it before the scan comes
+// to the logon's continuation, the record just below the logon: it reads
+// that record for the caller line, or examines it next after a drop report.
+// When the check needs the next block, the bottom record of the old one is
+// kept above it, so that the continuation is not read twice.  (The scan
+// holds its own copy of the logon record.)
+constexpr std::size_t kKeptBytes = kRecordSize;
 
 }  // namespace
 

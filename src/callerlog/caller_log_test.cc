@@ -107,10 +107,9 @@ TEST_F(CallerLogTest, ReadsBlocksThatEndAtTheRecordAskedFor) {
   // them comes from memory.
   for (int n = 900; n >= 837; --n) EXPECT_EQ(Numbered(n), Read(n));
   EXPECT_EQ((std::vector<ReadSpan>{{836 * 64, 4096}}), Reads());
-  // The next block lies right below and is twice as long; the two records
-  // at the bottom of the last one stay in memory.
+  // The next block lies right below and is twice as long; the record at
+  // the bottom of the last one stays in memory above it.
   EXPECT_EQ(Numbered(836), Read(836));
-  EXPECT_EQ(Numbered(838), Read(838));
   EXPECT_EQ(Numbered(837), Read(837));
   EXPECT_EQ(Numbered(709), Read(709));
   EXPECT_EQ((std::vector<ReadSpan>{{836 * 64, 4096}, {708 * 64, 8192}}),
@@ -162,7 +161,7 @@ TEST_F(CallerLogTest, ReportsAFailedReadWhereItsRecordWasAskedFor) {
   EXPECT_EQ(Numbered(900), Read(900));
   // From memory: no read to fail.
   EXPECT_EQ(Numbered(837),
-            std::string(log_.ReadLogRecord(837, Position::kDropReadLogon)));
+            std::string(log_.ReadLogRecord(837, Position::kScanReadBelow)));
   const auto failure =
       FailureOf([&] { log_.ReadLogRecord(835, Position::kDropReadBelow); });
   ASSERT_TRUE(failure);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "callerlog/logon_record.h"
 #include "text/file_numbers.h"
 #include "text/number.h"
 #include "text/text.h"
@@ -10,17 +11,16 @@
 namespace callerlog {
 
 bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
-                       console::Console& console, std::int16_t scan_record,
-                       float* shown_count) {
+                       console::Console& console, std::string_view logon,
+                       std::int16_t scan_record, float* shown_count) {
   const std::string_view two_below =
       log.ReadLogRecord(scan_record - 2, Position::kDropReadBelow);
   if (text::TextFind(1, two_below, "Carrier dropped", Position::kDropFind) ==
       0) {
     return false;
   }
-  const std::string_view logon =
-      log.ReadLogRecord(scan_record, Position::kDropReadLogon);
-  const int marker = text::TextFind(1, logon, "on at", Position::kDropFind);
+  const int marker =
+      text::TextFind(1, logon, kLogonMarker, Position::kDropFind);
   // The text before "on at" less its last byte, normally the space before
   // the marker.  A record that begins with "on at" asks for -1 bytes here.
   const std::string drop_name =

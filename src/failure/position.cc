@@ -53,7 +53,6 @@ FileRole FileRoleAt(Position position) {
     case Position::kLineSuffix:
     case Position::kLineSpeedFill:
     case Position::kDropReadBelow:
-    case Position::kDropReadLogon:
     case Position::kDropFind:
     case Position::kDropName:
       return FileRole::kCallerLog;

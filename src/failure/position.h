@@ -69,7 +69,6 @@ enum class Position : int {
 
   // The carrier-drop report.
   kDropReadBelow = 240,  // the record two below the logon record
-  kDropReadLogon = 241,
   kDropFind = 242,
   kDropName = 243,  // a logon record that begins with "on at"
   kDropMessage = 244,
