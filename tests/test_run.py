@@ -133,6 +133,18 @@ class DisplayFileTest(NodeTest):
         self.assertCleanEnd(self.run_tolv("1"))
         self.assertDisplay(MAX_LINE)
 
+    def test_log_past_32767_records_is_scanned(self):
+        # 2,097,120 bytes, once too long: record 32768 is 32 bytes long and
+        # its number even, so it is examined first.
+        short = record("AB on at 01:02:03 from CD,  ")[:32]
+        caller_log = (log(*[FILLER] * 32764, stats(), MAX,
+                          record("  2400 BAUD,N")) + short)
+        self.assertEqual(2097120, len(caller_log))
+        self.node(caller_log, count="1")
+        self.assertCleanEnd(self.run_tolv("1"))
+        self.assertDisplay(caller_line("AB ", "01:02:03", "CD", "2400 BAUD"),
+                           MAX_LINE)
+
     def test_declined_logons_are_passed_over(self):
         unavailable = logon("NAME UNAVAILABLE", "01:00:00", "NOWHERE", "300")
         # Would fail (name over 25, no "from", no "BAUD") but is declined.
@@ -361,11 +373,6 @@ class FailureTest(NodeTest):
         self.put("DISPLAY.BBS", b"yesterday's list\r\n")
         os.chmod(os.path.join(self.dir, "DISPLAY.BBS"), 0o444)
         self.assertFailedRun(75, b"yesterday's list\r\n", row=2)
-
-    def test_log_of_2097120_bytes(self):
-        caller_log = FILLER * 32767 + b"x" * 32
-        self.node(caller_log)
-        self.assertFailedRun(6, lines("{NS", "TOP"))
 
     def test_malformed_logon_after_list_lines(self):
         long_name = record("A NAME OF TWENTY-SIX CHARS on at 01:02:03 from X,  300 BAUD")

@@ -105,7 +105,7 @@ TEST(Scan, AnOrdinaryScanIsOneBlockRead) {
 }
 
 TEST(Scan, TheLongestScanReadsTheLogOnceInGrowingBlocks) {
-  // 32,767 records without a logon, the most a scan examines.
+  // 32,767 records without a logon: the scan reads all of them.
   Node node;
   node.disk.SetFile("CALLERS.LOG", LogOf(32767, {}));
   EXPECT_EQ(0, node.Scan(20));

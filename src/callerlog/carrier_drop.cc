@@ -12,7 +12,7 @@ namespace callerlog {
 
 bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
                        console::Console& console, std::string_view logon,
-                       std::int16_t scan_record, float* shown_count) {
+                       std::int64_t scan_record, float* shown_count) {
   const std::string_view two_below =
       log.ReadLogRecord(scan_record - 2, Position::kDropReadBelow);
   if (text::TextFind(1, two_below, "Carrier dropped", Position::kDropFind) ==

@@ -20,7 +20,7 @@ namespace callerlog {
 /// nothing and returns false.
 bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
                        console::Console& console, std::string_view logon,
-                       std::int16_t scan_record, float* shown_count);
+                       std::int64_t scan_record, float* shown_count);
 
 }  // namespace callerlog
 

@@ -35,8 +35,6 @@ FileRole FileRoleAt(Position position) {
 
     case Position::kLogOpen:
     case Position::kLogLength:
-    case Position::kLogRecordCount:
-    case Position::kLogScanStart:
     case Position::kScanReadExamined:
     case Position::kScanReadBelow:
     case Position::kLineJoin:
@@ -62,7 +60,6 @@ FileRole FileRoleAt(Position position) {
     case Position::kAnywhere:
     case Position::kTrailerBlankLineCount:
     case Position::kTrailerClose:
-    case Position::kScanStepBack:
     case Position::kScanShownCount:
     case Position::kDropMessage:
     case Position::kListRow:

@@ -44,9 +44,6 @@ enum class Position : int {
   // The caller log and the backward scan.
   kLogOpen = 201,
   kLogLength = 202,
-  kLogRecordCount = 203,  // the log's length in records
-  kLogScanStart = 204,    // the number of the last record, 16-bit
-  kScanStepBack = 206,
   kScanShownCount = 207,
   kScanWriteCallerLine = 208,
   kScanReadExamined = 209,
