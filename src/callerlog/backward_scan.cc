@@ -10,7 +10,7 @@
 #include "callerlog/caller_log.h"
 #include "callerlog/carrier_drop.h"
 #include "callerlog/hidden_callers.h"
-#include "text/file_numbers.h"
+#include "callerlog/list_line_output.h"
 #include "text/number.h"
 
 namespace callerlog {
@@ -70,8 +70,7 @@ float BackwardScan(text::FileTable& files, console::Console& console,
           log, files, console, scan_record, pad_spaces, &shown_count);
       if (line) {
         console.ShowListLine(shown_count, {*line});
-        files.WriteLine(text::kDisplayFileNumber, *line,
-                        Position::kScanWriteCallerLine);
+        WriteListLine(files, *line, Position::kScanWriteCallerLine);
         // The logon record and its continuation below it are used up.
         scan_record -= 2;
         // "At least", not "equal": a drop line at the stopping row, or a

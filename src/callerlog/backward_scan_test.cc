@@ -289,6 +289,29 @@ TEST(Scan, PassesOverHiddenCallers) {
   }
 }
 
+TEST(Scan, WritesACallersEscapeBytesToTheDisplayFileAsQuestionMarks) {
+  // ESC [ 2 J in a name clears the screen of whoever reads the display
+  // file under ANSI.SYS; ESC in the place too.  The console keeps the byte
+  // (it shows its glyph).
+  const std::string name = "EVIL \x1b[2J";
+  Node node;
+  node.disk.SetFile(
+      "CALLERS.LOG",
+      Record(name + "X on at 10:00:00 from \x1b[0mTOWN,  2400 BAUD,N") +
+          Record("*** Carrier dropped") + Record("  stats") +
+          Record(name + " on at 11:00:00 from TOWN,  2400 BAUD,N"));
+  EXPECT_EQ(2, node.Scan(5));
+  EXPECT_EQ((std::vector<std::string>{
+                "EVIL ?[2J DROPPED CARRIER!!",
+                "EVIL ?[2JX               10:00:00   ?[0mTOWN"
+                "                2400 BAUD"}),
+            DisplayLines(node));
+  const console::Screen& screen = node.console.screen();
+  EXPECT_EQ(name + " dropped carrier ", screen.RowText(5).substr(0, 26));
+  EXPECT_EQ(name + "X               10:00:00   \x1b[0mTOWN",
+            screen.RowText(6).substr(0, 44));
+}
+
 TEST(Scan, StopsWhenTheConsoleListIsFull) {
   Node node;
   node.disk.SetFile("CALLERS.LOG", Log(0, 30));

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "callerlog/list_line_output.h"
 #include "callerlog/logon_record.h"
-#include "text/file_numbers.h"
 #include "text/number.h"
 #include "text/text.h"
 
@@ -29,8 +29,8 @@ bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
   console.PrintText(drop_name);
   console.PrintText(" dropped carrier!");
   console.PrintLineEnd();
-  files.WriteLine(
-      text::kDisplayFileNumber,
+  WriteListLine(
+      files,
       text::TextConcat(drop_name, " DROPPED CARRIER!!", Position::kDropMessage),
       Position::kDropWriteLine);
   console.ShowListLine(*shown_count, {drop_name, " dropped carrier"});
