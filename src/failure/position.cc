@@ -13,6 +13,7 @@ FileRole FileRoleAt(Position position) {
     case Position::kConfigBlankLineCount:
     case Position::kConfigBlankLineCountStore:
     case Position::kConfigClose:
+    case Position::kConfigOwner:
       return FileRole::kConfiguration;
 
     case Position::kDisplayOpen:
@@ -37,6 +38,7 @@ FileRole FileRoleAt(Position position) {
     case Position::kLogLength:
     case Position::kLogRecordCount:
     case Position::kLogScanStart:
+    case Position::kLogIsTheDisplayFile:
     case Position::kScanReadExamined:
     case Position::kScanReadBelow:
     case Position::kLineJoin:

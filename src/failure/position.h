@@ -21,6 +21,7 @@ enum class Position : int {
   kConfigBlankLineCountStore = 109,
   kConfigClose = 110,
   kPadSpaces = 111,
+  kConfigOwner = 112,  // taking the identity of its owner, run as root
   // No memory left, or an exception that nothing expected, wherever it
   // arose.
   kAnywhere = 199,
@@ -44,8 +45,9 @@ enum class Position : int {
   // The caller log and the backward scan.
   kLogOpen = 201,
   kLogLength = 202,
-  kLogRecordCount = 203,  // the log's length in records
-  kLogScanStart = 204,    // the number of the last record, 16-bit
+  kLogRecordCount = 203,       // the log's length in records
+  kLogScanStart = 204,         // the number of the last record, 16-bit
+  kLogIsTheDisplayFile = 205,  // the log opened is the display file
   kScanStepBack = 206,
   kScanShownCount = 207,
   kScanWriteCallerLine = 208,

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/host_write_all.h"
+#include "platform/host_io.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/ascii.h"
-#include "platform/host_write_all.h"
+#include "platform/host_io.h"
 
 namespace platform {
 namespace {

@@ -125,6 +125,20 @@ ErrorNumber MemoryFileSystem::OpenForWriting(const HostName& name,
   return OpenHandle(name.path, true, file);
 }
 
+ErrorNumber MemoryFileSystem::Hold(int handle) {
+  Handle* open = FindHandle(handle);
+  if (open == nullptr || !open->is_for_writing) return ErrorNumber::kBadRequest;
+  held_names_.push_back(open->name);
+  return ErrorNumber::kNone;
+}
+
+ErrorNumber MemoryFileSystem::ActAsOwnerOf(int handle) {
+  Handle* open = FindHandle(handle);
+  if (open == nullptr) return ErrorNumber::kBadRequest;
+  owners_taken_.push_back(open->name);
+  return ErrorNumber::kNone;
+}
+
 ErrorNumber MemoryFileSystem::ReadAt(int handle, std::int64_t offset,
                                      char* buffer, std::size_t size,
                                      std::size_t* bytes_read) {

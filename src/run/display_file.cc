@@ -1,6 +1,7 @@
 #include "run/display_file.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "build_texts.h"
 #include "failure/run_error.h"
@@ -15,14 +16,20 @@ void WriteDisplayHead(text::FileTable& files, const NodeFiles& node) {
   // Opening the display file empties it.  Named by a slip as one of the
   // files the run reads, it would take the board's log, the node's
   // settings or the header with it; and a log that doesn't exist yet would
-  // be written as display text and read back as the board's records.
+  // be written as display text and read back as the board's records.  The
+  // names are compared first, so that nothing is created for a slip; the
+  // file opened then, so that a name that leads elsewhere by the time it is
+  // opened is caught too.
+  std::vector<platform::FileIdentity> inputs = {node.config_read};
   for (const text::FileName* input :
        {&node.caller_log, &node.config, &node.header}) {
     if (text::FileTable::NameTheSameFile(node.display, *input)) {
       RunError(ErrorNumber::kSharingConflict, Position::kDisplayIsAnInput);
     }
+    if (input->host.exists) inputs.push_back(input->host.identity);
   }
-  files.OpenOutput(node.display, kDisplay, Position::kDisplayOpen);
+  files.OpenOutput(node.display, kDisplay, Position::kDisplayOpen, inputs,
+                   Position::kDisplayIsAnInput);
   files.WriteLine(kDisplay, "{NS", Position::kDisplayOpeningMarker);
   files.OpenInput(node.header, kHeader, Position::kHeaderOpen);
   // Item by item, not line by line: a comma in a header line splits it.

@@ -80,7 +80,8 @@ ExitStatus Run(const std::vector<std::string>& arguments,
   NodeFiles node;
   node.config =
       files.Resolve(ConfigFileName(node_number), text::kConfigFileNumber);
-  const RunConfig config = ReadNodeConfig(files, node.config);
+  const RunConfig config =
+      ReadNodeConfig(files, node.config, &node.config_read);
   node.caller_log =
       files.Resolve(config.CallerLogPath, text::kCallerLogFileNumber);
   node.display =

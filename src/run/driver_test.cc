@@ -92,6 +92,10 @@ TEST(Driver, AWholeRun) {
   // Only the display file is written; the log is only read.
   EXPECT_EQ((std::set<std::string, std::less<>>{"OUT.BBS"}),
             node.disk.changed_names());
+  // The identity of the configuration's owner, taken (by a run as root)
+  // while that file alone was open; the display file held once.
+  EXPECT_EQ(std::vector<std::string>{"TOLV1.CFG"}, node.disk.owners_taken());
+  EXPECT_EQ(std::vector<std::string>{"OUT.BBS"}, node.disk.held_names());
   EXPECT_EQ("", node.streams.output());
   EXPECT_EQ("", node.streams.error());
 }

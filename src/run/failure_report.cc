@@ -32,6 +32,9 @@ std::string_view FailureMeaning(const RunFailure& failure) {
     return "the display file is the caller log, the configuration or the "
            "header";
   }
+  if (failure.position() == Position::kLogIsTheDisplayFile) {
+    return "the caller log is the display file";
+  }
   if (failure.position() == Position::kHeaderOpen &&
       failure.error() == ErrorNumber::kSharingConflict) {
     return "the header is the display file";
