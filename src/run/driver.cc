@@ -87,11 +87,15 @@ ExitStatus Run(const std::vector<std::string>& arguments,
   node.display =
       files.Resolve(config.DisplayFilePath, text::kDisplayFileNumber);
   node.header = files.Resolve(config.HeaderFilePath, text::kHeaderFileNumber);
+  // Other nodes may wait for the display file while it is held: nothing
+  // outside the program may keep the run waiting meanwhile.
+  console.HoldDrawing();
   WriteDisplayHead(files, node);
   console.ShowBanner();
   callerlog::BackwardScan(files, console, node.caller_log, config.CallerCount,
                           pad_spaces, command_line.hidden_names);
   WriteDisplayTrailer(files, config);
+  console.ReleaseDrawing();
   return ExitStatus::kDone;
 }
 
@@ -104,6 +108,7 @@ ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
   // One PrintText, so the report stays on one row.
   console.PrintText(report.view());
   files.CloseAllQuietly();
+  console.ReleaseDrawing();
   if (NeedsErrorLine(console, streams)) {
     ReportText line;
     ComposeErrorLine(failure,

@@ -100,6 +100,40 @@ TEST(Driver, AWholeRun) {
   EXPECT_EQ("", node.streams.error());
 }
 
+TEST(Driver, NothingWaitsOutsideTheProgramWhileTheDisplayFileIsHeld) {
+  // The terminal gets nothing while the display file is held (its first
+  // clear comes before), and a header that is a device is read whole
+  // before the display file is opened; one that is a disk file after.
+  for (const bool is_header_a_device : {false, true}) {
+    SCOPED_TRACE(is_header_a_device ? "device header" : "disk header");
+    Node node;
+    node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+    if (is_header_a_device) node.disk.SetDevice("HEAD.TXT", "Top\r\n");
+    std::string logon = "AL on at 01:02:03 from TOWN,  2400 BAUD,N";
+    logon.resize(64, ' ');
+    node.disk.SetFile("CALLERS.LOG", logon);
+    std::string sent_while_held;
+    bool is_display_held_at_header = false;
+    node.disk.SetBeforeRead([&](std::string_view name, std::int64_t) {
+      if (name == "CALLERS.LOG") sent_while_held = node.terminal.written();
+      if (name == "HEAD.TXT") {
+        is_display_held_at_header = !node.disk.held_names().empty();
+      }
+    });
+    EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
+
+    platform::RecordingTerminal cleared;
+    console::Console(cleared).ClearScreen();
+    EXPECT_EQ(cleared.written(), sent_while_held);
+    EXPECT_EQ(!is_header_a_device, is_display_held_at_header);
+    EXPECT_EQ("{NS\r\nTop\r\n", node.disk.Contents("OUT.BBS").substr(0, 10));
+    // Drawn once the file is closed: the whole screen as before.
+    EXPECT_NE(std::string::npos,
+              node.terminal.written().find(build_texts::kConsoleContactLine));
+    EXPECT_EQ("AL", node.Row(5).substr(0, 2));
+  }
+}
+
 TEST(Driver, HelpVersionAndRefusedOptionsTouchNothing) {
   struct Case {
     std::vector<std::string> arguments;
