@@ -45,6 +45,7 @@ struct Start {
   std::string directory;  // "" for the current directory
   std::string_view rest;
   ErrorNumber refusal = ErrorNumber::kNone;
+  std::string refusal_detail;
 };
 
 Start StartOf(std::string_view name, EnvironmentLookup environment) {
@@ -55,7 +56,10 @@ Start StartOf(std::string_view name, EnvironmentLookup environment) {
     // A relative directory would depend on where the board happens to
     // start the program: as good as no mapping at all.
     if (root == nullptr || root[0] != '/') {
-      return {{}, {}, ErrorNumber::kNoSuchDevice};
+      const char* why = root == nullptr   ? " is not set"
+                        : root[0] == '\0' ? " is empty"
+                                          : " is not an absolute path";
+      return {{}, {}, ErrorNumber::kNoSuchDevice, variable + std::string(why)};
     }
     // "C:NAME" lies in the drive's root too: a DOS program's current
     // directory on a drive it has not changed.
@@ -188,6 +192,7 @@ HostName ResolveHostName(std::string_view name, EnvironmentLookup environment) {
   const Start start = StartOf(name, environment);
   if (start.refusal != ErrorNumber::kNone) {
     host.refusal = start.refusal;
+    host.refusal_detail = start.refusal_detail;
     return host;
   }
   std::string resolved = start.directory;
