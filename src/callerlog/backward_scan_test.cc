@@ -55,7 +55,8 @@ using ReadSpan = std::pair<std::int64_t, std::size_t>;  // offset, size
 struct Node {
   Node() {
     files.OpenOutput(files.Resolve("DISPLAY.BBS", text::kDisplayFileNumber),
-                     text::kDisplayFileNumber, Position::kDisplayOpen);
+                     text::kDisplayFileNumber, Position::kDisplayOpen, {},
+                     Position::kDisplayIsAnInput);
   }
 
   float Scan(float caller_count,

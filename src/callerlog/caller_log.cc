@@ -30,7 +30,8 @@ constexpr std::size_t kKeptBytes = kRecordSize;
 }  // namespace
 
 void CallerLog::Open(const text::FileName& name) {
-  files_.OpenRecordInput(name, text::kCallerLogFileNumber, Position::kLogOpen);
+  files_.OpenRecordInput(name, text::kCallerLogFileNumber, Position::kLogOpen,
+                         Position::kLogIsTheDisplayFile);
   length_ = files_.Length(text::kCallerLogFileNumber, Position::kLogLength);
   buffer_size_ = 0;
   next_block_size_ = kFirstBlockSize;

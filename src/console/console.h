@@ -28,9 +28,9 @@ class Console {
   void PrintText(std::string_view text);
   void PrintLineEnd();
 
-  /// Clears the screen and shows the console credit and contact lines on
-  /// rows 1 and 2; the cursor then stands at row 3, column 1.
-  void ShowBanner();
+  /// Clears the screen and shows the board's console credit and contact
+  /// lines on rows 1 and 2; the cursor then stands at row 3, column 1.
+  void ShowBanner(std::string_view credit, std::string_view contact);
 
   /// Puts a printed line made of `pieces` at row 5 + shown_count (rounded
   /// to an integer), column 1.  Below row 25: error 5, nothing shown.
@@ -40,8 +40,28 @@ class Console {
   /// Waits until the last bell's tone has finished; called at every end.
   void Finish();
 
+  /// From HoldDrawing to ReleaseDrawing the console goes on deciding what
+  /// it shows, but sends nothing to the terminal: a terminal that nobody
+  /// reads, or one stopped with Ctrl-S, then can't keep the run waiting
+  /// while it holds a file that other runs wait for.  ReleaseDrawing draws
+  /// what the console shows by then.
+  void HoldDrawing() { is_drawing_held_ = true; }
+  void ReleaseDrawing();
+
   /// Whether the console is drawn on a terminal, where a person sees it.
-  bool is_drawn() const { return terminal_.is_present(); }
+  bool is_drawn() const { return is_drawn_ && terminal_.is_present(); }
+  /// Whether standard error shows on the terminal the console is drawn on.
+  bool is_on_standard_error() const { return terminal_.is_standard_error(); }
+
+  /// From now on nothing is sent to the terminal, not even a bell: the
+  /// console is kept, as without a terminal.
+  void DrawNothing() { is_drawn_ = false; }
+
+  /// Once the console is done: the terminal's cursor goes to the start of
+  /// the next line, unless it stands at the start of one, so that what
+  /// follows the run (a line on standard error, the shell's prompt) begins
+  /// on a fresh line.  Sends nothing unless drawn.
+  void EndLine();
 
   const Screen& screen() const { return screen_; }
 
@@ -52,6 +72,8 @@ class Console {
   Screen screen_;
   Renderer renderer_;
   int bells_sounded_ = 0;
+  bool is_drawing_held_ = false;
+  bool is_drawn_ = true;
 };
 
 }  // namespace console

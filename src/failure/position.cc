@@ -13,6 +13,7 @@ FileRole FileRoleAt(Position position) {
     case Position::kConfigBlankLineCount:
     case Position::kConfigBlankLineCountStore:
     case Position::kConfigClose:
+    case Position::kConfigOwner:
       return FileRole::kConfiguration;
 
     case Position::kDisplayOpen:
@@ -35,6 +36,7 @@ FileRole FileRoleAt(Position position) {
 
     case Position::kLogOpen:
     case Position::kLogLength:
+    case Position::kLogIsTheDisplayFile:
     case Position::kScanReadExamined:
     case Position::kScanReadBelow:
     case Position::kLineJoin:

@@ -21,6 +21,7 @@ enum class Position : int {
   kConfigBlankLineCountStore = 109,
   kConfigClose = 110,
   kPadSpaces = 111,
+  kConfigOwner = 112,  // taking the identity of its owner, run as root
   // No memory left, or an exception that nothing expected, wherever it
   // arose.
   kAnywhere = 199,
@@ -44,6 +45,7 @@ enum class Position : int {
   // The caller log and the backward scan.
   kLogOpen = 201,
   kLogLength = 202,
+  kLogIsTheDisplayFile = 205,  // the log opened is the display file
   kScanShownCount = 207,
   kScanWriteCallerLine = 208,
   kScanReadExamined = 209,

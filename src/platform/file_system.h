@@ -49,6 +49,9 @@ struct FileIdentity {
 struct HostName {
   std::string path;  // the host path; as far as it was found after a refusal
   ErrorNumber refusal = ErrorNumber::kNone;
+  // Why, in a few words, where the lookup can tell more than the number:
+  // "TOLV_DRIVE_C is not set".
+  std::string refusal_detail;
   bool exists = false;  // something is there now (then `identity` is set)
   bool is_disk_file = false;
   FileIdentity identity;
@@ -79,6 +82,7 @@ struct OpenedFile {
   int handle = -1;
   FileKind kind = FileKind::kDisk;
   FileIdentity identity;  // of the file the handle holds
+  bool was_created = false;  // by this open: it was missing
 };
 
 class FileSystem {
@@ -96,21 +100,34 @@ class FileSystem {
                                      OpenedFile* file) = 0;
 
   /// Opens a file for writing at offset 0, creating it (length 0, ordinary
-  /// permissions) when it is missing, and holds it against every other
-  /// run that opens it so until it is closed.  Does not empty it: that is
-  /// the caller's, once the file is held.
+  /// permissions) when it is missing.  Neither holds nor empties it: the
+  /// caller first makes sure that what was opened is the file it means to
+  /// write.  A file is created only where `name` says, never through a
+  /// symbolic link that appeared since the lookup.
   virtual ErrorNumber OpenForWriting(const HostName& name,
                                      OpenedFile* file) = 0;
 
+  /// Holds a disk file open for writing against every other run that holds
+  /// it, until it is closed.  While another run has it, waits for it a
+  /// while, then gives kSharingConflict.
+  virtual ErrorNumber Hold(int handle) = 0;
+
+  /// Run by root, takes the identity (user and group, no supplementary
+  /// groups) of the owner of the open file `handle`, unless that owner is
+  /// root, for good; otherwise does nothing.  So a run never has more
+  /// rights than whoever may change that file.
+  virtual ErrorNumber ActAsOwnerOf(int handle) = 0;
+
   /// One read of up to `size` bytes at `offset` from the start of a disk
   /// file; a device is read where it stands.  *bytes_read is 0 at the end.
+  /// A device that gives no data for a while: kDeviceFailed.
   virtual ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                              std::size_t size, std::size_t* bytes_read) = 0;
 
   /// Writes all of `bytes` at the file's current position, in one piece
   /// where the system takes it so.  When fewer are stored the result is
   /// kDiskFull (or the system's refusal) and *bytes_written says how many
-  /// were.
+  /// were.  A device that takes nothing for a while: kDeviceFailed.
   virtual ErrorNumber Write(int handle, std::string_view bytes,
                             std::size_t* bytes_written) = 0;
 

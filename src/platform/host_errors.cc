@@ -32,7 +32,8 @@ ErrorNumber ErrorNumberOf(int error, HostCall call) {
       return ErrorNumber::kNoSuchDevice;
     case EIO:
       return ErrorNumber::kMediaError;
-    case EPIPE:  // the reader of a pipe or socket went away
+    case EPIPE:      // the reader of a pipe or socket went away
+    case ETIMEDOUT:  // a device gave or took nothing for too long
       return ErrorNumber::kDeviceFailed;
     case ENOSPC:
     case EDQUOT:

@@ -1,6 +1,8 @@
 #include "platform/host_file_system.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -8,8 +10,8 @@
 #include <cerrno>
 
 #include "platform/host_errors.h"
+#include "platform/host_io.h"
 #include "platform/host_lock.h"
-#include "platform/host_write_all.h"
 
 namespace platform {
 
@@ -20,29 +22,50 @@ FileIdentity IdentityOf(const struct stat& status) {
           static_cast<std::uint64_t>(status.st_ino)};
 }
 
+int OpenRetrying(const char* path, int flags) {
+  int fd;
+  do {
+    fd = open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// O_NONBLOCK: a pipe with no writer, or a device waiting for a carrier,
+// would otherwise hold the open for ever; it does nothing to a disk file.
+// A missing file is created with O_EXCL, which refuses a name that
+// something took meanwhile, a planted link included, instead of following
+// it; such a name is then opened as it is.
+int OpenOrCreate(const char* path, int flags, bool may_create,
+                 bool* was_created) {
+  flags |= O_NONBLOCK | O_CLOEXEC;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = OpenRetrying(path, flags);
+    if (fd >= 0 || errno != ENOENT || !may_create) return fd;
+    fd = OpenRetrying(path, flags | O_CREAT | O_EXCL);
+    *was_created = fd >= 0;
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // What an open file must pass before the run may use it.
-ErrorNumber Admit(int fd, const struct stat& status, bool is_for_writing,
-                  std::chrono::milliseconds lock_wait) {
+ErrorNumber Admit(const struct stat& status, bool is_for_writing) {
   // Linux opens a directory for reading; a DOS program could not.
   if (S_ISDIR(status.st_mode)) return ErrorNumber::kAccessRefused;
-  if (!S_ISREG(status.st_mode)) {
-    return fcntl(fd, F_SETFL, 0) == 0 ? ErrorNumber::kNone
-                                      : ErrorNumberOf(errno, HostCall::kOther);
-  }
-  if (!is_for_writing) return ErrorNumber::kNone;
   // Root may write any file; a file that nobody may write is the host's
   // read-only attribute all the same, and keeps its content.
-  if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+  if (is_for_writing && S_ISREG(status.st_mode) &&
+      (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     return ErrorNumber::kAccessRefused;
   }
-  return HoldExclusively(fd, lock_wait);
+  return ErrorNumber::kNone;
 }
 
 }  // namespace
 
 HostFileSystem::HostFileSystem(EnvironmentLookup environment,
-                               std::chrono::milliseconds lock_wait)
-    : environment_(environment), lock_wait_(lock_wait) {}
+                               std::chrono::milliseconds wait)
+    : environment_(environment), wait_(wait) {}
 
 HostFileSystem::~HostFileSystem() {
   for (const auto& open : kinds_) close(open.first);
@@ -53,24 +76,19 @@ HostName HostFileSystem::Resolve(std::string_view name) {
 }
 
 ErrorNumber HostFileSystem::Open(const HostName& name, int flags,
-                                 OpenedFile* file) {
+                                 bool may_create, OpenedFile* file) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  // O_NONBLOCK: a pipe with no writer, or a device waiting for a carrier,
-  // would otherwise hold the open for ever.  It does nothing to a disk
-  // file, and is cleared again for anything else.
-  int fd;
-  do {
-    fd = open(name.path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  bool was_created = false;
+  const int fd =
+      OpenOrCreate(name.path.c_str(), flags, may_create, &was_created);
   if (fd < 0) {
-    return ErrorNumberOf(
-        errno, (flags & O_CREAT) != 0 ? HostCall::kCreate : HostCall::kOpen);
+    return ErrorNumberOf(errno,
+                         may_create ? HostCall::kCreate : HostCall::kOpen);
   }
   struct stat status = {};
   const ErrorNumber refusal =
-      fstat(fd, &status) == 0
-          ? Admit(fd, status, (flags & O_ACCMODE) != O_RDONLY, lock_wait_)
-          : ErrorNumberOf(errno, HostCall::kOther);
+      fstat(fd, &status) == 0 ? Admit(status, (flags & O_ACCMODE) != O_RDONLY)
+                              : ErrorNumberOf(errno, HostCall::kOther);
   if (refusal != ErrorNumber::kNone) {
     close(fd);
     return refusal;
@@ -78,6 +96,7 @@ ErrorNumber HostFileSystem::Open(const HostName& name, int flags,
   file->handle = fd;
   file->kind = S_ISREG(status.st_mode) ? FileKind::kDisk : FileKind::kDevice;
   file->identity = IdentityOf(status);
+  file->was_created = was_created;
   kinds_[fd] = file->kind;
   return ErrorNumber::kNone;
 }
@@ -90,16 +109,35 @@ bool HostFileSystem::IsDevice(int handle) const {
 ErrorNumber HostFileSystem::OpenForReading(const HostName& name,
                                            bool create_if_missing,
                                            OpenedFile* file) {
-  // O_CREAT with O_RDONLY: a missing file is made and opened in one step,
-  // and one another program makes meanwhile is simply opened.
-  return Open(name, O_RDONLY | (create_if_missing ? O_CREAT : 0), file);
+  return Open(name, O_RDONLY, create_if_missing, file);
 }
 
 ErrorNumber HostFileSystem::OpenForWriting(const HostName& name,
                                            OpenedFile* file) {
   // No O_TRUNC: emptying is the caller's, once the file is held, and a
   // read-only file must be refused with its content intact.
-  return Open(name, O_WRONLY | O_CREAT, file);
+  return Open(name, O_WRONLY, true, file);
+}
+
+ErrorNumber HostFileSystem::Hold(int handle) {
+  return IsDevice(handle) ? ErrorNumber::kNone : HoldExclusively(handle, wait_);
+}
+
+ErrorNumber HostFileSystem::ActAsOwnerOf(int handle) {
+  if (geteuid() != 0) return ErrorNumber::kNone;
+  struct stat status;
+  if (fstat(handle, &status) != 0) {
+    return ErrorNumberOf(errno, HostCall::kOther);
+  }
+  if (status.st_uid == 0) return ErrorNumber::kNone;
+  // The groups first, while the rights to change them are still there;
+  // setuid as root then changes the real, effective and saved user ids,
+  // so there is no way back.
+  if (setgroups(0, nullptr) != 0 || setgid(status.st_gid) != 0 ||
+      setuid(status.st_uid) != 0) {
+    return ErrorNumberOf(errno, HostCall::kOther);
+  }
+  return ErrorNumber::kNone;
 }
 
 ErrorNumber HostFileSystem::ReadAt(int handle, std::int64_t offset,
@@ -111,7 +149,10 @@ ErrorNumber HostFileSystem::ReadAt(int handle, std::int64_t offset,
   do {
     count = is_device ? read(handle, buffer, size)
                       : pread(handle, buffer, size, static_cast<off_t>(offset));
-  } while (count < 0 && errno == EINTR);
+    // A device that has nothing yet is waited for, but not for ever.
+  } while (count < 0 &&
+           (errno == EINTR || (errno == EAGAIN && is_device &&
+                               WaitUntilReady(handle, POLLIN, wait_))));
   if (count < 0) return ErrorNumberOf(errno, HostCall::kOther);
   *bytes_read = static_cast<std::size_t>(count);
   return ErrorNumber::kNone;
@@ -121,7 +162,7 @@ ErrorNumber HostFileSystem::Write(int handle, std::string_view bytes,
                                   std::size_t* bytes_written) {
   // A short write leaves its bytes in the file; the next one tells why it
   // stopped (ENOSPC, EFBIG), and that is the refusal reported.
-  *bytes_written = WriteAll(handle, bytes);
+  *bytes_written = WriteAll(handle, bytes, wait_);
   if (*bytes_written == bytes.size()) return ErrorNumber::kNone;
   return errno == 0 ? ErrorNumber::kDiskFull
                     : ErrorNumberOf(errno, HostCall::kWrite);

@@ -8,9 +8,12 @@
 //   so one that nothing writes reads as empty and one that nothing reads
 //   can't be written (kNoSuchDevice).  A character device (or a pipe) is of
 //   kind kDevice: its length is 0, it is read where it stands and Truncate
-//   leaves it alone.
-// - A disk file opened for writing is held (platform/host_lock.h) until it
-//   is closed; one that another run holds is waited for up to `lock_wait`,
+//   leaves it alone.  A read or write of one that is not ready waits for it
+//   up to `wait`, then gives kDeviceFailed.
+// - A missing file is created with O_EXCL, which follows no symbolic link:
+//   a name taken meanwhile is opened as it is found, not created through.
+// - Hold takes an exclusive flock (platform/host_lock.h), kept until the
+//   file is closed; one that another run holds is waited for up to `wait`,
 //   then refused with kSharingConflict.
 #ifndef SRC_PLATFORM_HOST_FILE_SYSTEM_H_
 #define SRC_PLATFORM_HOST_FILE_SYSTEM_H_
@@ -32,7 +35,7 @@ class HostFileSystem final : public FileSystem {
   /// Takes no memory: it is made before the run's failures are caught.
   explicit HostFileSystem(
       EnvironmentLookup environment = std::getenv,
-      std::chrono::milliseconds lock_wait = std::chrono::seconds(10));
+      std::chrono::milliseconds wait = std::chrono::seconds(10));
   /// Closes what is still open.
   ~HostFileSystem() override;
   HostFileSystem(const HostFileSystem&) = delete;
@@ -42,6 +45,8 @@ class HostFileSystem final : public FileSystem {
   ErrorNumber OpenForReading(const HostName& name, bool create_if_missing,
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;
+  ErrorNumber Hold(int handle) override;
+  ErrorNumber ActAsOwnerOf(int handle) override;
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Write(int handle, std::string_view bytes,
@@ -52,13 +57,15 @@ class HostFileSystem final : public FileSystem {
   std::string_view WorkingDirectory() override;
 
  private:
-  // Opens the looked-up path without waiting, refuses a directory and
-  // notes the kind and the identity.
-  ErrorNumber Open(const HostName& name, int flags, OpenedFile* file);
+  // Opens the looked-up path without waiting (O_RDONLY or O_WRONLY in
+  // `flags`), creating it when `may_create`; refuses a directory and notes
+  // the kind and the identity.
+  ErrorNumber Open(const HostName& name, int flags, bool may_create,
+                   OpenedFile* file);
   bool IsDevice(int handle) const;
 
   EnvironmentLookup environment_;
-  std::chrono::milliseconds lock_wait_;
+  std::chrono::milliseconds wait_;
   std::map<int, FileKind> kinds_;  // of the handles open now
   char working_directory_[4096] = {};
 };

@@ -174,6 +174,16 @@ TEST_F(HostFileSystemTest, TellsWhenTwoNamesFindOneFile) {
   EXPECT_FALSE(same(DosName("NEW.LOG"), DosName("OTHER.LOG")));
   EXPECT_FALSE(same(DosName("NODIR/X"), DosName("NODIR/X")));
   EXPECT_FALSE(same("/dev/null", "/dev/null"));
+  // A link that leads to a file yet to be created is that file, however
+  // many links and spellings lead there.
+  fs::create_directories(Path("links"));
+  ASSERT_EQ(0, symlink("../logs/NEW.LOG", Path("links/to-new").c_str()));
+  ASSERT_EQ(0, symlink("to-new", Path("links/TO-TO-NEW").c_str()));
+  EXPECT_TRUE(same(DosName("LINKS/TO-NEW"), DosName("LOGS/NEW.LOG")));
+  EXPECT_TRUE(same(DosName("LOGS/NEW.LOG"), DosName("LINKS/TO-TO-NEW")));
+  EXPECT_FALSE(same(DosName("LINKS/TO-NEW"), DosName("NEW.LOG")));
+  EXPECT_EQ(Path("links/../logs/NEW.LOG"),
+            host_.Resolve(DosName("LINKS/TO-NEW")).path);
 }
 
 TEST_F(HostFileSystemTest, CreatesTheUpperCasedNameAndKeepsExistingOnes) {
@@ -468,7 +478,10 @@ pid_t HoldInChild(const std::string& path, int hold) {
   if (pid == 0) {
     HostFileSystem host;
     OpenedFile file;
-    if (host.OpenForWriting(host.Resolve(path), &file) != 0) _exit(1);
+    if (host.OpenForWriting(host.Resolve(path), &file) != 0 ||
+        host.Hold(file.handle) != 0) {
+      _exit(1);
+    }
     (void)!write(ready[1], "x", 1);
     usleep(static_cast<useconds_t>(hold) * 1000);
     _exit(0);
@@ -480,7 +493,7 @@ pid_t HoldInChild(const std::string& path, int hold) {
   return pid;
 }
 
-TEST_F(HostFileSystemTest, AFileOpenForWritingIsHeldUntilItIsClosed) {
+TEST_F(HostFileSystemTest, AFileHeldIsHeldUntilItIsClosed) {
   Put("SHARED.BBS", "old");
   const std::string name = DosName("SHARED.BBS");
   // Held past the wait: 70, and nothing of the file is touched.
@@ -488,15 +501,18 @@ TEST_F(HostFileSystemTest, AFileOpenForWritingIsHeldUntilItIsClosed) {
   ASSERT_GT(holder, 0);
   HostFileSystem impatient(std::getenv, std::chrono::milliseconds(100));
   OpenedFile file;
-  EXPECT_EQ(70, impatient.OpenForWriting(impatient.Resolve(name), &file));
+  ASSERT_EQ(0, impatient.OpenForWriting(impatient.Resolve(name), &file));
+  EXPECT_EQ(70, impatient.Hold(file.handle));
+  EXPECT_EQ(0, impatient.Close(file.handle));
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
   EXPECT_EQ("old", Get("SHARED.BBS"));
-  // Let go within the wait: the open goes on as soon as it is free.
+  // Let go within the wait: the hold is taken as soon as it is free.
   holder = HoldInChild(Path("SHARED.BBS"), 200);
   ASSERT_GT(holder, 0);
   HostFileSystem patient(std::getenv, std::chrono::seconds(20));
-  EXPECT_EQ(0, patient.OpenForWriting(patient.Resolve(name), &file));
+  ASSERT_EQ(0, patient.OpenForWriting(patient.Resolve(name), &file));
+  EXPECT_EQ(0, patient.Hold(file.handle));
   EXPECT_EQ(0, patient.Close(file.handle));
   waitpid(holder, nullptr, 0);
   // Reading takes no hold and waits for none.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -44,6 +45,7 @@ struct Start {
   std::string directory;  // "" for the current directory
   std::string_view rest;
   ErrorNumber refusal = ErrorNumber::kNone;
+  std::string refusal_detail;
 };
 
 Start StartOf(std::string_view name, EnvironmentLookup environment) {
@@ -54,7 +56,10 @@ Start StartOf(std::string_view name, EnvironmentLookup environment) {
     // A relative directory would depend on where the board happens to
     // start the program: as good as no mapping at all.
     if (root == nullptr || root[0] != '/') {
-      return {{}, {}, ErrorNumber::kNoSuchDevice};
+      const char* why = root == nullptr   ? " is not set"
+                        : root[0] == '\0' ? " is empty"
+                                          : " is not an absolute path";
+      return {{}, {}, ErrorNumber::kNoSuchDevice, variable + std::string(why)};
     }
     // "C:NAME" lies in the drive's root too: a DOS program's current
     // directory on a drive it has not changed.
@@ -107,6 +112,10 @@ Part LookUp(const std::string& directory, std::string_view part) {
     return {Part::Found::kThere, std::move(exact), ErrorNumber::kNone, true,
             status};
   }
+  // A link that leads nowhere is there all the same.
+  if (errno == ENOENT && lstat(exact.c_str(), &status) == 0) {
+    return {Part::Found::kThere, std::move(exact)};
+  }
   if (errno != ENOENT) {
     return {Part::Found::kRefused, std::move(exact),
             ErrorNumberOf(errno, HostCall::kPath)};
@@ -122,21 +131,52 @@ Part LookUp(const std::string& directory, std::string_view part) {
   return {Part::Found::kThere, Join(directory, entry)};
 }
 
-// What is there, when the whole name has been found.
-void NoteWhatIsThere(const Part& part, HostName* host) {
-  struct stat status = part.status;
-  if (!part.is_stated && stat(part.path.c_str(), &status) != 0) return;
-  host->exists = true;
-  host->is_disk_file = S_ISREG(status.st_mode);
-  host->identity = IdentityOf(status);
-}
-
 // A file to be created is known by its directory until it exists.
 void NoteWhereItWouldBe(const std::string& directory, HostName* host) {
   struct stat status;
   if (stat(directory.empty() ? "." : directory.c_str(), &status) == 0) {
     host->directory = IdentityOf(status);
   }
+}
+
+std::string_view DirectoryOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? std::string_view()
+                                         : path.substr(0, slash + 1);
+}
+
+// The name that a symbolic link which leads nowhere would create when
+// opened so: its target, followed through every link on the way, as the
+// system follows them (up to its limit of 40).
+std::string WhereTheLinkLeads(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    char target[4096];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) {
+      break;  // no link (any more)
+    }
+    const std::string_view leads_to(target, static_cast<std::size_t>(length));
+    path = leads_to.front() == '/'
+               ? std::string(leads_to)
+               : Join(std::string(DirectoryOf(path)), leads_to);
+  }
+  return path;
+}
+
+// What is there, when the whole name has been found; returns its path.  A
+// link to a file yet to be created is that file: known by where the link
+// leads, so that no guard takes it for another file.
+std::string NoteWhatIsThere(Part part, HostName* host) {
+  struct stat status = part.status;
+  if (!part.is_stated && stat(part.path.c_str(), &status) != 0) {
+    std::string leads_to = WhereTheLinkLeads(std::move(part.path));
+    NoteWhereItWouldBe(std::string(DirectoryOf(leads_to)), host);
+    return leads_to;
+  }
+  host->exists = true;
+  host->is_disk_file = S_ISREG(status.st_mode);
+  host->identity = IdentityOf(status);
+  return std::move(part.path);
 }
 
 std::string UpperCased(std::string_view part) {
@@ -152,6 +192,7 @@ HostName ResolveHostName(std::string_view name, EnvironmentLookup environment) {
   const Start start = StartOf(name, environment);
   if (start.refusal != ErrorNumber::kNone) {
     host.refusal = start.refusal;
+    host.refusal_detail = start.refusal_detail;
     return host;
   }
   std::string resolved = start.directory;
@@ -177,8 +218,8 @@ HostName ResolveHostName(std::string_view name, EnvironmentLookup environment) {
       for (++i; i < parts.size(); ++i) host.path = Join(host.path, parts[i]);
       return host;
     }
-    if (is_last) NoteWhatIsThere(part, &host);
-    resolved = std::move(part.path);
+    resolved = is_last ? NoteWhatIsThere(std::move(part), &host)
+                       : std::move(part.path);
   }
   host.path = resolved.empty() ? "." : std::move(resolved);
   return host;

@@ -77,12 +77,20 @@ class MemoryFileSystem final : public FileSystem {
   }
   /// How many handles are open now.
   std::size_t open_count() const { return handles_.size(); }
+  /// The files held (Hold) and those whose owner the run acted as
+  /// (ActAsOwnerOf), in order.
+  const std::vector<std::string>& held_names() const { return held_names_; }
+  const std::vector<std::string>& owners_taken() const { return owners_taken_; }
 
   /// The name is the path; a file's identity lasts from its making.
   HostName Resolve(std::string_view name) override;
   ErrorNumber OpenForReading(const HostName& name, bool create_if_missing,
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;
+  /// Notes the hold; nothing else holds a file here.
+  ErrorNumber Hold(int handle) override;
+  /// Notes whose identity was taken; the process stays as it is.
+  ErrorNumber ActAsOwnerOf(int handle) override;
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Write(int handle, std::string_view bytes,
@@ -128,6 +136,8 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<Read> reads_;
   std::vector<Written> writes_;
   std::set<std::string, std::less<>> changed_names_;
+  std::vector<std::string> held_names_;
+  std::vector<std::string> owners_taken_;
 };
 
 }  // namespace platform

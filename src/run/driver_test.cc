@@ -11,25 +11,26 @@
 
 #include "build_texts.h"
 #include "failure/failure_for_tests.h"
+#include "platform/memory_environment.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_standard_streams.h"
 #include "platform/recording_terminal.h"
+#include "run/failure_path.h"
 
 namespace run {
 namespace {
 
-// The machine of one run: its disk, a terminal (drawn on or not) and the
-// standard streams (standard error a terminal or not).
+// The machine of one run: its disk, a terminal (drawn on or not, standard
+// error on it or not), the standard streams and the environment.
 struct Node {
-  explicit Node(bool is_drawn = true, bool is_error_a_terminal = false)
-      : terminal(80, 25, true, is_drawn), streams(is_error_a_terminal) {}
+  explicit Node(bool is_drawn = true, bool is_error_on_the_terminal = false)
+      : terminal(80, 25, true, is_drawn, is_error_on_the_terminal) {}
 
   // Runs as main does: a failure is reported and every file closed.
-  ExitStatus RunProgram(const std::vector<std::string>& arguments) {
-    failure = FailureOf(
-        [&] { status = run::Run(arguments, files, console, streams); });
-    if (failure) status = ReportFailure(*failure, files, console, streams);
-    return status;
+  ExitStatus RunProgram(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    return RunAndReport(argv, files, console, streams, environment);
   }
 
   // A configuration and its header.
@@ -46,10 +47,9 @@ struct Node {
   platform::MemoryFileSystem disk;
   platform::RecordingTerminal terminal;
   platform::RecordingStandardStreams streams;
+  platform::MemoryEnvironment environment;
   console::Console console{terminal};
   text::FileTable files{disk};
-  std::optional<RunFailure> failure;
-  ExitStatus status = ExitStatus::kDone;
 };
 
 TEST(Driver, WithoutANodeNumberShowsTheUsageAndTouchesNoFile) {
@@ -92,8 +92,46 @@ TEST(Driver, AWholeRun) {
   // Only the display file is written; the log is only read.
   EXPECT_EQ((std::set<std::string, std::less<>>{"OUT.BBS"}),
             node.disk.changed_names());
+  // The identity of the configuration's owner, taken (by a run as root)
+  // while that file alone was open; the display file held once.
+  EXPECT_EQ(std::vector<std::string>{"TOLV1.CFG"}, node.disk.owners_taken());
+  EXPECT_EQ(std::vector<std::string>{"OUT.BBS"}, node.disk.held_names());
   EXPECT_EQ("", node.streams.output());
   EXPECT_EQ("", node.streams.error());
+}
+
+TEST(Driver, NothingWaitsOutsideTheProgramWhileTheDisplayFileIsHeld) {
+  // The terminal gets nothing while the display file is held (its first
+  // clear comes before), and a header that is a device is read whole
+  // before the display file is opened; one that is a disk file after.
+  for (const bool is_header_a_device : {false, true}) {
+    SCOPED_TRACE(is_header_a_device ? "device header" : "disk header");
+    Node node;
+    node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+    if (is_header_a_device) node.disk.SetDevice("HEAD.TXT", "Top\r\n");
+    std::string logon = "AL on at 01:02:03 from TOWN,  2400 BAUD,N";
+    logon.resize(64, ' ');
+    node.disk.SetFile("CALLERS.LOG", logon);
+    std::string sent_while_held;
+    bool is_display_held_at_header = false;
+    node.disk.SetBeforeRead([&](std::string_view name, std::int64_t) {
+      if (name == "CALLERS.LOG") sent_while_held = node.terminal.written();
+      if (name == "HEAD.TXT") {
+        is_display_held_at_header = !node.disk.held_names().empty();
+      }
+    });
+    EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
+
+    platform::RecordingTerminal cleared;
+    console::Console(cleared).ClearScreen();
+    EXPECT_EQ(cleared.written(), sent_while_held);
+    EXPECT_EQ(!is_header_a_device, is_display_held_at_header);
+    EXPECT_EQ("{NS\r\nTop\r\n", node.disk.Contents("OUT.BBS").substr(0, 10));
+    // Drawn once the file is closed: the whole screen as before.
+    EXPECT_NE(std::string::npos,
+              node.terminal.written().find(build_texts::kConsoleContactLine));
+    EXPECT_EQ("AL", node.Row(5).substr(0, 2));
+  }
 }
 
 TEST(Driver, HelpVersionAndRefusedOptionsTouchNothing) {
@@ -169,10 +207,7 @@ TEST(Driver, ADisplayFileNamedAsAFileTheRunReadsIsLeftAlone) {
     node.Configure(config);
     if (c.has_log) node.disk.SetFile("CALLERS.LOG", "the board's log");
     EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
-    ASSERT_TRUE(node.failure);
-    EXPECT_EQ(70, node.failure->error_number);
-    EXPECT_EQ(static_cast<int>(Position::kDisplayIsAnInput),
-              node.failure->program_position);
+    EXPECT_EQ("Error 70 at position: 127", node.Row(2));
     EXPECT_TRUE(node.disk.changed_names().empty());
     EXPECT_EQ(c.has_log, node.disk.Exists("CALLERS.LOG"));
     EXPECT_EQ("Top\r\n", node.disk.Contents("HEAD.TXT"));
@@ -200,25 +235,28 @@ TEST(Driver, AFailureKeepsTheLinesWrittenAndClosesEveryFile) {
   EXPECT_EQ(0u, node.disk.open_count());
 }
 
-TEST(Driver, StandardErrorTellsAFailureWhereNoConsoleShowsIt) {
-  // The console is drawn and standard error is the same person's terminal:
-  // the console's report is all.  Otherwise one line tells it too.
+TEST(Driver, StandardErrorTellsAFailureBelowTheConsole) {
+  // Wherever standard error goes, one line tells the failure; a console
+  // drawn ends on a fresh line first, where that line (or the shell's
+  // prompt) then begins.
   struct Case {
     bool is_drawn;
-    bool is_error_a_terminal;
-    bool has_line;
+    bool is_error_on_the_terminal;
   };
-  for (const Case& c : {Case{true, true, false}, Case{true, false, true},
-                        Case{false, true, true}, Case{false, false, true}}) {
+  for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true},
+                        Case{false, false}}) {
     SCOPED_TRACE(testing::Message() << "drawn " << c.is_drawn << ", terminal "
-                                    << c.is_error_a_terminal);
-    Node node(c.is_drawn, c.is_error_a_terminal);
+                                    << c.is_error_on_the_terminal);
+    Node node(c.is_drawn, c.is_error_on_the_terminal);
     EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"9"}));
     EXPECT_EQ("Error 53 at position: 102", node.Row(2));
-    EXPECT_EQ(c.has_line ? "tolv: error 53 at position 102: file not found: "
-                           "configuration \"TOLV9.CFG\" (TOLV9.CFG)\n"
-                         : "",
-              node.streams.error());
+    EXPECT_EQ(
+        "tolv: error 53 at position 102: file not found: configuration "
+        "\"TOLV9.CFG\" (TOLV9.CFG)\n",
+        node.streams.error());
+    const std::string& sent = node.terminal.written();
+    EXPECT_EQ(c.is_drawn, sent.size() >= 2 &&
+                              sent.compare(sent.size() - 2, 2, "\r\n") == 0);
     EXPECT_EQ("", node.streams.output());
   }
 }
@@ -272,12 +310,7 @@ TEST(Driver, NoExceptionEndsTheProgramWithoutAReport) {
   node.disk.SetBeforeRead([](std::string_view name, std::int64_t) {
     if (name == "HEAD.TXT") throw std::logic_error("nobody expects this");
   });
-  std::string program = "tolv";
-  std::string node_number = "1";
-  char* const arguments[] = {program.data(), node_number.data()};
-  EXPECT_EQ(ExitStatus::kFailed,
-            RunAndReport(std::span(arguments).subspan(1), node.files,
-                         node.console, node.streams));
+  EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
   EXPECT_EQ("tolv: error 51 at position 199: an internal error\n",
             node.streams.error());
   EXPECT_EQ("Error 51 at position: 199", node.Row(2));

@@ -28,8 +28,9 @@ std::string NormalizedFileName(std::string_view name) {
 }
 
 bool IsBadFileName(std::string_view normalized) {
-  return normalized.empty() ||
-         normalized.find_first_of("*?") != std::string_view::npos;
+  // A zero byte would end the name early for the system: another file.
+  return normalized.empty() || normalized.find_first_of(std::string_view(
+                                   "*?\0", 3)) != std::string_view::npos;
 }
 
 bool IsDeviceFileName(std::string_view normalized) {

@@ -66,6 +66,11 @@ platform::OpenedFile FileTable::Open(const FileName& name, int file_number,
 FileTable::Entry& FileTable::AddEntry(int file_number,
                                       const platform::OpenedFile& file,
                                       Mode mode) {
+  if (file.was_created) {
+    created_.insert(file_number);
+  } else {
+    created_.erase(file_number);
+  }
   Entry& entry = entries_[file_number];
   entry.handle = file.handle;
   entry.mode = mode;
@@ -77,47 +82,85 @@ FileTable::Entry& FileTable::AddEntry(int file_number,
   return entry;
 }
 
+// Reading a disk file that is open here for writing would read back what is
+// being written: a header named as the display file would be copied into
+// itself line by line until the disk is full, a caller log would be read as
+// display text.  Refused as a sharing conflict instead.
+void FileTable::RefuseIfBeingWritten(const platform::OpenedFile& file,
+                                     Position where) {
+  if (file.kind != platform::FileKind::kDisk) return;
+  for (const auto& [number, entry] : entries_) {
+    if (entry.mode == Mode::kOutput &&
+        entry.kind == platform::FileKind::kDisk &&
+        entry.identity == file.identity) {
+      // Not in the table yet, so nothing else would close it.
+      file_system_.Close(file.handle);
+      RunError(ErrorNumber::kSharingConflict, where);
+    }
+  }
+}
+
 void FileTable::OpenInput(const FileName& name, int file_number,
                           Position where) {
   const platform::OpenedFile file =
       Open(name, file_number, Mode::kInput, where);
-  // Reading a disk file that is open here for writing would read back every
-  // line as it is written (input is refilled from the file at each item),
-  // and copy it again, until the disk is full: a header named as the
-  // display file.  Refused as a sharing conflict instead.
-  if (file.kind == platform::FileKind::kDisk) {
-    for (const auto& [number, entry] : entries_) {
-      if (entry.mode == Mode::kOutput &&
-          entry.kind == platform::FileKind::kDisk &&
-          entry.identity == file.identity) {
-        file_system_.Close(file.handle);
-        RunError(ErrorNumber::kSharingConflict, where);
-      }
-    }
-  }
+  RefuseIfBeingWritten(file, where);
   AddEntry(file_number, file, Mode::kInput);
 }
 
 void FileTable::OpenOutput(const FileName& name, int file_number,
-                           Position where) {
+                           Position where,
+                           std::span<const platform::FileIdentity> inputs,
+                           Position is_an_input) {
   const platform::OpenedFile file =
       Open(name, file_number, Mode::kOutput, where);
+  // Decided on the file opened, not on the name: the name may lead
+  // elsewhere by now (a link or a directory renamed meanwhile).
+  ErrorNumber refusal = ErrorNumber::kNone;
+  Position refused_at = where;
+  for (const platform::FileIdentity& input : inputs) {
+    if (file.kind == platform::FileKind::kDisk && file.identity == input) {
+      refusal = ErrorNumber::kSharingConflict;
+      refused_at = is_an_input;
+    }
+  }
   // Emptied once it is held, so that a run that shares the file and still
   // writes it loses nothing, and only here: from now on the file only
   // grows, line by line.
-  if (const ErrorNumber refusal = file_system_.Truncate(file.handle, 0);
-      refusal != ErrorNumber::kNone) {
+  if (refusal == ErrorNumber::kNone) refusal = file_system_.Hold(file.handle);
+  if (refusal == ErrorNumber::kNone) {
+    refusal = file_system_.Truncate(file.handle, 0);
+  }
+  if (refusal != ErrorNumber::kNone) {
     // Not in the table yet, so nothing else would close it.
     file_system_.Close(file.handle);
-    RunError(refusal, where);
+    RunError(refusal, refused_at);
   }
   AddEntry(file_number, file, Mode::kOutput);
 }
 
 void FileTable::OpenRecordInput(const FileName& name, int file_number,
-                                Position where) {
-  AddEntry(file_number, Open(name, file_number, Mode::kRecord, where),
-           Mode::kRecord);
+                                Position where, Position is_being_written) {
+  const platform::OpenedFile file =
+      Open(name, file_number, Mode::kRecord, where);
+  RefuseIfBeingWritten(file, is_being_written);
+  AddEntry(file_number, file, Mode::kRecord);
+}
+
+platform::FileIdentity FileTable::IdentityOf(int file_number, Position where) {
+  return Find(file_number, where).identity;
+}
+
+bool FileTable::HasUnixLineEnds(int file_number) const {
+  const auto it = entries_.find(file_number);
+  return it != entries_.end() && it->second.mode == Mode::kInput &&
+         it->second.input.has_unix_line_ends();
+}
+
+void FileTable::ActAsOwnerOf(int file_number, Position where) {
+  const ErrorNumber refusal =
+      file_system_.ActAsOwnerOf(Find(file_number, where).handle);
+  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
 }
 
 FileTable::Entry& FileTable::Find(int file_number, Position where) {

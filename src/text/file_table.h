@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -65,14 +67,37 @@ class FileTable {
   /// file that is open here for writing: 70.
   void OpenInput(const FileName& name, int file_number, Position where);
 
-  /// Opens a file for writing by line, creating it when missing, holding it
-  /// against other runs and then emptying it.  A read-only file: 75,
-  /// content kept.
-  void OpenOutput(const FileName& name, int file_number, Position where);
+  /// Opens a file for writing by line, creating it when missing.  Before
+  /// anything is done to it, the file opened is compared with `inputs`,
+  /// disk files the run reads: when it is one of them it is refused with
+  /// error 70 at `is_an_input` and left as it was.  Only then is it held
+  /// against other runs and emptied.  A read-only file: 75, content kept.
+  void OpenOutput(const FileName& name, int file_number, Position where,
+                  std::span<const platform::FileIdentity> inputs,
+                  Position is_an_input);
 
   /// Opens a file for reading by record, read-only; a missing file is
-  /// first created empty.
-  void OpenRecordInput(const FileName& name, int file_number, Position where);
+  /// first created empty.  A disk file that is open here for writing: 70
+  /// at `is_being_written`.
+  void OpenRecordInput(const FileName& name, int file_number, Position where,
+                       Position is_being_written);
+
+  /// Of an open file: which file the number holds.
+  platform::FileIdentity IdentityOf(int file_number, Position where);
+
+  /// Whether the input file open as `file_number` has Unix line ends as
+  /// far as it was read (InputBuffer::has_unix_line_ends); false for one
+  /// that isn't open.
+  bool HasUnixLineEnds(int file_number) const;
+
+  /// Whether the last open of `file_number` created the file.
+  bool WasCreated(int file_number) const {
+    return created_.count(file_number) != 0;
+  }
+
+  /// Run by root, takes the identity of the owner of the file open as
+  /// `file_number` (FileSystem::ActAsOwnerOf).
+  void ActAsOwnerOf(int file_number, Position where);
 
   /// The next text item.  No data left, or a 1Ah next: 62.  Longer than
   /// MaxTextLength: 15.
@@ -116,6 +141,9 @@ class FileTable {
   // A record input is created when missing.
   platform::OpenedFile Open(const FileName& name, int file_number, Mode mode,
                             Position where);
+  // Refuses an input `file` that is a disk file open here for writing,
+  // closing it.
+  void RefuseIfBeingWritten(const platform::OpenedFile& file, Position where);
   Entry& AddEntry(int file_number, const platform::OpenedFile& file, Mode mode);
   Entry& Find(int file_number, Position where);  // 52 when not open
   Entry& FindFor(int file_number, Mode mode, Position where);  // or 54
@@ -123,6 +151,7 @@ class FileTable {
   platform::FileSystem& file_system_;
   std::map<int, Entry> entries_;
   std::map<int, FileName> names_;  // the last name looked up, by number
+  std::set<int> created_;          // numbers whose last open created it
   std::string line_;               // a line and its end, written as one
 };
 

@@ -256,7 +256,16 @@ TEST_F(FileTableTest, NameRulesInTheirOrder) {
   disk_.SetFile("LOCKED", "x");
   disk_.FailOpensOf("LOCKED", ErrorNumber::kSharingConflict);
   files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
-  using Open = void (FileTable::*)(const FileName&, int, Position);
+  using Open = std::function<void(FileTable&, const FileName&, int)>;
+  const Open kInput = [](FileTable& files, const FileName& name, int number) {
+    files.OpenInput(name, number, kHere);
+  };
+  const Open kOutput = [](FileTable& files, const FileName& name, int number) {
+    files.OpenOutput(name, number, kHere, {}, kHere);
+  };
+  const Open kRecords = [](FileTable& files, const FileName& name, int number) {
+    files.OpenRecordInput(name, number, kHere, kHere);
+  };
   struct Case {
     const char* what;
     Open open;
@@ -265,24 +274,24 @@ TEST_F(FileTableTest, NameRulesInTheirOrder) {
     int error_number;
   };
   const Case kCases[] = {
-      {"empty", &FileTable::OpenInput, "", 2, 64},
-      {"star", &FileTable::OpenOutput, "A*.BBS", 2, 64},
-      {"question mark", &FileTable::OpenRecordInput, "LOG?", 2, 64},
-      {"64 before 55", &FileTable::OpenInput, "*", 1, 64},
-      {"already open", &FileTable::OpenInput, "IN", 1, 55},
-      {"55 before 54", &FileTable::OpenOutput, "LPT1:", 1, 55},
-      {"device, small letters", &FileTable::OpenInput, "cons:", 2, 54},
-      {"device", &FileTable::OpenOutput, "LPT1:", 2, 54},
-      {"device for records", &FileTable::OpenRecordInput, "com1:x", 2, 54},
-      {"missing", &FileTable::OpenInput, "MISSING", 2, 53},
-      {"refused", &FileTable::OpenInput, "locked", 2, 70},
-      {"refused", &FileTable::OpenOutput, "locked", 2, 70},
-      {"refused", &FileTable::OpenRecordInput, "locked", 2, 70},
+      {"empty", kInput, "", 2, 64},
+      {"star", kOutput, "A*.BBS", 2, 64},
+      {"question mark", kRecords, "LOG?", 2, 64},
+      {"64 before 55", kInput, "*", 1, 64},
+      {"already open", kInput, "IN", 1, 55},
+      {"55 before 54", kOutput, "LPT1:", 1, 55},
+      {"device, small letters", kInput, "cons:", 2, 54},
+      {"device", kOutput, "LPT1:", 2, 54},
+      {"device for records", kRecords, "com1:x", 2, 54},
+      {"missing", kInput, "MISSING", 2, 53},
+      {"refused", kInput, "locked", 2, 70},
+      {"refused", kOutput, "locked", 2, 70},
+      {"refused", kRecords, "locked", 2, 70},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.error_number, ErrorNumberOf([&] {
-                (files_.*c.open)(files_.Resolve(c.name, c.file_number),
-                                 c.file_number, kHere);
+                c.open(files_, files_.Resolve(c.name, c.file_number),
+                       c.file_number);
               }))
         << c.what << ": \"" << c.name << "\" as " << c.file_number;
   }
@@ -295,7 +304,7 @@ TEST_F(FileTableTest, NameRulesInTheirOrder) {
 TEST_F(FileTableTest, NameIsCutAndUpperCasedBeforeTheFileSystemSeesIt) {
   // The "*" falls beyond the 255 bytes kept.
   const std::string kName = std::string(255, 'n') + "*";
-  files_.OpenOutput(files_.Resolve(kName, 2), 2, kHere);
+  files_.OpenOutput(files_.Resolve(kName, 2), 2, kHere, {}, kHere);
   files_.CloseFile(2, kHere);
   EXPECT_TRUE(disk_.Exists(std::string(255, 'N')));
 
@@ -308,8 +317,8 @@ TEST_F(FileTableTest, WrongNumberOrDirectionIs52Or54) {
   disk_.SetFile("IN", "1\r\n");
   disk_.SetFile("LOG", "record");
   files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
-  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere);
-  files_.OpenRecordInput(files_.Resolve("LOG", 3), 3, kHere);
+  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
+  files_.OpenRecordInput(files_.Resolve("LOG", 3), 3, kHere, kHere);
   char buffer[64];
   struct Case {
     const char* what;
@@ -344,7 +353,7 @@ TEST_F(FileTableTest, WrongNumberOrDirectionIs52Or54) {
 }
 
 TEST_F(FileTableTest, WritesEachLineAsTheTextThenCrLf) {
-  files_.OpenOutput(files_.Resolve("recent.bbs", 2), 2, kHere);
+  files_.OpenOutput(files_.Resolve("recent.bbs", 2), 2, kHere, {}, kHere);
   files_.WriteLine(2, "{NS", kHere);
   files_.WriteLine(2, "", kHere);
   files_.WriteLine(2, std::string("  X,\"Y\"\t\032\x00  ", 12), kHere);
@@ -367,9 +376,36 @@ TEST_F(FileTableTest, WritesEachLineAsTheTextThenCrLf) {
       writes);
 }
 
+TEST_F(FileTableTest, OutputThatIsAnInputIsRefusedBeforeItIsHeldOrEmptied) {
+  disk_.SetFile("CALLERS.LOG", "the board's records");
+  disk_.SetFile("OUT", "yesterday");
+  const FileName log = files_.Resolve("CALLERS.LOG", 1);
+  const FileName other = files_.Resolve("OUT", 3);
+  // The display file's name leads to the log, as a link renamed onto it
+  // after the names were compared would make it do.
+  FileName display = files_.Resolve("OUT", 2);
+  display.host.path = "CALLERS.LOG";
+  const platform::FileIdentity inputs[] = {other.host.identity,
+                                           log.host.identity};
+  constexpr Position kInputs = Position::kDisplayIsAnInput;
+  const std::optional<RunFailure> failure =
+      FailureOf([&] { files_.OpenOutput(display, 2, kHere, inputs, kInputs); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(70, failure->error_number);
+  EXPECT_EQ(static_cast<int>(kInputs), failure->program_position);
+  EXPECT_EQ("the board's records", disk_.Contents("CALLERS.LOG"));
+  EXPECT_TRUE(disk_.held_names().empty());
+  EXPECT_EQ(0u, disk_.open_count());
+  // Any other file is held, then emptied.
+  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {&log.host.identity, 1},
+                    kInputs);
+  EXPECT_EQ(std::vector<std::string>{"OUT"}, disk_.held_names());
+  EXPECT_EQ("", disk_.Contents("OUT"));
+}
+
 TEST_F(FileTableTest, OpenOutputEmptiesAnExistingFile) {
   disk_.SetFile("OUT", "yesterday's list\r\n");
-  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere);
+  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
   EXPECT_EQ("", disk_.Contents("OUT"));
   files_.WriteLine(2, "AB", kHere);
   files_.CloseFile(2, kHere);
@@ -405,7 +441,7 @@ TEST_F(FileTableTest, ANameIsLookedUpOnceAndRememberedForReports) {
 TEST_F(FileTableTest, ReadingAFileOpenForWritingIs70) {
   // A header named as the display file would read back its own lines.
   disk_.SetFile("OUT", "");
-  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere);
+  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
   files_.WriteLine(2, "{NS", kHere);
   EXPECT_EQ(70, ErrorNumberOf([&] {
               files_.OpenInput(files_.Resolve("out", 3), 3, kHere);
@@ -426,7 +462,7 @@ TEST_F(FileTableTest, ShortWriteIs61AndKeepsTheStoredBytes) {
   for (const Case& c : kCases) {
     MemoryFileSystem disk;
     FileTable files(disk);
-    files.OpenOutput(files.Resolve("OUT", 2), 2, kHere);
+    files.OpenOutput(files.Resolve("OUT", 2), 2, kHere, {}, kHere);
     disk.SetFreeSpace(c.free_space);
     EXPECT_EQ(61, ErrorNumberOf([&] { files.WriteLine(2, "ABCDEFG", kHere); }))
         << "free: " << c.free_space;
@@ -437,7 +473,8 @@ TEST_F(FileTableTest, ShortWriteIs61AndKeepsTheStoredBytes) {
 }
 
 TEST_F(FileTableTest, RecordInputCreatesAMissingFileAndReadsWhereAsked) {
-  files_.OpenRecordInput(files_.Resolve("logs\\callers.log", 1), 1, kHere);
+  files_.OpenRecordInput(files_.Resolve("logs\\callers.log", 1), 1, kHere,
+                         kHere);
   EXPECT_TRUE(disk_.Exists("LOGS\\CALLERS.LOG"));
   EXPECT_EQ("", disk_.Contents("LOGS\\CALLERS.LOG"));
   EXPECT_EQ(0, files_.Length(1, kHere));
@@ -447,7 +484,7 @@ TEST_F(FileTableTest, RecordInputCreatesAMissingFileAndReadsWhereAsked) {
   for (int i = 0; i < 100; ++i) log.push_back(static_cast<char>('0' + i % 64));
   disk_.SetFile("CALLERS.LOG", log);
   const std::size_t reads_before = disk_.reads().size();
-  files_.OpenRecordInput(files_.Resolve("CALLERS.LOG", 1), 1, kHere);
+  files_.OpenRecordInput(files_.Resolve("CALLERS.LOG", 1), 1, kHere, kHere);
   EXPECT_EQ(100, files_.Length(1, kHere));
   char record[64];
   EXPECT_EQ(36u, files_.ReadAt(1, 64, record, 64, kHere));
@@ -468,15 +505,15 @@ TEST_F(FileTableTest, CloseOfANumberNotOpenIsNoFailureAndCloseAllClosesAll) {
   files_.CloseFile(7, kHere);
   disk_.SetFile("IN", "x");
   files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
-  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere);
-  files_.OpenRecordInput(files_.Resolve("LOG", 3), 3, kHere);
+  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
+  files_.OpenRecordInput(files_.Resolve("LOG", 3), 3, kHere, kHere);
   files_.CloseAll(kHere);
   EXPECT_EQ(0u, disk_.open_count());
   files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);  // free again
 
   {
     FileTable other(disk_);
-    other.OpenOutput(other.Resolve("OTHER", 1), 1, kHere);
+    other.OpenOutput(other.Resolve("OTHER", 1), 1, kHere, {}, kHere);
   }
   EXPECT_EQ(1u, disk_.open_count());
 }
