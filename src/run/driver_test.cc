@@ -319,5 +319,94 @@ TEST(Driver, NoExceptionEndsTheProgramWithoutAReport) {
   EXPECT_EQ(1, node.terminal.wait_count());
 }
 
+TEST(Driver, TheBoardsTextsComeFromTheEnvironment) {
+  Node node;
+  node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+  node.environment.Set("TOLV_FILE_CREDIT", "\x1b[1mThe Harbour BBS\x1b[0m");
+  node.environment.Set("TOLV_FILE_CONTACT", "");
+  node.environment.Set("TOLV_CONSOLE_CREDIT", "Harbour \xb0 callers");
+  node.environment.Set("TOLV_CONSOLE_CONTACT", "555-0188");
+  EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
+  EXPECT_EQ("{NS\r\nTop\r\n\x1b[1mThe Harbour BBS\x1b[0m\r\n\r\n{PB\r\n",
+            node.disk.Contents("OUT.BBS"));
+  EXPECT_EQ("Harbour \xb0 callers", node.Row(1));
+  EXPECT_EQ("555-0188", node.Row(2));
+}
+
+TEST(Driver, ABadTextEndsTheRunBeforeAnythingIsTouched) {
+  Node node;
+  node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+  node.environment.Set("TOLV_CONSOLE_CONTACT", std::string(80, '-'));
+  EXPECT_EQ(ExitStatus::kUsage, node.RunProgram({"1"}));
+  EXPECT_EQ(
+      "tolv: TOLV_CONSOLE_CONTACT is 80 characters long; a console line "
+      "takes 79 at most\n",
+      node.streams.error());
+  EXPECT_EQ("", node.terminal.written());
+  EXPECT_TRUE(node.disk.reads().empty());
+  EXPECT_TRUE(node.disk.changed_names().empty());
+}
+
+TEST(Driver, NoConsoleDrawsNothingAndTellsAFailureOnStandardError) {
+  Node node(true, true);
+  EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"--no-console", "1"}));
+  EXPECT_EQ("", node.terminal.written());
+  EXPECT_EQ(0, node.terminal.bell_count());
+  EXPECT_EQ(
+      "tolv: error 53 at position 102: file not found: configuration "
+      "\"TOLV1.CFG\" (TOLV1.CFG)\n",
+      node.streams.error());
+  // The usage screen too: nothing drawn, the line said.
+  Node usage(true, true);
+  EXPECT_EQ(ExitStatus::kUsage, usage.RunProgram({"--no-console"}));
+  EXPECT_EQ("", usage.terminal.written());
+  EXPECT_EQ("tolv: the node number is missing (see tolv --help)\n",
+            usage.streams.error());
+}
+
+TEST(Driver, TheErrorLineTellsTheLikelyCause) {
+  struct Case {
+    std::string config;
+    std::string line;
+  };
+  const Case kCases[] = {
+      // Line feeds alone join the items: too few of them.
+      {"CALLERS.LOG\nOUT.BBS\nHEAD.TXT\n10\n1\n",
+       "tolv: error 62 at position 104: no data left: configuration "
+       "\"TOLV1.CFG\" (TOLV1.CFG); it has Unix line ends: each line feed "
+       "joins two lines; save it with CR LF\n"},
+      // Too few items, with DOS line ends: no such hint.
+      {"CALLERS.LOG\r\nOUT.BBS\r\n",
+       "tolv: error 62 at position 105: no data left: configuration "
+       "\"TOLV1.CFG\" (TOLV1.CFG)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.config);
+    Node node(false);
+    node.Configure(c.config);
+    EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
+    EXPECT_EQ(c.line, node.streams.error());
+    EXPECT_EQ("E", node.streams.severities());
+  }
+}
+
+TEST(Driver, AGoodRunThatCreatedTheCallerLogSaysSo) {
+  Node node;
+  node.Configure("NEW.LOG,OUT.BBS,HEAD.TXT,10,0");
+  EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
+  EXPECT_TRUE(node.disk.Exists("NEW.LOG"));
+  EXPECT_EQ(
+      "tolv: note: created the caller log \"NEW.LOG\" (NEW.LOG), which did "
+      "not exist\n",
+      node.streams.error());
+  EXPECT_EQ("N", node.streams.severities());
+  // Once it is there, a good run says nothing.
+  Node again;
+  again.Configure("NEW.LOG,OUT.BBS,HEAD.TXT,10,0");
+  again.disk.SetFile("NEW.LOG", "");
+  EXPECT_EQ(ExitStatus::kDone, again.RunProgram({"1"}));
+  EXPECT_EQ("", again.streams.error());
+}
+
 }  // namespace
 }  // namespace run
