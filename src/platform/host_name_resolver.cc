@@ -63,10 +63,12 @@ Start StartOf(std::string_view name, EnvironmentLookup environment) {
     }
     // "C:NAME" lies in the drive's root too: a DOS program's current
     // directory on a drive it has not changed.
-    return {root, name.substr(2)};
+    return {root, name.substr(2), ErrorNumber::kNone, {}};
   }
-  if (!name.empty() && IsSeparator(name[0])) return {"/", name};
-  return {{}, name};
+  if (!name.empty() && IsSeparator(name[0])) {
+    return {"/", name, ErrorNumber::kNone, {}};
+  }
+  return {{}, name, ErrorNumber::kNone, {}};
 }
 
 // The first entry of `directory` in byte order that differs from `part`
