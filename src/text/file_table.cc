@@ -200,6 +200,11 @@ long double FileTable::ReadNumber(int file_number, Position where) {
   return ReadNumberFrom(FindFor(file_number, Mode::kInput, where).input, where);
 }
 
+std::string FileTable::ReadNumberText(int file_number, Position where) {
+  return ReadNumberTextFrom(FindFor(file_number, Mode::kInput, where).input,
+                            where);
+}
+
 bool FileTable::AtEnd(int file_number, Position where) {
   return IsAtEnd(FindFor(file_number, Mode::kInput, where).input, where);
 }

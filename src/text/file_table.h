@@ -62,6 +62,8 @@ class FileTable {
 
   /// The last name looked up for `file_number`; null when there is none.
   const FileName* NameOf(int file_number) const;
+  /// The file system the table opens its files in.
+  platform::FileSystem& file_system() { return file_system_; }
   /// Where relative host paths start, for reports (FileSystem).
   std::string_view WorkingDirectory() {
     return file_system_.WorkingDirectory();
@@ -113,6 +115,8 @@ class FileTable {
 
   /// The next numeric item, converted as TextValue converts a text.
   long double ReadNumber(int file_number, Position where);
+  /// The text that ReadNumber would convert, consumed as it consumes it.
+  std::string ReadNumberText(int file_number, Position where);
 
   /// Whether the data is used up: nothing left, or a 1Ah next.  Consumes
   /// nothing.

@@ -11,6 +11,7 @@
 #include "failure/failure_for_tests.h"
 #include "platform/memory_file_system.h"
 #include "text/text.h"
+#include "text/text_value.h"
 
 namespace text {
 namespace {
@@ -64,6 +65,17 @@ class FileTableTest : public ::testing::Test {
     }
     files_.CloseFile(1, kHere);
     return numbers;
+  }
+
+  std::vector<std::string> NumberTexts(const std::string& contents) {
+    disk_.SetFile("IN", contents);
+    files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+    std::vector<std::string> texts;
+    while (!files_.AtEnd(1, kHere) && texts.size() < 100) {
+      texts.push_back(files_.ReadNumberText(1, kHere));
+    }
+    files_.CloseFile(1, kHere);
+    return texts;
   }
 
   MemoryFileSystem disk_;
@@ -146,6 +158,31 @@ TEST_F(FileTableTest, ReadsNumbersSeparatedByCommasSpacesOrLineEnds) {
   for (const Case& c : kCases) {
     EXPECT_EQ(c.numbers, Numbers(c.contents))
         << "contents: " << Shown(c.contents);
+  }
+}
+
+TEST_F(FileTableTest, NumberTextIsWhatTheNumberIsReadFrom) {
+  struct Case {
+    std::string contents;
+    std::vector<std::string> texts;
+  };
+  const std::string kZeros(254, '0');
+  const Case kCases[] = {
+      {"1O\r\n", {"1O"}},
+      {"10 20\r\n", {"10", "20"}},
+      {"10,,20\r\n", {"10", "", "20"}},
+      {"1\t2\n3\r\n", {"123"}},
+      {"\"5\"\r\n", {"\"5\""}},
+      {"7\0328", {"7"}},
+      {kZeros + "78\r\n", {kZeros + "7", "8"}},
+  };
+  for (const Case& c : kCases) {
+    const std::vector<std::string> texts = NumberTexts(c.contents);
+    EXPECT_EQ(c.texts, texts) << "contents: " << Shown(c.contents);
+    // Read the same way as the numbers themselves.
+    std::vector<long double> values;
+    for (const std::string& text : texts) values.push_back(TextValue(text));
+    EXPECT_EQ(Numbers(c.contents), values) << "contents: " << Shown(c.contents);
   }
 }
 

@@ -98,6 +98,10 @@ std::string ReadItemFrom(InputBuffer& input, Position where) {
 }
 
 long double ReadNumberFrom(InputBuffer& input, Position where) {
+  return TextValue(ReadNumberTextFrom(input, where));
+}
+
+std::string ReadNumberTextFrom(InputBuffer& input, Position where) {
   BeginItem(input, where);
   std::string collected;
   for (int c = input.Peek(where); c != kNoByte && c != kEndOfData;
@@ -115,7 +119,7 @@ long double ReadNumberFrom(InputBuffer& input, Position where) {
     if (c != kTab && c != kLineFeed) collected.push_back(static_cast<char>(c));
     input.Consume();
   }
-  return TextValue(collected);
+  return collected;
 }
 
 bool IsAtEnd(InputBuffer& input, Position where) {

@@ -26,6 +26,11 @@ std::string ReadItemFrom(InputBuffer& input, Position where);
 /// The next numeric item; 0 when it holds no number.  No data left: 62.
 long double ReadNumberFrom(InputBuffer& input, Position where);
 
+/// The text of the next numeric item as it is collected for the
+/// conversion (tabs and line feeds dropped, at most 255 bytes), so that a
+/// check can tell what the number was read from.  No data left: 62.
+std::string ReadNumberTextFrom(InputBuffer& input, Position where);
+
 /// Whether the data is used up: nothing left, or a 1Ah next.  Consumes
 /// nothing.
 bool IsAtEnd(InputBuffer& input, Position where);
