@@ -78,6 +78,10 @@ inline bool AreTheSameFile(const HostName& name, const HostName& other) {
          last_part(name.path) == last_part(other.path);
 }
 
+/// How a file is to be written: in place (OpenForWriting, or the creation
+/// of a missing caller log by OpenForReading), or whole (ReplaceWhole).
+enum class WriteKind { kInPlace, kWhole };
+
 struct OpenedFile {
   int handle = -1;
   FileKind kind = FileKind::kDisk;
@@ -118,6 +122,15 @@ class FileSystem {
   /// symbolic link that appeared since the lookup.
   virtual ErrorNumber OpenForWriting(const HostName& name,
                                      OpenedFile* file) = 0;
+
+  /// What writing `name` as `kind` would meet, told without opening,
+  /// creating, holding or changing anything: kNone when the file may be
+  /// written (or, missing, created in its directory; replaced whole, a
+  /// disk file is a new one in its directory), otherwise the refusal the
+  /// open would give as far as the file's kind and permissions tell it.
+  /// Whether a pipe has a reader is not told: only its permissions are
+  /// asked.
+  virtual ErrorNumber MayWrite(const HostName& name, WriteKind kind) = 0;
 
   /// Holds a disk file open for writing against every other run that holds
   /// it, until it is closed.  While another run has it, waits for it a

@@ -173,6 +173,34 @@ ErrorNumber HostFileSystem::OpenForWriting(const HostName& name,
   return Open(name, O_WRONLY, true, file);
 }
 
+ErrorNumber HostFileSystem::MayWrite(const HostName& name, WriteKind kind) {
+  if (name.refusal != ErrorNumber::kNone) return name.refusal;
+  struct stat status;
+  if (stat(name.path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return ErrorNumber::kAccessRefused;
+    // A disk file replaced whole is a new file renamed into its directory:
+    // the old one's permissions don't matter, the directory's do.
+    if (kind == WriteKind::kInPlace || !S_ISREG(status.st_mode)) {
+      if (const ErrorNumber refusal = Admit(status, true);
+          refusal != ErrorNumber::kNone) {
+        return refusal;
+      }
+      return faccessat(AT_FDCWD, name.path.c_str(), W_OK, AT_EACCESS) == 0
+                 ? ErrorNumber::kNone
+                 : ErrorNumberOf(errno, HostCall::kOpen);
+    }
+  } else if (errno != ENOENT) {
+    return ErrorNumberOf(errno, HostCall::kOpen);
+  }
+  // Made (or renamed) in its directory.
+  const std::size_t slash = name.path.find_last_of('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : name.path.substr(0, slash + 1);
+  return faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0
+             ? ErrorNumber::kNone
+             : ErrorNumberOf(errno, HostCall::kCreate);
+}
+
 ErrorNumber HostFileSystem::Hold(int handle) {
   return IsDevice(handle) ? ErrorNumber::kNone : HoldExclusively(handle, wait_);
 }

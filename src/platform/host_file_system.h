@@ -14,6 +14,8 @@
 //   a name taken meanwhile is opened as it is found, not created through.
 // - ReplaceWhole writes a new file beside the old and renames it over the
 //   name; a name that is a device or a pipe is written as it is instead.
+// - MayWrite asks the permissions (faccessat, as the effective user) and
+//   applies the rules an open for writing does, with no open at all.
 // - Hold takes an exclusive flock (platform/host_lock.h), kept until the
 //   file is closed; one that another run holds is waited for up to `wait`,
 //   then refused with kSharingConflict.
@@ -50,6 +52,7 @@ class HostFileSystem final : public FileSystem {
   ErrorNumber OpenForReading(const HostName& name, bool create_if_missing,
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;
+  ErrorNumber MayWrite(const HostName& name, WriteKind kind) override;
   ErrorNumber Hold(int handle) override;
   ErrorNumber ActAsOwnerOf(int handle) override;
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,

@@ -390,6 +390,52 @@ TEST_F(HostFileSystemTest, ReadOnlyFileOpenedForWritingIs75AndKeepsItsContent) {
   }
 }
 
+TEST_F(HostFileSystemTest, TellsWhetherAFileMayBeWrittenWithoutTouchingIt) {
+  Put("DISPLAY.BBS", "yesterday's list\r\n");
+  Put("READONLY.BBS", "kept\r\n");
+  ASSERT_EQ(0, chmod(Path("READONLY.BBS").c_str(), 0444));
+  fs::create_directories(Path("SUB"));
+  const auto may_write = [&](const std::string& name, WriteKind kind) {
+    return static_cast<int>(host_.MayWrite(host_.Resolve(name), kind));
+  };
+  struct Case {
+    std::string name;
+    WriteKind kind;
+    int refusal;
+  };
+  const Case kCases[] = {
+      {DosName("DISPLAY.BBS"), WriteKind::kInPlace, 0},
+      {DosName("NEW.BBS"), WriteKind::kInPlace, 0},
+      {DosName("NODIR/NEW.BBS"), WriteKind::kInPlace, 76},
+      {DosName("SUB"), WriteKind::kInPlace, 75},
+      {DosName("SUB"), WriteKind::kWhole, 75},
+      // Read-only for root too; replaced whole, its directory decides.
+      {DosName("READONLY.BBS"), WriteKind::kInPlace, 75},
+      {DosName("READONLY.BBS"), WriteKind::kWhole, 0},
+      {"C:\\X", WriteKind::kInPlace, 68},
+      {"/dev/null", WriteKind::kInPlace, 0},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.refusal, may_write(c.name, c.kind)) << c.name;
+  }
+  // Another user may write neither root's file nor in root's directory.
+  if (geteuid() == 0) {
+    ASSERT_EQ(0, chmod(dir_.c_str(), 0755));
+    const int code = InChild([&] {
+      if (setgid(65534) != 0 || setuid(65534) != 0) return 99;
+      // One bit for each refusal with 75: an exit code has 8 bits.
+      return (may_write(DosName("DISPLAY.BBS"), WriteKind::kInPlace) == 75) |
+             (may_write(DosName("NEW.BBS"), WriteKind::kInPlace) == 75) << 1 |
+             (may_write(DosName("DISPLAY.BBS"), WriteKind::kWhole) == 75) << 2;
+    });
+    EXPECT_EQ(7, code);
+  }
+  // Nothing was made, emptied or changed.
+  EXPECT_EQ((std::set<std::string>{"DISPLAY.BBS", "READONLY.BBS", "SUB"}),
+            Listing(""));
+  EXPECT_EQ("yesterday's list\r\n", Get("DISPLAY.BBS"));
+}
+
 // The environment the drive tests give the host file system.
 std::map<std::string, std::string>& TestEnvironment() {
   static std::map<std::string, std::string> variables;

@@ -124,6 +124,11 @@ ErrorNumber MemoryFileSystem::OpenForWriting(const HostName& name,
   return Open(name, true, true, file);
 }
 
+ErrorNumber MemoryFileSystem::MayWrite(const HostName& name, WriteKind) {
+  if (name.refusal != ErrorNumber::kNone) return name.refusal;
+  return Refusal(name.path);
+}
+
 ErrorNumber MemoryFileSystem::ReplaceWhole(const HostName& name,
                                            std::string_view bytes) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;

@@ -94,6 +94,8 @@ class MemoryFileSystem final : public FileSystem {
   ErrorNumber OpenForReading(const HostName& name, bool create_if_missing,
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;
+  /// What FailOpensOf says of the name; nothing else is refused here.
+  ErrorNumber MayWrite(const HostName& name, WriteKind kind) override;
   /// Notes the hold; nothing else holds a file here.
   ErrorNumber Hold(int handle) override;
   /// Notes whose identity was taken; the process stays as it is.
