@@ -54,6 +54,7 @@ struct HostName {
   std::string refusal_detail;
   bool exists = false;  // something is there now (then `identity` is set)
   bool is_disk_file = false;
+  bool is_directory = false;  // neither a disk file nor a pipe or device
   FileIdentity identity;
   FileIdentity directory;  // where it would be made, when it doesn't exist
 };

@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "failure/failure_for_tests.h"
 #include "platform/host_process.h"
@@ -430,9 +431,20 @@ TEST_F(HostFileSystemTest, TellsWhetherAFileMayBeWrittenWithoutTouchingIt) {
     });
     EXPECT_EQ(7, code);
   }
+  // What is there is told apart: a directory, a disk file, a pipe.
+  ASSERT_EQ(0, mkfifo(Path("FIFO").c_str(), 0644));
+  EXPECT_EQ(0, may_write(DosName("FIFO"), WriteKind::kInPlace));
+  for (const auto& [name, is_disk_file, is_directory] :
+       {std::tuple{"SUB", false, true}, std::tuple{"DISPLAY.BBS", true, false},
+        std::tuple{"FIFO", false, false}}) {
+    const HostName found = host_.Resolve(DosName(name));
+    EXPECT_EQ(is_disk_file, found.is_disk_file) << name;
+    EXPECT_EQ(is_directory, found.is_directory) << name;
+  }
   // Nothing was made, emptied or changed.
-  EXPECT_EQ((std::set<std::string>{"DISPLAY.BBS", "READONLY.BBS", "SUB"}),
-            Listing(""));
+  EXPECT_EQ(
+      (std::set<std::string>{"DISPLAY.BBS", "FIFO", "READONLY.BBS", "SUB"}),
+      Listing(""));
   EXPECT_EQ("yesterday's list\r\n", Get("DISPLAY.BBS"));
 }
 

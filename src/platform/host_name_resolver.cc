@@ -177,6 +177,7 @@ std::string NoteWhatIsThere(Part part, HostName* host) {
   }
   host->exists = true;
   host->is_disk_file = S_ISREG(status.st_mode);
+  host->is_directory = S_ISDIR(status.st_mode);
   host->identity = IdentityOf(status);
   return std::move(part.path);
 }
@@ -234,6 +235,7 @@ HostName ResolveWrittenPath(std::string_view path) {
   if (stat(host.path.c_str(), &status) == 0) {
     host.exists = true;
     host.is_disk_file = S_ISREG(status.st_mode);
+    host.is_directory = S_ISDIR(status.st_mode);
     host.identity = IdentityOf(status);
   } else {
     NoteWhereItWouldBe(std::string(DirectoryOf(host.path)), &host);
