@@ -24,10 +24,13 @@ std::string ConfigFileName(std::string_view node_number);
 /// count, each number stored in single precision as it is read.  Run by
 /// root, the run takes the identity of the file's owner once it is open
 /// (FileSystem::ActAsOwnerOf), before anything else is looked up or opened.
-/// `*read`, when given, is set to the file that was read.
+/// `*read`, when given, is set to the file that was read; `*items`, when
+/// given, gets the text of each item as it is read (of a number, the text
+/// it is converted from), so that after a failure it holds those before.
 RunConfig ReadNodeConfig(text::FileTable& files,
                          const text::FileName& config_file,
-                         platform::FileIdentity* read = nullptr);
+                         platform::FileIdentity* read = nullptr,
+                         std::vector<std::string>* items = nullptr);
 
 }  // namespace run
 

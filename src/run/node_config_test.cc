@@ -100,6 +100,29 @@ TEST_F(NodeConfigTest, FailsWhereTheFileFallsShort) {
   EXPECT_EQ(53, ErrorNumberOf([&] { ReadConfig("TOLV2.CFG"); }));
 }
 
+TEST_F(NodeConfigTest, KeepsTheTextOfEachItemAsReadUpToAFailure) {
+  struct Case {
+    const char* contents;
+    std::vector<std::string> items;
+  };
+  const Case kCases[] = {
+      {"L,D,H,1O, TWO\r\n", {"L", "D", "H", "1O", "TWO"}},
+      {"L\nD\nH\n10\n2\n", {"LDH102"}},
+      {"L,D,H,1E39,2", {"L", "D", "H", "1E39"}},
+      {"L\r\nD\r\n", {"L", "D"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.contents);
+    file_system_.SetFile("TOLV1.CFG", c.contents);
+    std::vector<std::string> items;
+    FailureOf([&] {
+      ReadNodeConfig(files_, files_.Resolve("TOLV1.CFG", 1), nullptr, &items);
+    });
+    files_.CloseAllQuietly();
+    EXPECT_EQ(c.items, items);
+  }
+}
+
 TEST_F(NodeConfigTest, StoresTheLargestNumbersThatFit) {
   EXPECT_EQ(3.4028234663852886e38f,
             Read("1", "L,D,H,3.4028235E38,1E9999").CallerCount);
