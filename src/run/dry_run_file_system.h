@@ -1,0 +1,103 @@
+// The file system of a run that changes nothing, for a check of a node's
+// set-up: the run's steps read the host's files through it, and what they
+// would write stays in memory.
+//
+// - Disk files are read from the host, where they are.
+// - An open for writing opens nothing on the host: once the host says the
+//   file may be written (FileSystem::MayWrite), the run writes a file in
+//   memory that stands for it, with the host file's identity when there is
+//   one, so that the run's guards compare files as they would.  Holding,
+//   cutting and writing touch only that file; ReplaceWhole keeps nothing.
+// - A missing file opened with create_if_missing (the caller log) is not
+//   made: the run reads an empty file in memory, created as far as it can
+//   tell.
+// - A pipe or a device is never opened, so that nothing waits and no other
+//   program sees an end of its pipe: it reads as empty and takes whatever
+//   is written, and its path is noted (passed_over).
+#ifndef SRC_RUN_DRY_RUN_FILE_SYSTEM_H_
+#define SRC_RUN_DRY_RUN_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace run {
+
+class DryRunFileSystem final : public platform::FileSystem {
+ public:
+  /// `host` must outlive this.
+  explicit DryRunFileSystem(platform::FileSystem& host) : host_(host) {}
+  /// Closes what the host still has open.
+  ~DryRunFileSystem() override;
+  DryRunFileSystem(const DryRunFileSystem&) = delete;
+  DryRunFileSystem& operator=(const DryRunFileSystem&) = delete;
+
+  /// The host paths of the pipes and devices that a run would have read or
+  /// written, each once, in the order met.
+  const std::vector<std::string>& passed_over() const { return passed_over_; }
+
+  platform::HostName Resolve(std::string_view name) override {
+    return host_.Resolve(name);
+  }
+  platform::HostName ResolveAsWritten(std::string_view path) override {
+    return host_.ResolveAsWritten(path);
+  }
+  ErrorNumber ReplaceWhole(const platform::HostName& name,
+                           std::string_view bytes) override;
+  ErrorNumber OpenForReading(const platform::HostName& name,
+                             bool create_if_missing,
+                             platform::OpenedFile* file) override;
+  ErrorNumber OpenForWriting(const platform::HostName& name,
+                             platform::OpenedFile* file) override;
+  ErrorNumber MayWrite(const platform::HostName& name,
+                       platform::WriteKind kind) override {
+    return host_.MayWrite(name, kind);
+  }
+  ErrorNumber Hold(int handle) override;
+  /// Of a host file: as the host does it (a run as root goes on with the
+  /// rights of the configuration's owner, so that the check finds what
+  /// the run would); of a file in memory, nothing.
+  ErrorNumber ActAsOwnerOf(int handle) override;
+  ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
+                     std::size_t size, std::size_t* bytes_read) override;
+  ErrorNumber Write(int handle, std::string_view bytes,
+                    std::size_t* bytes_written) override;
+  ErrorNumber Truncate(int handle, std::int64_t length) override;
+  ErrorNumber Length(int handle, std::int64_t* length) override;
+  ErrorNumber Close(int handle) override;
+  std::string_view WorkingDirectory() override {
+    return host_.WorkingDirectory();
+  }
+
+ private:
+  struct Handle {
+    int host_handle = -1;  // a host file open for reading; -1: in memory
+    platform::FileKind kind = platform::FileKind::kDisk;
+    std::string bytes;  // of a file in memory
+    std::int64_t position = 0;
+  };
+
+  // Opens a file in memory for `name`: a pipe or a device as itself, a file
+  // that exists with its identity, a missing one as a new file.
+  ErrorNumber OpenInMemory(const platform::HostName& name,
+                           platform::OpenedFile* file);
+  int Add(Handle handle);
+  Handle* Find(int handle);
+  // Whether `name` is a pipe or a device, noted as passed over if so.
+  bool PassesOver(const platform::HostName& name);
+
+  platform::FileSystem& host_;
+  std::map<int, Handle> handles_;
+  int next_handle_ = 1;
+  std::uint64_t next_inode_ = 1;
+  std::vector<std::string> passed_over_;
+};
+
+}  // namespace run
+
+#endif  // SRC_RUN_DRY_RUN_FILE_SYSTEM_H_

@@ -1,0 +1,145 @@
+#include "run/dry_run_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "failure/failure_for_tests.h"
+#include "platform/memory_file_system.h"
+#include "platform/recording_standard_streams.h"
+#include "platform/recording_terminal.h"
+#include "run/node_run.h"
+#include "text/file_table.h"
+
+namespace run {
+namespace {
+
+std::string Logon(const std::string& name) {
+  std::string record = name + " on at 01:02:03 from TOWN,  2400 BAUD,N";
+  record.resize(64, ' ');
+  return record;
+}
+
+// A node on a disk in memory: its configuration, header and caller log.
+void MakeNode(platform::MemoryFileSystem& disk, const std::string& config) {
+  disk.SetFile("TOLV1.CFG", config);
+  disk.SetFile("HEAD.TXT", "Top\r\n");
+  // Each logon followed by the record that continues it.
+  disk.SetFile("CALLERS.LOG", Logon("AL") + std::string(64, ' ') + Logon("BO"));
+}
+
+// The node's steps on `files`; the failure, if any.
+std::optional<RunFailure> RunSteps(text::FileTable& files,
+                                   NodeRunRecord* record,
+                                   CommandLine command_line = {}) {
+  platform::RecordingTerminal terminal;
+  console::Console console(terminal);
+  console.DrawNothing();
+  return FailureOf([&] {
+    RunNode(command_line, "1", std::string(80, ' '), BoardTexts{}, files,
+            console, record);
+  });
+}
+
+TEST(DryRunFileSystem, TakesTheRunsStepsAndChangesNothing) {
+  platform::MemoryFileSystem real_disk;
+  MakeNode(real_disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+  real_disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+  text::FileTable real_files(real_disk);
+  NodeRunRecord run;
+  ASSERT_FALSE(RunSteps(real_files, &run));
+
+  platform::MemoryFileSystem disk;
+  MakeNode(disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+  disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+  DryRunFileSystem dry(disk);
+  text::FileTable files(dry);
+  NodeRunRecord check;
+  ASSERT_FALSE(RunSteps(files, &check));
+
+  // What a run lists, read where a run reads it.
+  ASSERT_EQ(2u, check.listed.size());
+  ASSERT_EQ(run.listed.size(), check.listed.size());
+  for (std::size_t i = 0; i < run.listed.size(); ++i) {
+    EXPECT_EQ(run.listed[i].text, check.listed[i].text);
+  }
+  EXPECT_EQ(run.config_items, check.config_items);
+  // Nothing written, cut, made or held, and every host file closed.
+  EXPECT_TRUE(disk.changed_names().empty());
+  EXPECT_TRUE(disk.writes().empty());
+  EXPECT_TRUE(disk.held_names().empty());
+  EXPECT_EQ("yesterday's list\r\n", disk.Contents("OUT.BBS"));
+  EXPECT_EQ(0u, disk.open_count());
+  EXPECT_TRUE(dry.passed_over().empty());
+}
+
+TEST(DryRunFileSystem, AMissingLogIsReadAsEmptyAndNotMade) {
+  platform::MemoryFileSystem disk;
+  MakeNode(disk, "NEW.LOG,OUT.BBS,HEAD.TXT,10,1");
+  DryRunFileSystem dry(disk);
+  text::FileTable files(dry);
+  NodeRunRecord check;
+  ASSERT_FALSE(RunSteps(files, &check));
+  EXPECT_TRUE(check.listed.empty());
+  EXPECT_TRUE(files.WasCreated(1));
+  EXPECT_FALSE(disk.Exists("NEW.LOG"));
+  EXPECT_FALSE(disk.Exists("OUT.BBS"));
+  EXPECT_TRUE(disk.changed_names().empty());
+
+  // Where the log could not be made, the run fails as it would.
+  disk.FailOpensOf("NEW.LOG", ErrorNumber::kAccessRefused);
+  text::FileTable refused(dry);
+  const std::optional<RunFailure> failure = RunSteps(refused, &check);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(75, failure->error_number);
+  EXPECT_EQ(static_cast<int>(Position::kLogOpen), failure->program_position);
+}
+
+TEST(DryRunFileSystem, RefusesWhatTheHostWouldRefuseWithoutOpeningIt) {
+  for (const char* refused : {"OUT.BBS", "WEB.JSON"}) {
+    SCOPED_TRACE(refused);
+    platform::MemoryFileSystem disk;
+    MakeNode(disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+    disk.FailOpensOf(refused, ErrorNumber::kAccessRefused);
+    DryRunFileSystem dry(disk);
+    text::FileTable files(dry);
+    NodeRunRecord check;
+    CommandLine command_line;
+    command_line.json_file = "WEB.JSON";
+    std::optional<RunFailure> failure = RunSteps(files, &check, command_line);
+    if (!failure) {
+      platform::RecordingStandardStreams streams;
+      failure = FailureOf([&] {
+        WriteJsonList(command_line, "1", check.listed, files, streams);
+      });
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(75, failure->error_number);
+    EXPECT_FALSE(disk.Exists("WEB.JSON"));
+    EXPECT_TRUE(disk.changed_names().empty());
+  }
+}
+
+TEST(DryRunFileSystem, APipeOrDeviceIsNeverRead) {
+  platform::MemoryFileSystem disk;
+  MakeNode(disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+  disk.SetDevice("HEAD.TXT", "Top\r\n");
+  disk.SetDevice("OUT.BBS", "");
+  DryRunFileSystem dry(disk);
+  text::FileTable files(dry);
+  NodeRunRecord check;
+  ASSERT_FALSE(RunSteps(files, &check));
+  for (const platform::MemoryFileSystem::Read& read : disk.reads()) {
+    EXPECT_NE("HEAD.TXT", read.name);
+  }
+  EXPECT_EQ("Top\r\n", disk.Contents("HEAD.TXT"));
+  EXPECT_EQ((std::vector<std::string>{"HEAD.TXT", "OUT.BBS"}),
+            dry.passed_over());
+  EXPECT_EQ(2u, check.listed.size());
+  EXPECT_TRUE(disk.changed_names().empty());
+}
+
+}  // namespace
+}  // namespace run
