@@ -13,6 +13,10 @@ const char kHelpText[] =
     "in the current directory.\n"
     "\n"
     "Options:\n"
+    "  --check        check the node's set-up and say what a run would do,\n"
+    "                 one finding a line on standard output; changes nothing\n"
+    "                 (exit status 1 when a run would fail or a finding looks\n"
+    "                 like a mistake)\n"
     "  --hide NAME    leave the caller NAME out of the list (letter case\n"
     "                 ignored; may be given more than once; also --hide=NAME)\n"
     "  --json FILE    after a good run, write the list to FILE as JSON, whole\n"
@@ -103,6 +107,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (argument == "--no-console") {
       command_line.is_console_drawn = false;
+      continue;
+    }
+    if (argument == "--check") {
+      command_line.action = CommandLine::Action::kCheck;
       continue;
     }
     bool is_valued = false;

@@ -18,6 +18,7 @@ namespace run {
 struct CommandLine {
   enum class Action {
     kRun,      // the run (the usage screen when the node number is empty)
+    kCheck,    // --check: a check of the node's set-up that changes nothing
     kHelp,     // --help, -h
     kVersion,  // --version, -V
     kRefused,  // an unknown or incomplete option: `refusal` says which

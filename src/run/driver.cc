@@ -6,6 +6,7 @@
 #include "build_texts.h"
 #include "run/board_texts.h"
 #include "run/command_line.h"
+#include "run/node_check.h"
 #include "run/node_config.h"
 #include "run/node_run.h"
 #include "text/text.h"
@@ -50,6 +51,9 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     case CommandLine::Action::kRefused:
       streams.WriteError(command_line.refusal + "\n");
       return ExitStatus::kUsage;
+    case CommandLine::Action::kCheck:
+      return CheckNode(command_line, files.file_system(), console, streams,
+                       environment);
     case CommandLine::Action::kRun:
       break;
   }

@@ -16,7 +16,8 @@ namespace run {
 /// reads of the run.
 enum class ExitStatus {
   kDone = 0,    // a normal run, --help, --version
-  kFailed = 1,  // the run ended through the failure path
+  kFailed = 1,  // the run ended through the failure path; --check found that
+                // a run would, or a likely mistake
   kUsage = 2,   // no node number, an unknown or incomplete option, a bad text
 };
 

@@ -85,10 +85,10 @@ void AppendFileName(const text::FileName& file,
   }
 }
 
-void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
-                      std::string_view working_directory, std::string_view hint,
-                      ReportText* text) {
-  text->Append("tolv: error ");
+void ComposeFailureText(const RunFailure& failure, const text::FileName* file,
+                        std::string_view working_directory,
+                        std::string_view hint, ReportText* text) {
+  text->Append("error ");
   text->AppendNumber(failure.error_number);
   text->Append(" at position ");
   text->AppendNumber(failure.program_position);
@@ -105,6 +105,13 @@ void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
     text->Append("; ");
     text->Append(hint);
   }
+}
+
+void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
+                      std::string_view working_directory, std::string_view hint,
+                      ReportText* text) {
+  text->Append("tolv: ");
+  ComposeFailureText(failure, file, working_directory, hint, text);
   text->EndLine();
 }
 

@@ -38,10 +38,15 @@ std::string_view FailureHint(const RunFailure& failure,
 void AppendFileName(const text::FileName& file,
                     std::string_view working_directory, ReportText* text);
 
-/// The standard-error line, ended by a line feed: "tolv: error N at
-/// position P: meaning", then, when `file` is given and the place has a
-/// role, ": role" and the file (AppendFileName); then "; " and the `hint`
-/// when there is one.
+/// What the failure was: "error N at position P: meaning", then, when
+/// `file` is given and the place has a role, ": role" and the file
+/// (AppendFileName); then "; " and the `hint` when there is one.
+void ComposeFailureText(const RunFailure& failure, const text::FileName* file,
+                        std::string_view working_directory,
+                        std::string_view hint, ReportText* text);
+
+/// The standard-error line: "tolv: ", the failure's text
+/// (ComposeFailureText) and a line feed.
 void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
                       std::string_view working_directory, std::string_view hint,
                       ReportText* text);

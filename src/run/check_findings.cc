@@ -1,0 +1,298 @@
+#include "run/check_findings.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "platform/ascii.h"
+#include "text/line_end_scan.h"
+
+namespace run {
+namespace {
+
+constexpr std::int64_t kRecordSize = 64;
+
+// "caller log: " and the like.
+void BeginLine(FileRole role, ReportText* line) {
+  line->Append(FileRoleName(role));
+  line->Append(": ");
+}
+
+void AppendPath(std::string_view path, std::string_view working_directory,
+                ReportText* line) {
+  if (!path.empty() && path.front() != '/' && !working_directory.empty()) {
+    line->AppendEscaped(working_directory);
+    if (working_directory.back() != '/') line->Append("/");
+  }
+  line->AppendEscaped(path);
+}
+
+// The TOLV_DRIVE_<L> variable a name that begins with a drive letter goes
+// through; empty for any other name.
+std::string DriveVariable(std::string_view given) {
+  if (given.size() < 2 || !platform::IsAsciiLetter(given[0]) ||
+      given[1] != ':') {
+    return {};
+  }
+  return std::string("TOLV_DRIVE_") + platform::UpperAscii(given[0]);
+}
+
+// A pipe or a device, which a check never opens.
+bool IsPipeOrDevice(const platform::HostName& host) {
+  return host.exists && !host.is_disk_file && !host.is_directory;
+}
+
+// Reads an open file to its end into `scan`; the first refusal, if any.
+ErrorNumber ScanFile(platform::FileSystem& files, int handle,
+                     text::LineEndScan* scan) {
+  char buffer[4096];
+  std::int64_t offset = 0;
+  for (;;) {
+    std::size_t count = 0;
+    const ErrorNumber refusal =
+        files.ReadAt(handle, offset, buffer, sizeof buffer, &count);
+    if (refusal != ErrorNumber::kNone || count == 0) return refusal;
+    scan->Take(std::string_view(buffer, count));
+    offset += static_cast<std::int64_t>(count);
+  }
+}
+
+// What the bytes of the configuration or the header tell.
+void DescribeLineEnds(FileRole role, const text::LineEndScan& scan,
+                      Findings* findings) {
+  if (const int joining = scan.joining_line_feeds(); joining > 0) {
+    ReportText line;
+    BeginLine(role, &line);
+    line.AppendNumber(joining);
+    line.Append(joining == 1
+                    ? " line feed has no carriage return before it"
+                    : " line feeds have no carriage return before them");
+    line.Append(
+        ": each such line joins the next into one item; convert the file "
+        "with unix2dos (in the Debian package dos2unix)");
+    findings->Add(line, true);
+  }
+  if (role == FileRole::kHeader && scan.ends_in_spaces()) {
+    ReportText line;
+    BeginLine(role, &line);
+    line.Append("spaces follow its last line end: a run copying it fails with ");
+    AppendError(ErrorNumber::kNoDataLeft, &line);
+    line.Append("; remove them");
+    findings->Add(line);
+  }
+}
+
+void DescribeLength(std::int64_t length, ReportText* line) {
+  if (length == 0) {
+    line->Append(": empty, no records");
+    return;
+  }
+  char digits[24];
+  const auto append = [&](std::int64_t number) {
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    line->Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  };
+  line->Append(": ");
+  append(length);
+  line->Append(" bytes, ");
+  append(length / kRecordSize);
+  line->Append(length / kRecordSize == 1 ? " record" : " records");
+  if (length % kRecordSize != 0) {
+    line->Append(" and ");
+    append(length % kRecordSize);
+    line->Append(" bytes: not a whole number of 64-byte records");
+  }
+}
+
+// A file the run reads: the configuration, the caller log or the header.
+void DescribeInput(FileRole role, const platform::HostName& host,
+                   const CheckContext& context, Findings* findings) {
+  ReportText line;
+  BeginLine(role, &line);
+  if (IsPipeOrDevice(host)) {
+    line.Append("is a pipe or a device: not read by the check");
+    if (role == FileRole::kCallerLog) {
+      line.Append(" (a run finds no records in it)");
+    }
+    findings->Add(line);
+    return;
+  }
+  if (!host.exists && role == FileRole::kCallerLog) {
+    const ErrorNumber refusal =
+        context.files.MayWrite(host, platform::WriteKind::kInPlace);
+    if (refusal == ErrorNumber::kNone) {
+      line.Append(
+          "does not exist: a run creates it empty, the usual sign of a typo "
+          "in its name");
+    } else {
+      line.Append("does not exist, and creating it fails with ");
+      AppendError(refusal, &line);
+    }
+    findings->Add(line, true);
+    return;
+  }
+  platform::OpenedFile file;
+  const ErrorNumber refusal = context.files.OpenForReading(host, false, &file);
+  if (refusal != ErrorNumber::kNone) {
+    line.Append(!host.exists           ? "does not exist: opening it fails with "
+                : host.is_directory ? "is a directory: opening it fails with "
+                                    : "exists, but opening it fails with ");
+    AppendError(refusal, &line);
+    findings->Add(line);
+    return;
+  }
+  line.Append("exists and can be read");
+  text::LineEndScan scan;
+  ErrorNumber read_refusal = ErrorNumber::kNone;
+  if (role == FileRole::kCallerLog) {
+    std::int64_t length = 0;
+    read_refusal = context.files.Length(file.handle, &length);
+    if (read_refusal == ErrorNumber::kNone) DescribeLength(length, &line);
+  } else {
+    read_refusal = ScanFile(context.files, file.handle, &scan);
+  }
+  context.files.Close(file.handle);
+  if (read_refusal != ErrorNumber::kNone) {
+    line.Append(", but reading it fails with ");
+    AppendError(read_refusal, &line);
+  }
+  findings->Add(line);
+  if (role != FileRole::kCallerLog) DescribeLineEnds(role, scan, findings);
+}
+
+// A file the run writes: the display file, or --json's.
+void DescribeOutput(FileRole role, const platform::HostName& host,
+                    platform::WriteKind kind, const CheckContext& context,
+                    ReportText* line) {
+  const ErrorNumber refusal = context.files.MayWrite(host, kind);
+  const bool is_whole = kind == platform::WriteKind::kWhole;
+  if (host.is_directory) {
+    line->Append("is a directory: opening it fails with ");
+  } else if (IsPipeOrDevice(host)) {
+    line->Append("is a pipe or a device: not written by the check");
+    if (role == FileRole::kDisplayFile) {
+      line->Append(" (a run refuses a pipe that nothing reads with ");
+      AppendError(ErrorNumber::kNoSuchDevice, line);
+      line->Append(")");
+    }
+    if (refusal == ErrorNumber::kNone) return;
+    line->Append(", and opening it fails with ");
+  } else if (!host.exists) {
+    line->Append(refusal == ErrorNumber::kNone
+                     ? "does not exist: a run creates it"
+                     : "does not exist, and creating it fails with ");
+  } else if (refusal == ErrorNumber::kNone) {
+    line->Append(is_whole ? "exists and can be replaced"
+                          : "exists and can be written");
+  } else {
+    line->Append(is_whole ? "exists, but replacing it fails with "
+                          : "exists, but opening it for writing fails with ");
+  }
+  if (refusal != ErrorNumber::kNone) AppendError(refusal, line);
+}
+
+}  // namespace
+
+void AppendError(ErrorNumber error, ReportText* line) {
+  line->Append("error ");
+  line->AppendNumber(static_cast<int>(error));
+  line->Append(" (");
+  line->Append(ErrorMeaning(error));
+  line->Append(")");
+}
+
+void Findings::Add(const ReportText& line, bool is_likely_mistake) {
+  text_ += line.view();
+  text_ += '\n';
+  if (is_likely_mistake) ++likely_mistakes_;
+}
+
+void DescribeName(FileRole role, int item, const text::FileName& name,
+                  const CheckContext& context, Findings* findings) {
+  ReportText line;
+  line.Append(FileRoleName(role));
+  if (item != 0) {
+    line.Append(" (item ");
+    line.AppendNumber(item);
+    line.Append(")");
+  }
+  line.Append(": \"");
+  line.AppendEscaped(name.given);
+  line.Append("\"");
+  if (name.name_refusal == ErrorNumber::kBadFileName) {
+    line.Append(
+        " is no file name (empty, or with *, ? or a zero byte): opening it "
+        "fails with ");
+    AppendError(name.name_refusal, &line);
+    findings->Add(line);
+    return;
+  }
+  if (name.name_refusal != ErrorNumber::kNone) {
+    line.Append(" begins with a DOS device name: opening it fails with ");
+    AppendError(name.name_refusal, &line);
+    findings->Add(line);
+    return;
+  }
+  const platform::HostName& host = name.host;
+  line.Append(" comes to ");
+  if (host.path.empty()) {
+    line.Append("no path");
+  } else {
+    AppendPath(host.path, context.working_directory, &line);
+  }
+  if (const std::string variable = DriveVariable(name.given);
+      !variable.empty()) {
+    const char* value = context.environment.Get(variable.c_str());
+    if (!host.refusal_detail.empty()) {
+      line.Append(": ");
+      line.AppendEscaped(host.refusal_detail);
+      if (value != nullptr && value[0] != '\0') {
+        line.Append(" (\"");
+        line.AppendEscaped(value);
+        line.Append("\")");
+      }
+    } else if (value != nullptr) {
+      line.Append(" through ");
+      line.Append(variable);
+      line.Append("=");
+      line.AppendEscaped(value);
+    }
+  }
+  if (host.refusal == ErrorNumber::kPathNotFound) {
+    line.Append(", but a directory on the way does not exist");
+  }
+  if (host.refusal != ErrorNumber::kNone) {
+    line.Append(": opening it fails with ");
+    AppendError(host.refusal, &line);
+  }
+  findings->Add(line);
+}
+
+void DescribeFile(FileRole role, const text::FileName& name,
+                  const CheckContext& context, Findings* findings) {
+  if (name.name_refusal != ErrorNumber::kNone ||
+      name.host.refusal != ErrorNumber::kNone) {
+    return;
+  }
+  if (role != FileRole::kDisplayFile) {
+    DescribeInput(role, name.host, context, findings);
+    return;
+  }
+  ReportText line;
+  BeginLine(role, &line);
+  DescribeOutput(role, name.host, platform::WriteKind::kInPlace, context,
+                 &line);
+  findings->Add(line);
+}
+
+void DescribeJsonFile(const text::FileName& name, const CheckContext& context,
+                      Findings* findings) {
+  ReportText line;
+  line.Append("JSON list (--json): \"");
+  line.AppendEscaped(name.given);
+  line.Append("\" ");
+  DescribeOutput(FileRole::kJsonList, name.host, platform::WriteKind::kWhole,
+                 context, &line);
+  findings->Add(line);
+}
+
+}  // namespace run
