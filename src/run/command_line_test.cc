@@ -43,6 +43,11 @@ TEST(ParseCommandLine, OptionsComeBeforeTheNodeNumber) {
       {{"-V"}, Action::kVersion, {}, {}},
       {{"--no-console", "1"}, Action::kRun, {"1"}, {}},
       {{"-hV"}, Action::kRefused, {}, {}},
+      {{"--check", "1"}, Action::kCheck, {"1"}, {}},
+      {{"--check"}, Action::kCheck, {}, {}},
+      {{"--hide", "A", "--check", "2"}, Action::kCheck, {"2"}, {"A"}},
+      {{"--check", "--help"}, Action::kHelp, {}, {}},
+      {{"1", "--check"}, Action::kRun, {"1", "--check"}, {}},
   };
   for (const Case& c : kCases) {
     const CommandLine got = ParseCommandLine(c.arguments);

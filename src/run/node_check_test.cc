@@ -1,0 +1,305 @@
+#include "run/node_check.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/memory_environment.h"
+#include "platform/memory_file_system.h"
+#include "platform/recording_standard_streams.h"
+#include "platform/recording_terminal.h"
+#include "run/failure_path.h"
+
+namespace run {
+namespace {
+
+std::string Record(const std::string& text) {
+  std::string record = text;
+  record.resize(64, ' ');
+  return record;
+}
+
+std::string Logon(const std::string& name, const std::string& place) {
+  return Record(name + " on at 21:47:09 from " + place + "  2400 BAUD,N");
+}
+
+// Two callers, each logon with the record that continues it below.
+const std::string kLog = Logon("AL", "TOWN,") + Record("") +
+                         Logon("BO", "CITY,") + Record("");
+
+const char kGoodConfig[] = "CALLERS.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n";
+
+// A node on a disk in memory, checked as main runs the program.
+struct Node {
+  Node() {
+    disk.SetFile("TOLV1.CFG", kGoodConfig);
+    disk.SetFile("HEAD.TXT", "Top\r\n");
+    disk.SetFile("CALLERS.LOG", kLog);
+  }
+
+  ExitStatus Program(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    return RunAndReport(argv, files, console, streams, environment);
+  }
+  ExitStatus Check() { return Program({"--check", "1"}); }
+
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::istringstream output(streams.output());
+    for (std::string line; std::getline(output, line);) lines.push_back(line);
+    return lines;
+  }
+  bool Says(const std::string& line) const {
+    for (const std::string& said : Lines()) {
+      if (said == line) return true;
+    }
+    return false;
+  }
+
+  platform::MemoryFileSystem disk;
+  platform::RecordingTerminal terminal;
+  platform::RecordingStandardStreams streams;
+  platform::MemoryEnvironment environment;
+  console::Console console{terminal};
+  text::FileTable files{disk};
+};
+
+const std::string kAlLine =
+    "AL                       21:47:09   TOWN                    2400 BAUD";
+const std::string kBoLine =
+    "BO                       21:47:09   CITY                    2400 BAUD";
+
+TEST(NodeCheck, SaysWhatARunWouldReadAndListAndChangesNothing) {
+  Node node;
+  node.disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+  EXPECT_EQ(ExitStatus::kDone, node.Check());
+  const std::vector<std::string> want = {
+      "configuration: \"TOLV1.CFG\" comes to TOLV1.CFG",
+      "configuration: exists and can be read",
+      "caller log (item 1): \"CALLERS.LOG\" comes to CALLERS.LOG",
+      "caller log: exists and can be read: 256 bytes, 4 records",
+      "display file (item 2): \"OUT.BBS\" comes to OUT.BBS",
+      "display file: exists and can be written",
+      "header (item 3): \"HEAD.TXT\" comes to HEAD.TXT",
+      "header: exists and can be read",
+      "caller count (item 4): 10: a run lists up to 11 lines",
+      "blank-line count (item 5): 2",
+      "listed: " + kBoLine,
+      "listed: " + kAlLine,
+      "summary: a run would succeed and list 2 lines",
+  };
+  EXPECT_EQ(want, node.Lines());
+  EXPECT_EQ("", node.streams.error());
+  // No console drawn, no bell; nothing written, made, held or left open.
+  EXPECT_EQ("", node.terminal.written());
+  EXPECT_EQ(0, node.terminal.bell_count());
+  EXPECT_TRUE(node.disk.changed_names().empty());
+  EXPECT_TRUE(node.disk.writes().empty());
+  EXPECT_TRUE(node.disk.held_names().empty());
+  EXPECT_EQ(0u, node.disk.open_count());
+  EXPECT_EQ("yesterday's list\r\n", node.disk.Contents("OUT.BBS"));
+
+  // A run then lists what the check said it would.
+  Node run;
+  run.disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+  ASSERT_EQ(ExitStatus::kDone, run.Program({"1"}));
+  EXPECT_EQ(0u, run.disk.Contents("OUT.BBS").find("{NS\r\nTop\r\n" + kBoLine +
+                                                 "\r\n" + kAlLine + "\r\n"));
+}
+
+TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
+  struct Case {
+    const char* what;
+    std::string config;
+    std::string header;
+    std::string log;
+    ExitStatus status;
+    std::vector<std::string> lines;  // among what it says
+  };
+  const Case kCases[] = {
+      {"a typo in the log's name",
+       "CALERS.LOG,OUT.BBS,HEAD.TXT,10,2",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"caller log: does not exist: a run creates it empty, the usual sign "
+        "of a typo in its name",
+        "summary: a run would succeed and list nothing; but 1 finding above "
+        "looks like a mistake"}},
+      {"Unix line ends",
+       "CALLERS.LOG\nOUT.BBS\nHEAD.TXT\n10\n2\n",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"configuration: 4 line feeds have no carriage return before them: "
+        "each such line joins the next into one item; convert the file with "
+        "unix2dos (in the Debian package dos2unix)",
+        "display file (item 2): missing, as the configuration ends before "
+        "it: reading it fails with error 62 (no data left)",
+        "summary: a run would fail with error 62 at position 104: no data "
+        "left: configuration \"TOLV1.CFG\" (TOLV1.CFG); it has Unix line "
+        "ends: each line feed joins two lines; save it with CR LF"}},
+      {"a header with a bare line feed",
+       kGoodConfig,
+       "Top\nMore\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"header: 1 line feed has no carriage return before it: each such "
+        "line joins the next into one item; convert the file with unix2dos "
+        "(in the Debian package dos2unix)",
+        "summary: a run would succeed and list 2 lines; but 1 finding above "
+        "looks like a mistake"}},
+      {"a count that isn't a number",
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,1O,TWO",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"caller count (item 4): \"1O\" reads as 1: a run lists up to 2 lines",
+        "blank-line count (item 5): \"TWO\" reads as 0"}},
+      {"a count beyond single precision",
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,1E39,2",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"caller count (item 4): \"1E39\" is beyond about 3.4E38: storing it "
+        "fails with error 6 (a number out of range)"}},
+      {"the display file named as the log",
+       "CALLERS.LOG,callers.log,HEAD.TXT,10,2",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"guard: the display file is the caller log: a run refuses it with "
+        "error 70 and leaves it as it is",
+        "summary: a run would fail with error 70 at position 127: the "
+        "display file is the caller log, the configuration or the header: "
+        "display file \"callers.log\" (CALLERS.LOG)"}},
+      {"spaces after the header's last line end",
+       kGoodConfig,
+       "Top\r\n   ",
+       kLog,
+       ExitStatus::kFailed,
+       {"header: spaces follow its last line end: a run copying it fails "
+        "with error 62 (no data left); remove them",
+        "summary: a run would fail with error 62 at position 124: no data "
+        "left: header \"HEAD.TXT\" (HEAD.TXT)"}},
+      {"a log with a partial record",
+       kGoodConfig,
+       "Top\r\n",
+       kLog + "12345678",
+       ExitStatus::kDone,
+       {"caller log: exists and can be read: 264 bytes, 4 records and 8 "
+        "bytes: not a whole number of 64-byte records",
+        "summary: a run would succeed and list 2 lines"}},
+      {"no header",
+       "CALLERS.LOG,OUT.BBS,NOHEAD.TXT,10,2",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"header: does not exist: opening it fails with error 53 (file not "
+        "found)",
+        "summary: a run would fail with error 53 at position 122: file not "
+        "found: header \"NOHEAD.TXT\" (NOHEAD.TXT)"}},
+      {"four items",
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"blank-line count (item 5): missing, as the configuration ends "
+        "before it: reading it fails with error 62 (no data left)"}},
+      {"an empty path",
+       "\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"caller log (item 1): \"\" is no file name (empty, or with *, ? or a "
+        "zero byte): opening it fails with error 64 (a bad file name)",
+        "summary: a run would fail with error 64 at position 201: a bad file "
+        "name: caller log \"\""}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Node node;
+    node.disk.SetFile("TOLV1.CFG", c.config);
+    node.disk.SetFile("HEAD.TXT", c.header);
+    node.disk.SetFile("CALLERS.LOG", c.log);
+    EXPECT_EQ(c.status, node.Check()) << node.streams.output();
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(node.Says(line)) << line << "\nnot in\n"
+                                   << node.streams.output();
+    }
+    EXPECT_EQ(0u, node.Lines().back().find("summary: "));
+    EXPECT_TRUE(node.disk.changed_names().empty());
+    EXPECT_FALSE(node.disk.Exists("CALERS.LOG"));
+    EXPECT_EQ("", node.streams.error());
+  }
+}
+
+TEST(NodeCheck, RefusalsOfTheHostAreTold) {
+  Node node;
+  node.disk.SetFile("OUT.BBS", "kept\r\n");
+  node.disk.FailOpensOf("OUT.BBS", ErrorNumber::kAccessRefused);
+  EXPECT_EQ(ExitStatus::kFailed, node.Check());
+  EXPECT_TRUE(node.Says("display file: exists, but opening it for writing "
+                        "fails with error 75 (access refused)"));
+  EXPECT_TRUE(node.Says("summary: a run would fail with error 75 at position "
+                        "120: access refused: display file \"OUT.BBS\" "
+                        "(OUT.BBS)"));
+
+  Node other;
+  EXPECT_EQ(ExitStatus::kFailed, other.Program({"--check", "2"}));
+  EXPECT_EQ((std::vector<std::string>{
+                "configuration: \"TOLV2.CFG\" comes to TOLV2.CFG",
+                "configuration: does not exist: opening it fails with error "
+                "53 (file not found)",
+                "summary: a run would fail with error 53 at position 102: "
+                "file not found: configuration \"TOLV2.CFG\" (TOLV2.CFG)"}),
+            other.Lines());
+}
+
+TEST(NodeCheck, APipeOrDeviceIsNamedAndNotRead) {
+  Node node;
+  node.disk.SetDevice("HEAD.TXT", "Top\r\n");
+  EXPECT_EQ(ExitStatus::kDone, node.Check());
+  EXPECT_TRUE(node.Says("header: is a pipe or a device: not read by the check"));
+  EXPECT_TRUE(node.Says("summary: a run would succeed and list 2 lines (as far "
+                        "as the check can tell: it opened no pipe or device "
+                        "above)"));
+  for (const platform::MemoryFileSystem::Read& read : node.disk.reads()) {
+    EXPECT_NE("HEAD.TXT", read.name);
+  }
+  EXPECT_EQ("Top\r\n", node.disk.Contents("HEAD.TXT"));
+}
+
+TEST(NodeCheck, HiddenCallersAndTheBoardsTextsApplyAsInARun) {
+  Node node;
+  EXPECT_EQ(ExitStatus::kDone, node.Program({"--hide", "bo", "--check", "1"}));
+  EXPECT_TRUE(node.Says("listed: " + kAlLine));
+  EXPECT_FALSE(node.Says("listed: " + kBoLine));
+
+  Node texts;
+  texts.environment.Set("TOLV_CONSOLE_CREDIT", std::string(80, 'x'));
+  EXPECT_EQ(ExitStatus::kFailed, texts.Check());
+  EXPECT_EQ("board texts: TOLV_CONSOLE_CREDIT is 80 characters long; a "
+            "console line takes 79 at most",
+            texts.Lines().front());
+  EXPECT_EQ("summary: a run would end at once with exit status 2 (see board "
+            "texts above); with that mended, it would succeed and list 2 "
+            "lines",
+            texts.Lines().back());
+}
+
+TEST(NodeCheck, WithoutANodeNumberIsAUsageError) {
+  Node node;
+  EXPECT_EQ(ExitStatus::kUsage, node.Program({"--check", "  "}));
+  EXPECT_EQ("tolv: --check needs a node number (see tolv --help)\n",
+            node.streams.error());
+  EXPECT_EQ("", node.streams.output());
+  EXPECT_EQ("", node.terminal.written());
+  EXPECT_TRUE(node.disk.reads().empty());
+}
+
+}  // namespace
+}  // namespace run
