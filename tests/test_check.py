@@ -1,0 +1,327 @@
+"""tolv --check NODE on a pretend three-node board with DOS drive letters:
+what it says of each node, its exit status, and that it leaves the whole
+board as it was: the same bytes, the same modification times, no new or
+missing file, no lock taken and no pipe opened."""
+import fcntl
+import os
+import stat
+import subprocess
+import threading
+
+import tmux_screen
+import tolv_e2e
+from records import log, logon, record
+from tolv_e2e import CRLF, NodeTest, caller_line, lines
+
+LOG = log(logon("MAX EXAMPLE", "21:47:09", "MAPLEVALE QX", "2400"),
+          record("  Calls: 1"),
+          logon("ODA V. SAMPLE", "08:02:55", "HILLCREST ZZ", "9600", ending=""),
+          record("  Calls: 2"))
+MAX = caller_line("MAX EXAMPLE", "21:47:09", "MAPLEVALE QX", "2400 BAUD")
+ODA = caller_line("ODA V. SAMPLE", "08:02:55", "HILLCREST ZZ", "9600 BAUD MNP")
+HEADER = b'"   Recent callers"\r\n'
+
+
+def crlf(*items):
+    return b"".join(item.encode("latin-1") + CRLF for item in items)
+
+
+class CheckTest(NodeTest):
+    """The board: drive C: in drive_c, with the log, the header and the
+    display files in C:\\BBS, and a directory for each of nodes 1 to 3."""
+
+    def setUp(self):
+        super().setUp()
+        self.drive = os.path.join(self.dir, "drive_c")
+        self.put("drive_c/BBS/CALLERS.LOG", LOG)
+        self.put("drive_c/BBS/HEADER.TXT", HEADER)
+        # Node 1 is set up well; node 2 names the log with a typo; node 3's
+        # configuration was saved with Unix line ends.
+        self.put("node1/TOLV1.CFG", crlf(
+            "C:\\BBS\\CALLERS.LOG", "C:\\BBS\\RECENT1.BBS",
+            "C:\\BBS\\HEADER.TXT", "10", "2"))
+        self.put("node2/TOLV2.CFG", crlf(
+            "C:\\BBS\\CALERS.LOG", "C:\\BBS\\RECENT2.BBS",
+            "C:\\BBS\\HEADER.TXT", "10", "0"))
+        self.put("node3/TOLV3.CFG",
+                 b"C:\\BBS\\CALLERS.LOG\nC:\\BBS\\RECENT3.BBS\n"
+                 b"C:\\BBS\\HEADER.TXT\n10\n2\n")
+
+    def env(self, **variables):
+        env = {name: value for name, value in os.environ.items()
+               if not name.startswith("TOLV_")}
+        env["TOLV_DRIVE_C"] = self.drive
+        env.update(variables)
+        return {name: value for name, value in env.items() if value is not None}
+
+    def tolv(self, node, *args, env=None, user=None):
+        """Runs tolv with `args` in node `node`'s directory, as a board's
+        event would: no terminal, no standard input."""
+        prefix = []
+        if user is not None:
+            prefix = ["setpriv", f"--reuid={user}", f"--regid={user}",
+                      "--clear-groups"]
+        done = subprocess.run(
+            prefix + [tolv_e2e.tolv_path(), *args],
+            cwd=os.path.join(self.dir, f"node{node}"),
+            stdin=subprocess.DEVNULL, capture_output=True,
+            start_new_session=True, env=env or self.env(), timeout=60)
+        return done
+
+    def check(self, node, *options, env=None, user=None):
+        done = self.tolv(node, *options, "--check", str(node), env=env,
+                         user=user)
+        self.assertEqual(b"", done.stderr)
+        return done.returncode, done.stdout.decode("ascii").splitlines()
+
+    def board(self):
+        """Every entry below the board with what a change would show: its
+        kind and mode, its bytes (or where a link leads), its size and its
+        modification time to the nanosecond."""
+        found = {}
+        for root, directories, names in os.walk(self.dir):
+            for name in directories + names:
+                path = os.path.join(root, name)
+                status = os.lstat(path)
+                if stat.S_ISREG(status.st_mode):
+                    with open(path, "rb") as f:
+                        content = f.read()
+                elif stat.S_ISLNK(status.st_mode):
+                    content = os.readlink(path)
+                else:
+                    content = None
+                found[os.path.relpath(path, self.dir)] = (
+                    status.st_mode, status.st_size, status.st_mtime_ns,
+                    status.st_nlink, content)
+        return found
+
+    def path(self, relative):
+        return os.path.join(self.dir, relative)
+
+    def test_a_good_node(self):
+        code, said = self.check(1)
+        bbs = self.path("drive_c/BBS")
+        through = f"through TOLV_DRIVE_C={self.drive}"
+        self.assertEqual([
+            f'configuration: "TOLV1.CFG" comes to {self.path("node1/TOLV1.CFG")}',
+            "configuration: exists and can be read",
+            f'caller log (item 1): "C:\\BBS\\CALLERS.LOG" comes to '
+            f"{bbs}/CALLERS.LOG {through}",
+            "caller log: exists and can be read: 256 bytes, 4 records",
+            f'display file (item 2): "C:\\BBS\\RECENT1.BBS" comes to '
+            f"{bbs}/RECENT1.BBS {through}",
+            "display file: does not exist: a run creates it",
+            f'header (item 3): "C:\\BBS\\HEADER.TXT" comes to '
+            f"{bbs}/HEADER.TXT {through}",
+            "header: exists and can be read",
+            "caller count (item 4): 10: a run lists up to 11 lines",
+            "blank-line count (item 5): 2",
+            f"listed: {ODA}",
+            f"listed: {MAX}",
+            "summary: a run would succeed and list 2 lines",
+        ], said)
+        self.assertEqual(0, code)
+        # A run then lists what the check said it would.
+        done = self.tolv(1, "1")
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+        with open(self.path("drive_c/BBS/RECENT1.BBS"), "rb") as f:
+            self.assertTrue(f.read().startswith(
+                lines("{NS", "   Recent callers", ODA, MAX, "", "")))
+
+    def test_a_typo_in_the_logs_path(self):
+        code, said = self.check(2)
+        self.assertEqual(1, code)
+        self.assertIn(
+            f'caller log (item 1): "C:\\BBS\\CALERS.LOG" comes to '
+            f'{self.path("drive_c/BBS/CALERS.LOG")} through '
+            f"TOLV_DRIVE_C={self.drive}", said)
+        self.assertIn("caller log: does not exist: a run creates it empty, "
+                      "the usual sign of a typo in its name", said)
+        self.assertEqual("summary: a run would succeed and list nothing; but "
+                         "1 finding above looks like a mistake", said[-1])
+        self.assertFalse(os.path.exists(self.path("drive_c/BBS/CALERS.LOG")))
+
+    def test_unix_line_ends(self):
+        code, said = self.check(3)
+        self.assertEqual(1, code)
+        self.assertIn("configuration: 4 line feeds have no carriage return "
+                      "before them: each such line joins the next into one "
+                      "item; convert the file with unix2dos (in the Debian "
+                      "package dos2unix)", said)
+        # The line feeds were dropped: the five lines made one item.
+        self.assertTrue(said[3].startswith(
+            'caller log (item 1): "C:\\BBS\\CALLERS.LOGC:\\BBS\\RECENT3.BBS'
+            'C:\\BBS\\HEADER.TXT102" comes to '), said[3])
+        self.assertEqual(
+            "summary: a run would fail with error 62 at position 104: no data "
+            f'left: configuration "TOLV3.CFG" ({self.path("node3/TOLV3.CFG")}); '
+            "it has Unix line ends: each line feed joins two lines; save it "
+            "with CR LF", said[-1])
+
+    def test_a_drive_that_is_not_mapped(self):
+        for value, why in [(None, "TOLV_DRIVE_C is not set"),
+                           ("", "TOLV_DRIVE_C is empty"),
+                           ("drive_c", 'TOLV_DRIVE_C is not an absolute path '
+                                       '("drive_c")')]:
+            with self.subTest(value=value):
+                code, said = self.check(1, env=self.env(TOLV_DRIVE_C=value))
+                self.assertEqual(1, code)
+                self.assertIn(
+                    f'caller log (item 1): "C:\\BBS\\CALLERS.LOG" comes to no '
+                    f"path: {why}: opening it fails with error 68 (no such "
+                    "drive or device)", said)
+                self.assertEqual(
+                    "summary: a run would fail with error 68 at position 120: "
+                    'no such drive or device: display file '
+                    f'"C:\\BBS\\RECENT1.BBS" ({why.split(" (")[0]})', said[-1])
+
+    def test_guards_and_failures_a_run_would_meet(self):
+        bbs = self.path("drive_c/BBS")
+        cases = [
+            ("the display file named as the log",
+             ["C:\\BBS\\CALLERS.LOG", "c:\\bbs\\callers.log",
+              "C:\\BBS\\HEADER.TXT"],
+             None,
+             "guard: the display file is the caller log: a run refuses it "
+             "with error 70 and leaves it as it is",
+             "summary: a run would fail with error 70 at position 127: the "
+             "display file is the caller log, the configuration or the "
+             'header: display file "c:\\bbs\\callers.log" '
+             f"({bbs}/CALLERS.LOG)"),
+            ("spaces after the header's last line end",
+             ["C:\\BBS\\CALLERS.LOG", "C:\\BBS\\RECENT1.BBS",
+              "C:\\BBS\\SPACES.TXT"],
+             b"Recent callers\r\n   ",
+             "header: spaces follow its last line end: a run copying it "
+             "fails with error 62 (no data left); remove them",
+             "summary: a run would fail with error 62 at position 124: no "
+             f'data left: header "C:\\BBS\\SPACES.TXT" ({bbs}/SPACES.TXT)'),
+            ("a missing directory",
+             ["C:\\BBS\\CALLERS.LOG", "C:\\BBS\\WWW\\RECENT1.BBS",
+              "C:\\BBS\\HEADER.TXT"],
+             None,
+             'display file (item 2): "C:\\BBS\\WWW\\RECENT1.BBS" comes to '
+             f"{bbs}/WWW/RECENT1.BBS through TOLV_DRIVE_C={self.drive}, but "
+             "a directory on the way does not exist: opening it fails with "
+             "error 76 (path not found)",
+             "summary: a run would fail with error 76 at position 120: path "
+             'not found: display file "C:\\BBS\\WWW\\RECENT1.BBS" '
+             f"({bbs}/WWW/RECENT1.BBS)"),
+        ]
+        for what, names, header, finding, summary in cases:
+            with self.subTest(what):
+                self.put("node1/TOLV1.CFG", crlf(*names, "10", "2"))
+                if header is not None:
+                    self.put("drive_c/BBS/SPACES.TXT", header)
+                before = self.board()
+                code, said = self.check(1)
+                self.assertEqual(1, code)
+                self.assertIn(finding, said)
+                self.assertEqual(summary, said[-1])
+                self.assertEqual(before, self.board())
+
+    def test_the_board_is_left_as_it_was(self):
+        # Every kind of file a check meets: a display file that exists,
+        # one that doesn't, one that may not be written, a log that
+        # doesn't exist, --json's file, a header another node shares.
+        self.put("drive_c/BBS/RECENT1.BBS", b"yesterday's list\r\n")
+        self.put("drive_c/BBS/READONLY.BBS", b"kept\r\n")
+        os.chmod(self.path("drive_c/BBS/READONLY.BBS"), 0o444)
+        self.put("node2/TOLV2.CFG", crlf(
+            "C:\\BBS\\CALERS.LOG", "C:\\BBS\\READONLY.BBS",
+            "C:\\BBS\\HEADER.TXT", "10", "0"))
+        os.makedirs(self.path("www"))
+        # Older times than any a write would give, to the nanosecond.
+        for root, directories, names in os.walk(self.dir):
+            for name in directories + names:
+                os.utime(os.path.join(root, name), ns=(10**18, 10**18 + 7))
+        os.utime(self.dir, ns=(10**18, 10**18 + 7))
+        before = self.board()
+        json = self.path("www/callers.json")
+        for node in (1, 2, 3):
+            with self.subTest(node=node):
+                code, said = self.check(node, "--json", json)
+                self.assertEqual(1 if node != 1 else 0, code, said)
+                self.assertEqual(before, self.board())
+        code, said = self.check(1, "--json", json)
+        self.assertIn(f'JSON list (--json): "{json}" does not exist: a run '
+                      "creates it", said)
+        code, said = self.check(2)
+        self.assertIn("display file: exists, but opening it for writing fails "
+                      "with error 75 (access refused)", said)
+        self.assertEqual(before, self.board())
+
+    def test_no_lock_is_taken_and_no_pipe_opened(self):
+        self.put("drive_c/BBS/RECENT1.BBS", b"yesterday's list\r\n")
+        os.mkfifo(self.path("drive_c/BBS/PIPE.TXT"))
+        self.put("node1/TOLV1.CFG", crlf(
+            "C:\\BBS\\CALLERS.LOG", "C:\\BBS\\RECENT1.BBS",
+            "C:\\BBS\\PIPE.TXT", "10", "2"))
+        # A writer waits in its open until something opens the pipe to
+        # read; another node holds the display file, as a run would.
+        opened = threading.Event()
+
+        def writer():
+            with open(self.path("drive_c/BBS/PIPE.TXT"), "wb"):
+                opened.set()
+
+        waiting = threading.Thread(target=writer, daemon=True)
+        waiting.start()
+        with open(self.path("drive_c/BBS/RECENT1.BBS"), "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            code, said = self.check(1)
+        self.assertFalse(opened.is_set(), "the check opened the pipe")
+        # Let the writer go.
+        os.close(os.open(self.path("drive_c/BBS/PIPE.TXT"),
+                         os.O_RDONLY | os.O_NONBLOCK))
+        waiting.join(10)
+        self.assertIn("header: is a pipe or a device: not read by the check",
+                      said)
+        self.assertIn("display file: exists and can be written", said)
+        self.assertEqual("summary: a run would succeed and list 2 lines (as "
+                         "far as the check can tell: it opened no pipe or "
+                         "device above)", said[-1])
+        self.assertEqual(0, code)
+
+    def test_a_run_as_root_is_checked_with_the_owners_rights(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        # The board's account owns the configuration, not the directory of
+        # the display files: a run as root takes the owner's identity and
+        # can't make the display file there; nor can the check.
+        os.chown(self.path("node1/TOLV1.CFG"), 65534, 65534)
+        for relative in ("", "node1", "drive_c", "drive_c/BBS"):
+            os.chmod(self.path(relative), 0o755)
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertIn("display file: does not exist, and creating it fails "
+                      "with error 75 (access refused)", said)
+        self.assertTrue(said[-1].startswith(
+            "summary: a run would fail with error 75 at position 120: "))
+
+    def test_usage_errors(self):
+        for args, says in [
+                (["--check"], b"tolv: --check needs a node number (see tolv "
+                              b"--help)\n"),
+                (["--check", "--bogus", "1"], b"tolv: unknown option "
+                                              b"'--bogus' (see tolv --help)\n")]:
+            with self.subTest(args=args):
+                done = self.tolv(1, *args)
+                self.assertEqual((2, b"", says),
+                                 (done.returncode, done.stdout, done.stderr))
+
+    def test_no_console_is_drawn(self):
+        if not tmux_screen.available():
+            self.skipTest("tmux is not installed")
+        out = os.path.join(self.out, "out")
+        rows, _, _ = tmux_screen.run_in_pane(
+            ["sh", "-c", f"{tolv_e2e.tolv_path()} --check 1 >{out}"],
+            cwd=self.path("node1"), env={"TOLV_DRIVE_C": self.drive})
+        self.assertEqual([""] * 25, [row.rstrip() for row in rows])
+        with open(out, "rb") as f:
+            self.assertTrue(f.read().endswith(
+                b"summary: a run would succeed and list 2 lines\n"))
+
+
+if __name__ == "__main__":
+    tolv_e2e.main()
