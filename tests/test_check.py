@@ -309,6 +309,8 @@ class CheckTest(NodeTest):
                 done = self.tolv(1, *args)
                 self.assertEqual((2, b"", says),
                                  (done.returncode, done.stdout, done.stderr))
+        self.assertIn(b"\n  or:  tolv --check [OPTION]... NODE\n",
+                      self.tolv(1, "--help").stdout)
 
     def test_no_console_is_drawn(self):
         if not tmux_screen.available():

@@ -170,9 +170,8 @@ void DescribeOutput(FileRole role, const platform::HostName& host,
   } else if (IsPipeOrDevice(host)) {
     line->Append("is a pipe or a device: not written by the check");
     if (role == FileRole::kDisplayFile) {
-      line->Append(" (a run refuses a pipe that nothing reads with ");
+      line->Append("; a run refuses a pipe that nothing reads, with ");
       AppendError(ErrorNumber::kNoSuchDevice, line);
-      line->Append(")");
     }
     if (refusal == ErrorNumber::kNone) return;
     line->Append(", and opening it fails with ");

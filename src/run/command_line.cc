@@ -8,6 +8,7 @@ namespace run {
 
 const char kHelpText[] =
     "Usage: tolv [OPTION]... NODE\n"
+    "  or:  tolv --check [OPTION]... NODE\n"
     "Write the recent-callers display file of board node NODE and show the\n"
     "list on the console.  The node's settings are read from TOLV<NODE>.CFG\n"
     "in the current directory.\n"
