@@ -17,7 +17,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_caller_line fuzz_marker_search fuzz_item_reader
-           fuzz_text_value fuzz_screen fuzz_run)
+           fuzz_text_value fuzz_screen fuzz_run fuzz_check)
 fi
 # Each step of the screen target draws the whole screen; long inputs only
 # slow it down.
@@ -28,6 +28,7 @@ declare -A dictionary=(
   [fuzz_item_reader]=items.dict
   [fuzz_text_value]=items.dict
   [fuzz_run]=run.dict
+  [fuzz_check]=run.dict
 )
 
 if ! command -v clang++ >/dev/null; then
