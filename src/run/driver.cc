@@ -46,7 +46,9 @@ ExitStatus Run(const std::vector<std::string>& arguments,
       streams.WriteOutput(kHelpText);
       return ExitStatus::kDone;
     case CommandLine::Action::kVersion:
-      streams.WriteOutput(std::string("tolv ") + build_texts::kVersion + "\n");
+      streams.WriteOutput(std::string("tolv ") + build_texts::kVersion +
+                          "\nCopyright (c) 2026 the tolv authors\n"
+                          "License: MIT\n");
       return ExitStatus::kDone;
     case CommandLine::Action::kRefused:
       streams.WriteError(command_line.refusal + "\n");
