@@ -151,6 +151,7 @@ class ErrorLineTest(NodeTest):
                 self.assertEqual(b"", run.stdout)
                 self.assertEqual(line + "\n", run.stderr.decode())
 
+    @tolv_e2e.needs_terminal
     def test_at_the_terminal_only_the_console_report(self):
         for name, changes, line in self.cases():
             with self.subTest(name):
@@ -186,6 +187,7 @@ class OptionsTest(NodeTest):
         self.assertEqual({"TOLV1.CFG", "HEADER.TXT", "CALLERS.LOG"},
                          set(self.files()))
 
+    @tolv_e2e.needs_terminal
     def test_help_and_version(self):
         version = tolv_e2e._build_texts()["kVersion"]
         for args, start in [(["--help"], b"Usage: tolv [OPTION]... NODE\n"),

@@ -14,10 +14,10 @@ set(CMAKE_CXX_COMPILER ${TOLV_TARGET}-g++)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TOLV_DEBIAN_ARCHITECTURE})
 
 # qemu-user runs the target's programs here: the tests, and the listing of
-# the unit tests when they are built.  -L gives those linked dynamically (the
-# unit tests) the target's loader and libraries, which the cross compiler's
-# packages put in /usr/${TOLV_TARGET}.
+# the unit tests when they are built.  They are linked statically (tolv by
+# default, the tests always in a cross build), so it needs no copy of the
+# target's libraries.
 find_program(TOLV_QEMU_PROGRAM ${TOLV_QEMU})
 if(TOLV_QEMU_PROGRAM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TOLV_QEMU_PROGRAM} -L /usr/${TOLV_TARGET})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TOLV_QEMU_PROGRAM})
 endif()
