@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "callerlog/caller_line.h"
+#include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
-#include "run/run_error.h"
 
 namespace {
 

@@ -4,35 +4,19 @@
 
 #include <cstdio>
 
+#include "failure/error_number.h"
+
 namespace fuzz {
 
-/// The error numbers the program reports.  A RunFailure with any other
-/// number is a fault, whatever the input.
+/// Whether the program may end with `error_number`: one of the catalogue's
+/// numbers, but for a file number used while not open, which the run never
+/// does.  A RunFailure with any other number is a fault, whatever the input.
 inline bool IsProgramErrorNumber(int error_number) {
-  switch (error_number) {
-    case 5:
-    case 6:
-    case 7:
-    case 11:
-    case 15:
-    case 51:
-    case 53:
-    case 54:
-    case 55:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
-    case 67:
-    case 68:
-    case 70:
-    case 72:
-    case 75:
-    case 76:
-      return true;
-    default:
-      return false;
+  if (error_number == static_cast<int>(ErrorNumber::kNotOpen)) return false;
+  for (const ErrorEntry& entry : ErrorCatalogue()) {
+    if (static_cast<int>(entry.number) == error_number) return true;
   }
+  return false;
 }
 
 /// Trapping, not returning: libFuzzer keeps the input that got here as a

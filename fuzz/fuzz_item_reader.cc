@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
 #include "platform/memory_file_system.h"
-#include "run/run_error.h"
 #include "text/file_table.h"
 #include "text/text.h"
 
@@ -76,7 +76,7 @@ std::vector<Outcome> Replay(const Input& input, bool is_device) {
   std::vector<Outcome> outcomes;
   {
     text::FileTable files(disk);
-    files.OpenInput("IN", 1, kHere);
+    files.OpenInput(files.Resolve("IN", 1), 1, kHere);
     // Set while AtEnd has said yes and nothing was appended since.
     bool is_known_empty = false;
     for (std::uint8_t byte : input.steps) {

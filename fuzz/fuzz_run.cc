@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_standard_streams.h"
 #include "platform/recording_terminal.h"
 #include "run/driver.h"
 #include "run/node_config.h"
-#include "run/run_error.h"
 #include "text/file_name.h"
 #include "text/file_table.h"
 
@@ -78,10 +78,11 @@ std::optional<run::RunConfig> ConfigOf(std::string_view config) {
   }
 }
 
-// Only the console's own sequences: ESC [ r ; c H, ESC [ H, ESC [ 2 J, and
-// (CheckTerminalBytes allows it only first) ESC [ 0 m.
+// The console's reset, which CheckTerminalBytes allows only first.
+constexpr std::string_view kReset = "\x1b[0m\x1b(B\x0f";
+
+// Only the console's own sequences: ESC [ r ; c H, ESC [ H, ESC [ 2 J.
 bool IsOwnSequence(std::string_view bytes) {
-  if (bytes.substr(0, 4) == "\x1b[0m") return true;
   if (bytes.substr(0, 3) == "\x1b[H") return true;
   if (bytes.substr(0, 4) == "\x1b[2J") return true;
   if (bytes.substr(0, 2) != "\x1b[") return false;
@@ -98,11 +99,13 @@ bool IsOwnSequence(std::string_view bytes) {
 }
 
 void CheckTerminalBytes(std::string_view written, bool is_utf8) {
+  if (written.substr(0, kReset.size()) == kReset) {
+    written.remove_prefix(kReset.size());
+  }
   for (std::size_t i = 0; i < written.size(); ++i) {
     const unsigned char byte = static_cast<unsigned char>(written[i]);
     if (byte == 0x1b) {
       FUZZ_CHECK(IsOwnSequence(written.substr(i)));
-      FUZZ_CHECK(i == 0 || written.substr(i, 4) != "\x1b[0m");
       continue;
     }
     FUZZ_CHECK(byte >= 0x20 && byte != 0x7f);
@@ -153,8 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       status = run::ReportFailure(failure, files, console, streams);
     } catch (const std::bad_alloc&) {
       has_failed = true;
-      status = run::ReportFailure({7, static_cast<int>(Position::kOutOfMemory)},
-                                  files, console, streams);
+      status = run::ReportFailure(
+          FailureAt(ErrorNumber::kOutOfMemory, Position::kAnywhere), files,
+          console, streams);
     }
     console.Finish();
     FUZZ_CHECK(status == (has_failed          ? run::ExitStatus::kFailed

@@ -17,9 +17,9 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/screen.h"
+#include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
 #include "platform/recording_terminal.h"
-#include "run/run_error.h"
 
 namespace {
 
@@ -62,6 +62,14 @@ class CheckingTerminal {
     std::size_t i = 0;
     while (i < bytes.size()) {
       const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+      // The normal attributes and character set, once, before anything.
+      constexpr std::string_view kReset = "\x1b[0m\x1b(B\x0f";
+      if (bytes.substr(i, kReset.size()) == kReset) {
+        FUZZ_CHECK(!has_normal_attributes_);
+        has_normal_attributes_ = true;
+        i += kReset.size();
+        continue;
+      }
       if (byte == 0x1b) {
         i = Sequence(bytes, i + 1);
         continue;
@@ -121,12 +129,6 @@ class CheckingTerminal {
       FUZZ_CHECK(first == 2);
       FUZZ_CHECK(has_normal_attributes_);
       Clear();
-      return i + 1;
-    }
-    if (bytes[i] == 'm') {
-      FUZZ_CHECK(first == 0);
-      FUZZ_CHECK(!has_normal_attributes_);
-      has_normal_attributes_ = true;
       return i + 1;
     }
     FUZZ_CHECK(bytes[i] == ';');

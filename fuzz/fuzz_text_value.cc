@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
-#include "run/run_error.h"
 #include "text/number.h"
 #include "text/text_value.h"
 

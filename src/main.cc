@@ -1,17 +1,16 @@
 // tolv: lists a board's most recent callers in a display file.
-#include <new>
-#include <string>
-#include <vector>
+#include <span>
 
 #include "console/console.h"
 #include "platform/host_file_system.h"
+#include "platform/host_process.h"
 #include "platform/host_standard_streams.h"
 #include "platform/host_terminal.h"
 #include "run/driver.h"
-#include "run/emergency_reserve.h"
 #include "text/file_table.h"
 
 int main(int argc, char** argv) {
+  platform::IgnoreSignalsOfFailedWrites();
   // None of these takes memory from the heap, so the failure path can
   // report even a run that finds none left.
   platform::HostFileSystem file_system;
@@ -19,21 +18,8 @@ int main(int argc, char** argv) {
   platform::HostStandardStreams streams;
   console::Console console(terminal);
   text::FileTable files(file_system);
-  const RunFailure out_of_memory{7, static_cast<int>(Position::kOutOfMemory)};
-  run::ExitStatus status;
-  try {
-    status = !run::KeepMemoryReserve()
-                 ? run::ReportFailure(out_of_memory, files, console, streams)
-                 : run::Run(std::vector<std::string>(
-                                argv + (argc > 0 ? 1 : 0), argv + argc),
-                            files, console, streams);
-  } catch (const RunFailure& failure) {
-    status = run::ReportFailure(failure, files, console, streams);
-  } catch (const std::bad_alloc&) {
-    status = run::ReportFailure(out_of_memory, files, console, streams);
-  }
-  // Every end waits for the bell's tone, so a batch file that starts the
-  // next program at once does not cut it short.
-  console.Finish();
-  return static_cast<int>(status);
+  const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
+  return static_cast<int>(
+      run::RunAndReport(arguments.empty() ? arguments : arguments.subspan(1),
+                        files, console, streams));
 }

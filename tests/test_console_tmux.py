@@ -23,8 +23,10 @@ TOLV = None  # set from the command line
 
 USAGE_MESSAGE = "You MUST Include your NODE Number in the command line!!!"
 USAGE_EXAMPLE = "I.E.  TOLV0425 1 "
-# What an earlier command may leave the terminal in: bold, red on blue.
+# What an earlier command may leave the terminal in: bold, red on blue,
+# and the line-drawing set as both character sets, the second in use.
 COLOURED = "\033[1;31;44m"
+LINE_DRAWING = "\033(0\033)0\016"
 
 
 def screen(*rows):
@@ -67,8 +69,10 @@ class ConsoleOnATerminal(unittest.TestCase):
 
     def run_after_colours(self, *args):
         """Runs tolv in a terminal an earlier command left bold red on
-        blue; returns the rows, the cursor and the cells' attributes."""
-        command = f"printf '{COLOURED}'; {shlex.join([TOLV, *args])}"
+        blue and drawing lines; returns the rows, the cursor and the cells'
+        attributes."""
+        command = (f"printf '{COLOURED}{LINE_DRAWING}'; "
+                   f"{shlex.join([TOLV, *args])}")
         rows, cursor_row, cursor_col, attributes = tmux_screen.run_in_pane(
             ["sh", "-c", command], cwd=self.node, attributes=True)
         return rows, (cursor_row, cursor_col), attributes
@@ -93,7 +97,7 @@ class ConsoleOnATerminal(unittest.TestCase):
                               b"(see tolv --help)\n"), streams)
                 self.assertEqual([], os.listdir(self.node))
 
-    def test_colours_left_by_an_earlier_command_are_not_shown(self):
+    def test_colours_and_lines_left_by_an_earlier_command_are_not_shown(self):
         self.put("TOLV1.CFG", tolv_e2e.config())
         self.put("HEADER.TXT", b"WELCOME\r\n")
         self.put("CALLERS.LOG", log(

@@ -141,6 +141,40 @@ class PipeTest(NodeTest):
         self.assertEqual(125, self.assertFailure(run, 57))
         self.assertIn('display file "OUT.FIFO"', run.stderr.decode())
 
+    def test_pipes_that_give_nothing_keep_no_node_waiting(self):
+        # A header and a configuration that are pipes whose writer writes
+        # nothing: each read waits 10 seconds at most, and the header is
+        # read before the display file is held, so a node sharing that file
+        # is not kept waiting meanwhile.
+        self.node(header="HEAD.FIFO")
+        self.put("TOLV2.CFG", config())
+        writers = [os.open(self.fifo(name), os.O_RDWR)
+                   for name in ("HEAD.FIFO", "TOLV3.CFG")]
+        for writer in writers:
+            self.addCleanup(os.close, writer)
+        start = time.monotonic()
+        waiting = [subprocess.Popen(
+            [tolv_e2e.tolv_path(), node], cwd=self.dir,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, start_new_session=True)
+            for node in ("1", "3")]
+        time.sleep(1)
+        other = self.run_tolv("2")
+        other_took = time.monotonic() - start
+        self.assertCleanEnd(other)
+        self.assertLess(other_took, 5)
+        for process, position in zip(waiting, (123, 103)):
+            out, err = process.communicate(timeout=60)
+            self.assertEqual(
+                position, self.assertFailure(
+                    tolv_e2e.Run(process.returncode, out, err), 57))
+        waited = time.monotonic() - start
+        self.assertGreater(waited, 8)
+        self.assertLess(waited, 30)
+        # The display file is the other node's, whole.
+        self.assertEqual(lines("{NS", "TOP"), self.read("DISPLAY.BBS")[:10])
+        self.assertTrue(self.read("DISPLAY.BBS").endswith(trailer()))
+
 
 if __name__ == "__main__":
     tolv_e2e.main()

@@ -4,6 +4,7 @@ the one line on standard error after a failure, and the options."""
 import os
 import re
 import shutil
+import subprocess
 
 import tolv_e2e
 from records import log, logon, record
@@ -218,6 +219,18 @@ class OptionsTest(NodeTest):
         self.assertEqual(
             f"tolv {version}\n{copyright_line}\nLicense: MIT\n".encode(),
             run.stdout)
+
+    def test_help_and_version_that_cant_be_written(self):
+        for option in ("--help", "--version"):
+            with self.subTest(option=option):
+                with open("/dev/full", "wb") as full:
+                    done = subprocess.run([tolv_e2e.tolv_path(), option],
+                                          cwd=self.dir, stdout=full,
+                                          stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(1, done.returncode)
+                self.assertEqual(b"tolv: standard output can't be written\n",
+                                 done.stderr)
+                self.assertNothingTouched()
 
     def test_unknown_option(self):
         for args, option in [(["--x", "1"], "--x"), (["-v"], "-v"),

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "callerlog/caller_log.h"
+#include "failure/failure_for_tests.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_terminal.h"
-#include "run/failure_for_tests.h"
 #include "text/file_numbers.h"
 
 namespace callerlog {
@@ -54,8 +54,9 @@ using ReadSpan = std::pair<std::int64_t, std::size_t>;  // offset, size
 // A node: its files, with the display file open, and its console.
 struct Node {
   Node() {
-    files.OpenOutput("DISPLAY.BBS", text::kDisplayFileNumber,
-                     Position::kDisplayOpen);
+    files.OpenOutput(files.Resolve("DISPLAY.BBS", text::kDisplayFileNumber),
+                     text::kDisplayFileNumber, Position::kDisplayOpen, {},
+                     Position::kDisplayIsAnInput);
   }
 
   float Scan(float caller_count,
@@ -186,7 +187,7 @@ TEST(Scan, AFailedReadIsReportedWhereTheScanNeededIt) {
   for (const Case& c : kCases) {
     Node node;
     node.disk.SetFile("CALLERS.LOG", c.log);
-    node.disk.FailRead(c.failing_read, 72);
+    node.disk.FailRead(c.failing_read, ErrorNumber::kMediaError);
     const auto failure = FailureOf([&] { node.Scan(5); });
     ASSERT_TRUE(failure) << c.name;
     EXPECT_EQ(72, failure->error_number) << c.name;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/program_position.h"
+#include "failure/position.h"
 #include "text/text.h"
 #include "text/text_value.h"
 

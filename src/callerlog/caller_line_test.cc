@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
-#include "run/failure_for_tests.h"
-#include "run/program_position.h"
+#include "failure/failure_for_tests.h"
+#include "failure/position.h"
 
 namespace callerlog {
 namespace {

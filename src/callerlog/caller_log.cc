@@ -5,14 +5,12 @@
 #include <cstring>
 #include <limits>
 
-#include "run/run_error.h"
+#include "failure/run_error.h"
 #include "text/file_numbers.h"
 
 namespace callerlog {
 
 namespace {
-
-constexpr int kBadRecordNumber = 63;
 
 // A logon's drop check reads the record two below it before its
 // continuation and the logon itself are read again.  When that check needs
@@ -23,17 +21,18 @@ constexpr std::size_t kKeptBytes = 2 * kRecordSize;
 }  // namespace
 
 void CallerLog::Open(const text::FileName& name) {
-  files_.OpenRecordInput(name, text::kCallerLogFileNumber, Position::kLogOpen);
+  files_.OpenRecordInput(name, text::kCallerLogFileNumber, Position::kLogOpen,
+                         Position::kLogIsTheDisplayFile);
   length_ = files_.Length(text::kCallerLogFileNumber, Position::kLogLength);
   buffer_size_ = 0;
   next_block_size_ = kFirstBlockSize;
 }
 
 std::string_view CallerLog::ReadLogRecord(std::int32_t n, Position where) {
-  if (n < 1) RunError(kBadRecordNumber, where);
+  if (n < 1) RunError(ErrorNumber::kBadRecordNumber, where);
   const std::int64_t offset = (static_cast<std::int64_t>(n) - 1) * kRecordSize;
   if (offset > std::numeric_limits<std::uint32_t>::max()) {
-    RunError(kBadRecordNumber, where);
+    RunError(ErrorNumber::kBadRecordNumber, where);
   }
   const std::int64_t buffer_end =
       buffer_offset_ + static_cast<std::int64_t>(buffer_size_);

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/program_position.h"
+#include "failure/position.h"
 #include "text/file_table.h"
 
 namespace callerlog {

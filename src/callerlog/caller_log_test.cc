@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "failure/failure_for_tests.h"
 #include "platform/memory_file_system.h"
-#include "run/failure_for_tests.h"
 #include "text/file_numbers.h"
 
 namespace callerlog {
@@ -158,7 +158,7 @@ TEST_F(CallerLogTest, ZeroFillsWhatAShrunkenLogNoLongerHolds) {
 
 TEST_F(CallerLogTest, ReportsAFailedReadWhereItsRecordWasAskedFor) {
   OpenLog(NumberedLog(1000));
-  disk_.FailRead(2, 72);
+  disk_.FailRead(2, ErrorNumber::kMediaError);
   EXPECT_EQ(Numbered(900), Read(900));
   // From memory: no read to fail.
   EXPECT_EQ(Numbered(837),

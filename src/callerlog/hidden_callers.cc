@@ -5,23 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace callerlog {
 
 namespace {
 
 constexpr std::string_view kMarker = "on at";
-
-// ASCII letters only: the names are the board's bytes (code page 437), and
-// the locale of a board's event script says nothing about them.
-char FoldLetter(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsFoldingLetters(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return FoldLetter(x) == FoldLetter(y);
-  });
-}
 
 }  // namespace
 
@@ -35,7 +25,8 @@ bool IsHiddenLogon(std::string_view logon_record,
   name = name.substr(0, last == std::string_view::npos ? 0 : last + 1);
   return std::any_of(hidden_names.begin(), hidden_names.end(),
                      [name](const std::string& hidden_name) {
-                       return EqualsFoldingLetters(name, hidden_name);
+                       return platform::EqualIgnoringAsciiCase(name,
+                                                               hidden_name);
                      });
 }
 

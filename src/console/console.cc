@@ -61,7 +61,13 @@ void Console::ShowListLine(float shown_count,
 
 void Console::Finish() { terminal_.WaitForBell(); }
 
+void Console::ReleaseDrawing() {
+  is_drawing_held_ = false;
+  Show();
+}
+
 void Console::Show() {
+  if (is_drawing_held_) return;
   // Without a terminal there is no screen to draw on and no tone to hear;
   // the model alone goes on deciding where text lands and what fails.
   if (!terminal_.is_present()) {

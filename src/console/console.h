@@ -8,8 +8,8 @@
 
 #include "console/renderer.h"
 #include "console/screen.h"
+#include "failure/position.h"
 #include "platform/terminal.h"
-#include "run/program_position.h"
 
 namespace console {
 
@@ -40,6 +40,14 @@ class Console {
   /// Waits until the last bell's tone has finished; called at every end.
   void Finish();
 
+  /// From HoldDrawing to ReleaseDrawing the console goes on deciding what
+  /// it shows, but sends nothing to the terminal: a terminal that nobody
+  /// reads, or one stopped with Ctrl-S, then can't keep the run waiting
+  /// while it holds a file that other runs wait for.  ReleaseDrawing draws
+  /// what the console shows by then.
+  void HoldDrawing() { is_drawing_held_ = true; }
+  void ReleaseDrawing();
+
   /// Whether the console is drawn on a terminal, where a person sees it.
   bool is_drawn() const { return terminal_.is_present(); }
 
@@ -52,6 +60,7 @@ class Console {
   Screen screen_;
   Renderer renderer_;
   int bells_sounded_ = 0;
+  bool is_drawing_held_ = false;
 };
 
 }  // namespace console

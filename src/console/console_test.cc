@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "build_texts.h"
+#include "failure/failure_for_tests.h"
 #include "platform/recording_terminal.h"
-#include "run/failure_for_tests.h"
 
 namespace console {
 namespace {
@@ -22,7 +22,8 @@ const std::string kHostileName(
 // The terminal bytes less the console's own sequences: normal attributes,
 // cursor positioning and clearing.
 std::string WithoutOwnSequences(const std::string& bytes) {
-  static const std::regex kOwn("\x1b\\[(0m|[0-9]+;[0-9]+H|H|2J)");
+  static const std::regex kOwn(
+      "\x1b\\[0m\x1b\\(B\x0f|\x1b\\[([0-9]+;[0-9]+H|H|2J)");
   return std::regex_replace(bytes, kOwn, "");
 }
 
@@ -98,7 +99,7 @@ TEST(Console, AttributesAreSetToNormalOnceBeforeTheFirstClear) {
   console.ShowListLine(0, {"Al Caller"});
   const std::string& sent = terminal.written();
 
-  EXPECT_EQ(0u, sent.find("\x1b[0m\x1b[H\x1b[2J")) << sent;
+  EXPECT_EQ(0u, sent.find("\x1b[0m\x1b(B\x0f\x1b[H\x1b[2J")) << sent;
   EXPECT_EQ(2, Count(sent, "\x1b\\[H\x1b\\[2J")) << sent;
   EXPECT_EQ(1, Count(sent, "\x1b\\[[0-9;]*m")) << sent;
 }

@@ -30,7 +30,9 @@ void Renderer::ForgetShown() { is_shown_known_ = false; }
 
 void Renderer::Draw(const Screen& screen) {
   if (!has_set_attributes_) {
-    Send("\x1b[0m");
+    // The normal attributes; ASCII as the first character set (G0), and G0
+    // the one in use (shift in).
+    Send("\x1b[0m\x1b(B\x0f");
     has_set_attributes_ = true;
   }
   if (!is_shown_known_) {

@@ -14,15 +14,17 @@ namespace console {
 /// Keeps a copy of what the terminal shows, so that each drawing sends only
 /// the cells that changed.  The only control sequences it makes are
 ///
-///   ESC [ 0 m              the normal attributes, once, before the first clear
-///   ESC [ row ; column H   cursor positioning
-///   ESC [ H ESC [ 2 J      clearing
+///   ESC [ 0 m  ESC ( B  SI  the normal attributes and the normal character
+///                           set, once, before the first clear
+///   ESC [ row ; column H    cursor positioning
+///   ESC [ H ESC [ 2 J       clearing
 ///
-/// Every cell of the model has the normal attribute; a terminal left bold
-/// or coloured by an earlier command would otherwise show the text so and
-/// clear the screen to its background.  Every cell is sent as its glyph
-/// (console/cp437.h), so no byte of the data ever reaches the terminal as a
-/// control code.
+/// Every cell of the model has the normal attribute and its own glyph; a
+/// terminal left bold or coloured by an earlier command would otherwise show
+/// the text so and clear the screen to its background, and one left in the
+/// line-drawing set would show letters as box characters.  Every cell is sent
+/// as its glyph (console/cp437.h), so no byte of the data ever reaches the
+/// terminal as a control code.
 ///
 /// Neither building it nor drawing uses the heap: the bytes are gathered in
 /// a buffer of its own and written whenever it is full and at the end of

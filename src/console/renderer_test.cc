@@ -10,7 +10,7 @@ namespace console {
 namespace {
 
 constexpr Position kHere = Position::kListPosition;
-constexpr char kNormalAttributes[] = "\x1b[0m";
+constexpr char kNormalAttributes[] = "\x1b[0m\x1b(B\x0f";
 constexpr char kClear[] = "\x1b[H\x1b[2J";
 
 // A cleared screen that the renderer has drawn once.

@@ -1,6 +1,6 @@
 #include "console/screen.h"
 
-#include "run/run_error.h"
+#include "failure/run_error.h"
 
 namespace console {
 namespace {
@@ -45,7 +45,7 @@ void Screen::ClearScreen() {
 
 void Screen::MoveCursor(int row, int column, Position where) {
   if (row < 1 || row > kRows || column < 1 || column > width_) {
-    RunError(5, where);
+    RunError(ErrorNumber::kBadArgument, where);
   }
   row_ = row;
   column_ = column;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/program_position.h"
+#include "failure/position.h"
 
 namespace console {
 

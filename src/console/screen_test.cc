@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "run/failure_for_tests.h"
+#include "failure/failure_for_tests.h"
 
 namespace console {
 namespace {

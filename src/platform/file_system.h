@@ -5,16 +5,24 @@
 // the result is what an open is given, so the checks made on it and the
 // open that follows agree on the file.
 //
-// Every refusal is the program's error number:
-//   53 no such file          76 a directory on the path doesn't exist, or
-//   67 too many open files      a component of it is not a directory
-//   75 access refused, a directory named as a file, or a read-only file
-//      (no write permission for anyone) opened for writing
-//   70 write-protected, or the file is held by another program
-//    7 no memory   68 no such drive or device, or a pipe nothing reads
-//   72 data or media error   57 a device failed (a reader went away)
-//   61 a write stored fewer bytes than given (disk full, file too large)
-//   51 an invalid handle or request
+// Every call returns ErrorNumber::kNone when done, and otherwise the
+// refusal as the program's error number:
+//   kFileNotFound     no such file
+//   kPathNotFound     a directory on the path doesn't exist, or a
+//                     component of it is not a directory
+//   kTooManyFiles     too many open files
+//   kAccessRefused    access refused, a directory named as a file, or a
+//                     read-only file (no write permission for anyone)
+//                     opened for writing
+//   kSharingConflict  write-protected, or the file is held by another
+//                     program
+//   kOutOfMemory      no memory
+//   kNoSuchDevice     no such drive or device, or a pipe nothing reads
+//   kMediaError       data or media error
+//   kDeviceFailed     a device failed (a reader went away)
+//   kDiskFull         a write stored fewer bytes than given (disk full,
+//                     file too large)
+//   kBadRequest       an invalid handle or request
 #ifndef SRC_PLATFORM_FILE_SYSTEM_H_
 #define SRC_PLATFORM_FILE_SYSTEM_H_
 
@@ -22,6 +30,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "failure/error_number.h"
 
 namespace platform {
 
@@ -38,7 +48,7 @@ struct FileIdentity {
 /// kept in `refusal` and reported by the open that is given the name.
 struct HostName {
   std::string path;  // the host path; as far as it was found after a refusal
-  int refusal = 0;
+  ErrorNumber refusal = ErrorNumber::kNone;
   bool exists = false;  // something is there now (then `identity` is set)
   bool is_disk_file = false;
   FileIdentity identity;
@@ -49,7 +59,10 @@ struct HostName {
 /// exist, the same name in the same directory where neither does (a file
 /// yet to be created).
 inline bool AreTheSameFile(const HostName& name, const HostName& other) {
-  if (name.refusal != 0 || other.refusal != 0) return false;
+  if (name.refusal != ErrorNumber::kNone ||
+      other.refusal != ErrorNumber::kNone) {
+    return false;
+  }
   if (name.exists != other.exists) return false;
   if (name.exists) {
     return name.is_disk_file && other.is_disk_file &&
@@ -78,33 +91,49 @@ class FileSystem {
   /// Opens a file for reading, excluding no other program; with
   /// `create_if_missing` a missing one is first created empty.  Never
   /// waits: a pipe that nothing writes reads as empty.
-  virtual int OpenForReading(const HostName& name, bool create_if_missing,
-                             OpenedFile* file) = 0;
+  virtual ErrorNumber OpenForReading(const HostName& name,
+                                     bool create_if_missing,
+                                     OpenedFile* file) = 0;
 
   /// Opens a file for writing at offset 0, creating it (length 0, ordinary
-  /// permissions) when it is missing, and holds it against every other
-  /// run that opens it so until it is closed.  Does not empty it: that is
-  /// the caller's, once the file is held.
-  virtual int OpenForWriting(const HostName& name, OpenedFile* file) = 0;
+  /// permissions) when it is missing.  Neither holds nor empties it: the
+  /// caller first makes sure that what was opened is the file it means to
+  /// write.  A file is created only where `name` says, never through a
+  /// symbolic link that appeared since the lookup.
+  virtual ErrorNumber OpenForWriting(const HostName& name,
+                                     OpenedFile* file) = 0;
+
+  /// Holds a disk file open for writing against every other run that holds
+  /// it, until it is closed.  While another run has it, waits for it a
+  /// while, then gives kSharingConflict.
+  virtual ErrorNumber Hold(int handle) = 0;
+
+  /// Run by root, takes the identity (user and group, no supplementary
+  /// groups) of the owner of the open file `handle`, unless that owner is
+  /// root, for good; otherwise does nothing.  So a run never has more
+  /// rights than whoever may change that file.
+  virtual ErrorNumber ActAsOwnerOf(int handle) = 0;
 
   /// One read of up to `size` bytes at `offset` from the start of a disk
   /// file; a device is read where it stands.  *bytes_read is 0 at the end.
-  virtual int ReadAt(int handle, std::int64_t offset, char* buffer,
-                     std::size_t size, std::size_t* bytes_read) = 0;
+  /// A device that gives no data for a while: kDeviceFailed.
+  virtual ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
+                             std::size_t size, std::size_t* bytes_read) = 0;
 
   /// Writes all of `bytes` at the file's current position, in one piece
-  /// where the system takes it so.  When fewer are stored the result is 61
-  /// (or the system's refusal) and *bytes_written says how many were.
-  virtual int Write(int handle, std::string_view bytes,
-                    std::size_t* bytes_written) = 0;
+  /// where the system takes it so.  When fewer are stored the result is
+  /// kDiskFull (or the system's refusal) and *bytes_written says how many
+  /// were.  A device that takes nothing for a while: kDeviceFailed.
+  virtual ErrorNumber Write(int handle, std::string_view bytes,
+                            std::size_t* bytes_written) = 0;
 
   /// Cuts a disk file at `length`; does nothing to a device.
-  virtual int Truncate(int handle, std::int64_t length) = 0;
+  virtual ErrorNumber Truncate(int handle, std::int64_t length) = 0;
 
   /// The current length in bytes; 0 for a device.
-  virtual int Length(int handle, std::int64_t* length) = 0;
+  virtual ErrorNumber Length(int handle, std::int64_t* length) = 0;
 
-  virtual int Close(int handle) = 0;
+  virtual ErrorNumber Close(int handle) = 0;
 
   /// The directory a relative path starts from, for reports; empty when it
   /// can't be told.  Takes no memory from the heap.

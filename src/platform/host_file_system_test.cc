@@ -19,6 +19,9 @@
 #include <sstream>
 #include <string>
 
+#include "failure/failure_for_tests.h"
+#include "platform/host_process.h"
+
 namespace platform {
 namespace {
 
@@ -86,10 +89,11 @@ class HostFileSystemTest : public ::testing::Test {
   // Looks the name up and opens it, as the file table does.
   int OpenForReading(const std::string& name, OpenedFile* file,
                      bool create_if_missing = false) {
-    return host_.OpenForReading(host_.Resolve(name), create_if_missing, file);
+    return static_cast<int>(
+        host_.OpenForReading(host_.Resolve(name), create_if_missing, file));
   }
   int OpenForWriting(const std::string& name, OpenedFile* file) {
-    return host_.OpenForWriting(host_.Resolve(name), file);
+    return static_cast<int>(host_.OpenForWriting(host_.Resolve(name), file));
   }
 
   // The whole file, read as the caller log is: by reads at offsets.
@@ -170,6 +174,16 @@ TEST_F(HostFileSystemTest, TellsWhenTwoNamesFindOneFile) {
   EXPECT_FALSE(same(DosName("NEW.LOG"), DosName("OTHER.LOG")));
   EXPECT_FALSE(same(DosName("NODIR/X"), DosName("NODIR/X")));
   EXPECT_FALSE(same("/dev/null", "/dev/null"));
+  // A link that leads to a file yet to be created is that file, however
+  // many links and spellings lead there.
+  fs::create_directories(Path("links"));
+  ASSERT_EQ(0, symlink("../logs/NEW.LOG", Path("links/to-new").c_str()));
+  ASSERT_EQ(0, symlink("to-new", Path("links/TO-TO-NEW").c_str()));
+  EXPECT_TRUE(same(DosName("LINKS/TO-NEW"), DosName("LOGS/NEW.LOG")));
+  EXPECT_TRUE(same(DosName("LOGS/NEW.LOG"), DosName("LINKS/TO-TO-NEW")));
+  EXPECT_FALSE(same(DosName("LINKS/TO-NEW"), DosName("NEW.LOG")));
+  EXPECT_EQ(Path("links/../logs/NEW.LOG"),
+            host_.Resolve(DosName("LINKS/TO-NEW")).path);
 }
 
 TEST_F(HostFileSystemTest, CreatesTheUpperCasedNameAndKeepsExistingOnes) {
@@ -311,18 +325,19 @@ TEST_F(HostFileSystemTest, CharacterDeviceHasNoLengthAndCantBeCut) {
 TEST_F(HostFileSystemTest, FileSizeLimitIsAShortWriteThatKeepsTheBytes) {
   const std::string name = DosName("RECENT.BBS");
   const int code = InChild([&] {
-    // As a shell would leave it; the host file system must change it.
+    // As a shell would leave it; main changes it first thing.
     std::signal(SIGXFSZ, SIG_DFL);
+    IgnoreSignalsOfFailedWrites();
     const rlimit limit{10, 10};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
     HostFileSystem host;
     OpenedFile file;
     if (host.OpenForWriting(host.Resolve(name), &file) != 0) return 91;
     std::size_t written = 0;
-    const int error_number =
+    const ErrorNumber error_number =
         host.Write(file.handle, "0123456789ABCDEFGHIJKLMNO", &written);
     if (written != 10) return 92;
-    return error_number;
+    return static_cast<int>(error_number);
   });
   EXPECT_EQ(61, code) << "(1000 + n: killed by signal n)";
   EXPECT_EQ("0123456789", Get("RECENT.BBS"));
@@ -350,9 +365,10 @@ TEST_F(HostFileSystemTest, TooManyOpenFilesIs67) {
       limit.rlim_cur = static_cast<rlim_t>(next_fd);
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 91;
       OpenedFile file;
-      const int refusal = host.OpenForReading(host.Resolve(name), false, &file);
+      const ErrorNumber refusal =
+          host.OpenForReading(host.Resolve(name), false, &file);
       if (setrlimit(RLIMIT_NOFILE, &old_limit) != 0) return 92;
-      return refusal;
+      return static_cast<int>(refusal);
     });
     EXPECT_EQ(67, code) << name;
   }
@@ -429,6 +445,8 @@ TEST_F(HostFileSystemTest, DriveLettersLeadWhereTheirVariablesSay) {
 }
 
 TEST_F(HostFileSystemTest, PipesAreOpenedWithoutWaiting) {
+  // As main leaves it, so that a reader going away fails the write.
+  IgnoreSignalsOfFailedWrites();
   ASSERT_EQ(0, mkfifo(Path("FIFO").c_str(), 0644));
   // Nothing writes it: it opens at once and reads as empty.
   OpenedFile reader;
@@ -460,7 +478,10 @@ pid_t HoldInChild(const std::string& path, int hold) {
   if (pid == 0) {
     HostFileSystem host;
     OpenedFile file;
-    if (host.OpenForWriting(host.Resolve(path), &file) != 0) _exit(1);
+    if (host.OpenForWriting(host.Resolve(path), &file) != 0 ||
+        host.Hold(file.handle) != 0) {
+      _exit(1);
+    }
     (void)!write(ready[1], "x", 1);
     usleep(static_cast<useconds_t>(hold) * 1000);
     _exit(0);
@@ -472,7 +493,7 @@ pid_t HoldInChild(const std::string& path, int hold) {
   return pid;
 }
 
-TEST_F(HostFileSystemTest, AFileOpenForWritingIsHeldUntilItIsClosed) {
+TEST_F(HostFileSystemTest, AFileHeldIsHeldUntilItIsClosed) {
   Put("SHARED.BBS", "old");
   const std::string name = DosName("SHARED.BBS");
   // Held past the wait: 70, and nothing of the file is touched.
@@ -480,15 +501,18 @@ TEST_F(HostFileSystemTest, AFileOpenForWritingIsHeldUntilItIsClosed) {
   ASSERT_GT(holder, 0);
   HostFileSystem impatient(std::getenv, std::chrono::milliseconds(100));
   OpenedFile file;
-  EXPECT_EQ(70, impatient.OpenForWriting(impatient.Resolve(name), &file));
+  ASSERT_EQ(0, impatient.OpenForWriting(impatient.Resolve(name), &file));
+  EXPECT_EQ(70, impatient.Hold(file.handle));
+  EXPECT_EQ(0, impatient.Close(file.handle));
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
   EXPECT_EQ("old", Get("SHARED.BBS"));
-  // Let go within the wait: the open goes on as soon as it is free.
+  // Let go within the wait: the hold is taken as soon as it is free.
   holder = HoldInChild(Path("SHARED.BBS"), 200);
   ASSERT_GT(holder, 0);
   HostFileSystem patient(std::getenv, std::chrono::seconds(20));
-  EXPECT_EQ(0, patient.OpenForWriting(patient.Resolve(name), &file));
+  ASSERT_EQ(0, patient.OpenForWriting(patient.Resolve(name), &file));
+  EXPECT_EQ(0, patient.Hold(file.handle));
   EXPECT_EQ(0, patient.Close(file.handle));
   waitpid(holder, nullptr, 0);
   // Reading takes no hold and waits for none.

@@ -2,29 +2,18 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/host_io.h"
 
 namespace platform {
-namespace {
 
 // Unbuffered, so that nothing waits in memory for an exit that flushes it.
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-}  // namespace
 
 bool HostStandardStreams::is_error_a_terminal() const {
   return isatty(STDERR_FILENO) == 1;
 }
 
-void HostStandardStreams::WriteOutput(std::string_view bytes) {
-  WriteAll(STDOUT_FILENO, bytes);
+bool HostStandardStreams::WriteOutput(std::string_view bytes) {
+  return WriteAll(STDOUT_FILENO, bytes) == bytes.size();
 }
 
 void HostStandardStreams::WriteError(std::string_view bytes) {

@@ -11,7 +11,7 @@ namespace platform {
 class HostStandardStreams final : public StandardStreams {
  public:
   bool is_error_a_terminal() const override;
-  void WriteOutput(std::string_view bytes) override;
+  bool WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
 };
 

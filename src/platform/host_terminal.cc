@@ -4,10 +4,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <thread>
+
+#include "platform/ascii.h"
+#include "platform/host_io.h"
 
 namespace platform {
 namespace {
@@ -15,23 +16,14 @@ namespace {
 // The length of the console's tone.
 constexpr std::chrono::milliseconds kBellLength{247};
 
-// Whether `text` holds `word`, which is in small letters, in either case.
-// Compared in place: a lowered copy would take memory.
-bool HoldsInEitherCase(std::string_view text, std::string_view word) {
-  const auto same = [](char text_char, char word_char) {
-    const bool is_capital = text_char >= 'A' && text_char <= 'Z';
-    return (is_capital ? text_char - 'A' + 'a' : text_char) == word_char;
-  };
-  return std::search(text.begin(), text.end(), word.begin(), word.end(),
-                     same) != text.end();
-}
-
 }  // namespace
 
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   for (const char* name : {lc_all, lc_ctype, lang}) {
     if (name == nullptr || *name == '\0') continue;
-    return HoldsInEitherCase(name, "utf-8") || HoldsInEitherCase(name, "utf8");
+    // Compared in place: a lowered copy would take memory.
+    return HoldsIgnoringAsciiCase(name, "utf-8") ||
+           HoldsIgnoringAsciiCase(name, "utf8");
   }
   return false;
 }
@@ -55,14 +47,8 @@ HostTerminal::~HostTerminal() {
 }
 
 void HostTerminal::Write(std::string_view bytes) {
-  if (fd_ < 0) return;
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    // The run never depends on what the screen took: give up quietly.
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
+  // The run never depends on what the screen took: a refusal is let be.
+  if (fd_ >= 0) WriteAll(fd_, bytes);
 }
 
 void HostTerminal::StartBell() {

@@ -6,14 +6,6 @@
 
 namespace platform {
 
-namespace {
-
-constexpr int kNoSuchFile = 53;
-constexpr int kDiskFull = 61;
-constexpr int kBadHandle = 51;
-
-}  // namespace
-
 MemoryFileSystem::File& MemoryFileSystem::Make(std::string_view name) {
   auto it = files_.find(name);
   if (it == files_.end()) {
@@ -49,13 +41,14 @@ bool MemoryFileSystem::Exists(std::string_view name) const {
   return files_.find(name) != files_.end();
 }
 
-void MemoryFileSystem::FailOpensOf(std::string_view name, int error_number) {
+void MemoryFileSystem::FailOpensOf(std::string_view name,
+                                   ErrorNumber error_number) {
   refusals_[std::string(name)] = error_number;
 }
 
 void MemoryFileSystem::SetFreeSpace(std::size_t bytes) { free_space_ = bytes; }
 
-void MemoryFileSystem::FailRead(int read_number, int error_number) {
+void MemoryFileSystem::FailRead(int read_number, ErrorNumber error_number) {
   failing_read_ = read_number;
   failing_read_error_ = error_number;
 }
@@ -68,20 +61,21 @@ void MemoryFileSystem::SetAfterRead(AfterRead after_read) {
   after_read_ = std::move(after_read);
 }
 
-int MemoryFileSystem::Refusal(std::string_view name) const {
+ErrorNumber MemoryFileSystem::Refusal(std::string_view name) const {
   auto it = refusals_.find(name);
-  return it == refusals_.end() ? 0 : it->second;
+  return it == refusals_.end() ? ErrorNumber::kNone : it->second;
 }
 
-int MemoryFileSystem::OpenHandle(std::string_view name, bool is_for_writing,
-                                 OpenedFile* file) {
+ErrorNumber MemoryFileSystem::OpenHandle(std::string_view name,
+                                         bool is_for_writing,
+                                         OpenedFile* file) {
   const int handle = next_handle_++;
   handles_[handle] = Handle{std::string(name), is_for_writing, 0};
   const File& opened = files_.find(name)->second;
   file->handle = handle;
   file->kind = opened.is_device ? FileKind::kDevice : FileKind::kDisk;
   file->identity = {0, opened.inode};
-  return 0;
+  return ErrorNumber::kNone;
 }
 
 MemoryFileSystem::Handle* MemoryFileSystem::FindHandle(int handle) {
@@ -101,21 +95,29 @@ HostName MemoryFileSystem::Resolve(std::string_view name) {
   return host;
 }
 
-int MemoryFileSystem::OpenForReading(const HostName& name,
-                                     bool create_if_missing, OpenedFile* file) {
-  if (name.refusal != 0) return name.refusal;
-  if (int refusal = Refusal(name.path)) return refusal;
+ErrorNumber MemoryFileSystem::OpenForReading(const HostName& name,
+                                             bool create_if_missing,
+                                             OpenedFile* file) {
+  if (name.refusal != ErrorNumber::kNone) return name.refusal;
+  if (const ErrorNumber refusal = Refusal(name.path);
+      refusal != ErrorNumber::kNone) {
+    return refusal;
+  }
   if (!Exists(name.path)) {
-    if (!create_if_missing) return kNoSuchFile;
+    if (!create_if_missing) return ErrorNumber::kFileNotFound;
     Make(name.path);
     changed_names_.insert(name.path);
   }
   return OpenHandle(name.path, false, file);
 }
 
-int MemoryFileSystem::OpenForWriting(const HostName& name, OpenedFile* file) {
-  if (name.refusal != 0) return name.refusal;
-  if (int refusal = Refusal(name.path)) return refusal;
+ErrorNumber MemoryFileSystem::OpenForWriting(const HostName& name,
+                                             OpenedFile* file) {
+  if (name.refusal != ErrorNumber::kNone) return name.refusal;
+  if (const ErrorNumber refusal = Refusal(name.path);
+      refusal != ErrorNumber::kNone) {
+    return refusal;
+  }
   if (!Exists(name.path)) {
     Make(name.path);
     changed_names_.insert(name.path);
@@ -123,11 +125,26 @@ int MemoryFileSystem::OpenForWriting(const HostName& name, OpenedFile* file) {
   return OpenHandle(name.path, true, file);
 }
 
-int MemoryFileSystem::ReadAt(int handle, std::int64_t offset, char* buffer,
-                             std::size_t size, std::size_t* bytes_read) {
+ErrorNumber MemoryFileSystem::Hold(int handle) {
+  Handle* open = FindHandle(handle);
+  if (open == nullptr || !open->is_for_writing) return ErrorNumber::kBadRequest;
+  held_names_.push_back(open->name);
+  return ErrorNumber::kNone;
+}
+
+ErrorNumber MemoryFileSystem::ActAsOwnerOf(int handle) {
+  Handle* open = FindHandle(handle);
+  if (open == nullptr) return ErrorNumber::kBadRequest;
+  owners_taken_.push_back(open->name);
+  return ErrorNumber::kNone;
+}
+
+ErrorNumber MemoryFileSystem::ReadAt(int handle, std::int64_t offset,
+                                     char* buffer, std::size_t size,
+                                     std::size_t* bytes_read) {
   *bytes_read = 0;
   Handle* open = FindHandle(handle);
-  if (open == nullptr || offset < 0) return kBadHandle;
+  if (open == nullptr || offset < 0) return ErrorNumber::kBadRequest;
   reads_.push_back(Read{open->name, offset, size});
   if (static_cast<int>(reads_.size()) == failing_read_) {
     return failing_read_error_;
@@ -135,33 +152,34 @@ int MemoryFileSystem::ReadAt(int handle, std::int64_t offset, char* buffer,
   // A copy: the hooks may change the files, and with them this handle's.
   const std::string name = open->name;
   if (before_read_) before_read_(name, offset);
-  const int refusal = ReadFile(name, offset, buffer, size, bytes_read);
+  const ErrorNumber refusal = ReadFile(name, offset, buffer, size, bytes_read);
   if (after_read_) after_read_(name, offset, *bytes_read);
   return refusal;
 }
 
-int MemoryFileSystem::ReadFile(const std::string& name, std::int64_t offset,
-                               char* buffer, std::size_t size,
-                               std::size_t* bytes_read) {
+ErrorNumber MemoryFileSystem::ReadFile(const std::string& name,
+                                       std::int64_t offset, char* buffer,
+                                       std::size_t size,
+                                       std::size_t* bytes_read) {
   File& file = files_[name];
   if (file.is_device) {
     *bytes_read = std::min(size, file.bytes.size());
     std::memcpy(buffer, file.bytes.data(), *bytes_read);
     file.bytes.erase(0, *bytes_read);
-    return 0;
+    return ErrorNumber::kNone;
   }
   const std::size_t start = static_cast<std::size_t>(offset);
-  if (start >= file.bytes.size()) return 0;
+  if (start >= file.bytes.size()) return ErrorNumber::kNone;
   *bytes_read = std::min(size, file.bytes.size() - start);
   std::memcpy(buffer, file.bytes.data() + start, *bytes_read);
-  return 0;
+  return ErrorNumber::kNone;
 }
 
-int MemoryFileSystem::Write(int handle, std::string_view bytes,
-                            std::size_t* bytes_written) {
+ErrorNumber MemoryFileSystem::Write(int handle, std::string_view bytes,
+                                    std::size_t* bytes_written) {
   *bytes_written = 0;
   Handle* open = FindHandle(handle);
-  if (open == nullptr || !open->is_for_writing) return kBadHandle;
+  if (open == nullptr || !open->is_for_writing) return ErrorNumber::kBadRequest;
   writes_.push_back(Written{open->name, std::string(bytes)});
   changed_names_.insert(open->name);
   std::size_t stored = bytes.size();
@@ -180,31 +198,32 @@ int MemoryFileSystem::Write(int handle, std::string_view bytes,
     open->position += static_cast<std::int64_t>(stored);
   }
   *bytes_written = stored;
-  return stored < bytes.size() ? kDiskFull : 0;
+  return stored < bytes.size() ? ErrorNumber::kDiskFull : ErrorNumber::kNone;
 }
 
-int MemoryFileSystem::Truncate(int handle, std::int64_t length) {
+ErrorNumber MemoryFileSystem::Truncate(int handle, std::int64_t length) {
   Handle* open = FindHandle(handle);
   if (open == nullptr || !open->is_for_writing || length < 0) {
-    return kBadHandle;
+    return ErrorNumber::kBadRequest;
   }
   File& file = files_[open->name];
-  if (file.is_device) return 0;
+  if (file.is_device) return ErrorNumber::kNone;
   changed_names_.insert(open->name);
   file.bytes.resize(static_cast<std::size_t>(length));
-  return 0;
+  return ErrorNumber::kNone;
 }
 
-int MemoryFileSystem::Length(int handle, std::int64_t* length) {
+ErrorNumber MemoryFileSystem::Length(int handle, std::int64_t* length) {
   Handle* open = FindHandle(handle);
-  if (open == nullptr) return kBadHandle;
+  if (open == nullptr) return ErrorNumber::kBadRequest;
   const File& file = files_[open->name];
   *length = file.is_device ? 0 : static_cast<std::int64_t>(file.bytes.size());
-  return 0;
+  return ErrorNumber::kNone;
 }
 
-int MemoryFileSystem::Close(int handle) {
-  return handles_.erase(handle) == 1 ? 0 : kBadHandle;
+ErrorNumber MemoryFileSystem::Close(int handle) {
+  return handles_.erase(handle) == 1 ? ErrorNumber::kNone
+                                     : ErrorNumber::kBadRequest;
 }
 
 }  // namespace platform

@@ -51,14 +51,14 @@ class MemoryFileSystem final : public FileSystem {
   bool Exists(std::string_view name) const;
 
   /// Every later open or creation of `name` is refused with `error_number`.
-  void FailOpensOf(std::string_view name, int error_number);
+  void FailOpensOf(std::string_view name, ErrorNumber error_number);
   /// A full disk after `bytes` more bytes: a write beyond them stores what
-  /// still fits and gives 61.
+  /// still fits and gives kDiskFull.
   void SetFreeSpace(std::size_t bytes);
 
   /// The read numbered `read_number` (1 for the first of any file) is
   /// refused with `error_number`.
-  void FailRead(int read_number, int error_number);
+  void FailRead(int read_number, ErrorNumber error_number);
   /// Run just before and just after every read, told the file, the offset
   /// and (after) how many bytes came, so that a test can let the board
   /// change a file at exactly that moment.
@@ -77,19 +77,27 @@ class MemoryFileSystem final : public FileSystem {
   }
   /// How many handles are open now.
   std::size_t open_count() const { return handles_.size(); }
+  /// The files held (Hold) and those whose owner the run acted as
+  /// (ActAsOwnerOf), in order.
+  const std::vector<std::string>& held_names() const { return held_names_; }
+  const std::vector<std::string>& owners_taken() const { return owners_taken_; }
 
   /// The name is the path; a file's identity lasts from its making.
   HostName Resolve(std::string_view name) override;
-  int OpenForReading(const HostName& name, bool create_if_missing,
-                     OpenedFile* file) override;
-  int OpenForWriting(const HostName& name, OpenedFile* file) override;
-  int ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t size,
-             std::size_t* bytes_read) override;
-  int Write(int handle, std::string_view bytes,
-            std::size_t* bytes_written) override;
-  int Truncate(int handle, std::int64_t length) override;
-  int Length(int handle, std::int64_t* length) override;
-  int Close(int handle) override;
+  ErrorNumber OpenForReading(const HostName& name, bool create_if_missing,
+                             OpenedFile* file) override;
+  ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;
+  /// Notes the hold; nothing else holds a file here.
+  ErrorNumber Hold(int handle) override;
+  /// Notes whose identity was taken; the process stays as it is.
+  ErrorNumber ActAsOwnerOf(int handle) override;
+  ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
+                     std::size_t size, std::size_t* bytes_read) override;
+  ErrorNumber Write(int handle, std::string_view bytes,
+                    std::size_t* bytes_written) override;
+  ErrorNumber Truncate(int handle, std::int64_t length) override;
+  ErrorNumber Length(int handle, std::int64_t* length) override;
+  ErrorNumber Close(int handle) override;
   /// None: paths are shown as they are.
   std::string_view WorkingDirectory() override { return {}; }
 
@@ -105,28 +113,31 @@ class MemoryFileSystem final : public FileSystem {
     std::int64_t position = 0;  // where the next write goes
   };
 
-  int Refusal(std::string_view name) const;
+  ErrorNumber Refusal(std::string_view name) const;
   // The file of that name, made empty when missing.
   File& Make(std::string_view name);
-  int OpenHandle(std::string_view name, bool is_for_writing, OpenedFile* file);
+  ErrorNumber OpenHandle(std::string_view name, bool is_for_writing,
+                         OpenedFile* file);
   // Null for a handle that isn't open.
   Handle* FindHandle(int handle);
-  int ReadFile(const std::string& name, std::int64_t offset, char* buffer,
-               std::size_t size, std::size_t* bytes_read);
+  ErrorNumber ReadFile(const std::string& name, std::int64_t offset,
+                       char* buffer, std::size_t size, std::size_t* bytes_read);
 
   std::map<std::string, File, std::less<>> files_;
-  std::map<std::string, int, std::less<>> refusals_;
+  std::map<std::string, ErrorNumber, std::less<>> refusals_;
   std::map<int, Handle> handles_;
   int next_handle_ = 3;  // never reused, so a stale handle shows
   std::uint64_t next_inode_ = 1;
   std::optional<std::size_t> free_space_;
   int failing_read_ = 0;
-  int failing_read_error_ = 0;
+  ErrorNumber failing_read_error_ = ErrorNumber::kNone;
   BeforeRead before_read_;
   AfterRead after_read_;
   std::vector<Read> reads_;
   std::vector<Written> writes_;
   std::set<std::string, std::less<>> changed_names_;
+  std::vector<std::string> held_names_;
+  std::vector<std::string> owners_taken_;
 };
 
 }  // namespace platform

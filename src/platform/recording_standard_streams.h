@@ -14,8 +14,15 @@ class RecordingStandardStreams final : public StandardStreams {
   explicit RecordingStandardStreams(bool is_error_a_terminal = false)
       : is_error_a_terminal_(is_error_a_terminal) {}
 
+  /// From now on standard output takes nothing, as a full disk would.
+  void FailOutput() { is_output_failing_ = true; }
+
   bool is_error_a_terminal() const override { return is_error_a_terminal_; }
-  void WriteOutput(std::string_view bytes) override { output_.append(bytes); }
+  bool WriteOutput(std::string_view bytes) override {
+    if (is_output_failing_) return bytes.empty();
+    output_.append(bytes);
+    return true;
+  }
   void WriteError(std::string_view bytes) override { error_.append(bytes); }
 
   const std::string& output() const { return output_; }
@@ -23,6 +30,7 @@ class RecordingStandardStreams final : public StandardStreams {
 
  private:
   bool is_error_a_terminal_;
+  bool is_output_failing_ = false;
   std::string output_;
   std::string error_;
 };

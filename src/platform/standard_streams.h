@@ -16,9 +16,11 @@ class StandardStreams {
   /// it).
   virtual bool is_error_a_terminal() const = 0;
 
-  /// Writes the bytes, in one piece where the system takes it so.  Errors
-  /// are ignored: nothing is left to report them to.
-  virtual void WriteOutput(std::string_view bytes) = 0;
+  /// Writes the bytes, in one piece where the system takes it so.  False
+  /// when not all of them could be written.
+  virtual bool WriteOutput(std::string_view bytes) = 0;
+  /// The same for standard error, whose refusals are ignored: nothing is
+  /// left to report them to.
   virtual void WriteError(std::string_view bytes) = 0;
 };
 

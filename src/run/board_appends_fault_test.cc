@@ -15,12 +15,12 @@
 
 #include "build_texts.h"
 #include "console/console.h"
+#include "failure/failure_for_tests.h"
 #include "platform/file_system.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_standard_streams.h"
 #include "platform/recording_terminal.h"
 #include "run/driver.h"
-#include "run/failure_for_tests.h"
 #include "text/file_table.h"
 
 namespace run {

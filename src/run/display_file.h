@@ -15,11 +15,13 @@
 namespace run {
 
 /// Creates or empties the display file as file number 2, writes "{NS" and
-/// copies the header file (number 3, closed again).  The display file stays
-/// open for the list lines.  A display file that is the caller log, the
-/// node configuration file or the header file is refused with error 70
-/// before it is touched: by the file where both exist, by the path where
-/// neither does yet.
+/// copies the header file (number 3, closed again; a header that is a pipe
+/// or a device is read before the display file is opened).  The display
+/// file stays open for the list lines.  A display file that is the caller
+/// log, the node configuration file or the header file is refused with
+/// error 70 before it is touched: by the name (the same file, or the same
+/// name in the same directory for a file yet to be made), and then by the
+/// file that was opened.
 void WriteDisplayHead(text::FileTable& files, const NodeFiles& node);
 
 /// Writes the blank lines, the credit and contact lines and "{PB", then

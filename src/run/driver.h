@@ -2,12 +2,13 @@
 #ifndef SRC_RUN_DRIVER_H_
 #define SRC_RUN_DRIVER_H_
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "failure/run_error.h"
 #include "platform/standard_streams.h"
-#include "run/run_error.h"
 #include "text/file_table.h"
 
 namespace run {
@@ -36,6 +37,15 @@ ExitStatus Run(const std::vector<std::string>& arguments,
 ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
                          console::Console& console,
                          platform::StandardStreams& streams) noexcept;
+
+/// The whole program as main runs it, with `arguments` the command line
+/// after the program's name: Run, and any end but a normal one through
+/// ReportFailure, so that no failure ends the process without a report:
+/// memory running out is error 7, any exception nothing expected error 51,
+/// both at position 199.  Returns once the bell's tone has finished.
+ExitStatus RunAndReport(std::span<char* const> arguments,
+                        text::FileTable& files, console::Console& console,
+                        platform::StandardStreams& streams) noexcept;
 
 }  // namespace run
 

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "build_texts.h"
+#include "failure/failure_for_tests.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_standard_streams.h"
 #include "platform/recording_terminal.h"
-#include "run/failure_for_tests.h"
 
 namespace run {
 namespace {
@@ -89,8 +92,46 @@ TEST(Driver, AWholeRun) {
   // Only the display file is written; the log is only read.
   EXPECT_EQ((std::set<std::string, std::less<>>{"OUT.BBS"}),
             node.disk.changed_names());
+  // The identity of the configuration's owner, taken (by a run as root)
+  // while that file alone was open; the display file held once.
+  EXPECT_EQ(std::vector<std::string>{"TOLV1.CFG"}, node.disk.owners_taken());
+  EXPECT_EQ(std::vector<std::string>{"OUT.BBS"}, node.disk.held_names());
   EXPECT_EQ("", node.streams.output());
   EXPECT_EQ("", node.streams.error());
+}
+
+TEST(Driver, NothingWaitsOutsideTheProgramWhileTheDisplayFileIsHeld) {
+  // The terminal gets nothing while the display file is held (its first
+  // clear comes before), and a header that is a device is read whole
+  // before the display file is opened; one that is a disk file after.
+  for (const bool is_header_a_device : {false, true}) {
+    SCOPED_TRACE(is_header_a_device ? "device header" : "disk header");
+    Node node;
+    node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+    if (is_header_a_device) node.disk.SetDevice("HEAD.TXT", "Top\r\n");
+    std::string logon = "AL on at 01:02:03 from TOWN,  2400 BAUD,N";
+    logon.resize(64, ' ');
+    node.disk.SetFile("CALLERS.LOG", logon);
+    std::string sent_while_held;
+    bool is_display_held_at_header = false;
+    node.disk.SetBeforeRead([&](std::string_view name, std::int64_t) {
+      if (name == "CALLERS.LOG") sent_while_held = node.terminal.written();
+      if (name == "HEAD.TXT") {
+        is_display_held_at_header = !node.disk.held_names().empty();
+      }
+    });
+    EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
+
+    platform::RecordingTerminal cleared;
+    console::Console(cleared).ClearScreen();
+    EXPECT_EQ(cleared.written(), sent_while_held);
+    EXPECT_EQ(!is_header_a_device, is_display_held_at_header);
+    EXPECT_EQ("{NS\r\nTop\r\n", node.disk.Contents("OUT.BBS").substr(0, 10));
+    // Drawn once the file is closed: the whole screen as before.
+    EXPECT_NE(std::string::npos,
+              node.terminal.written().find(build_texts::kConsoleContactLine));
+    EXPECT_EQ("AL", node.Row(5).substr(0, 2));
+  }
 }
 
 TEST(Driver, HelpVersionAndRefusedOptionsTouchNothing) {
@@ -128,6 +169,16 @@ TEST(Driver, HelpVersionAndRefusedOptionsTouchNothing) {
     EXPECT_EQ("", node.terminal.written());
     EXPECT_TRUE(node.disk.reads().empty());
     EXPECT_TRUE(node.disk.changed_names().empty());
+  }
+}
+
+TEST(Driver, HelpOrVersionThatCantBeWrittenIsAFailure) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    Node node;
+    node.streams.FailOutput();
+    EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({option}));
+    EXPECT_EQ("tolv: standard output can't be written\n", node.streams.error());
   }
 }
 
@@ -249,6 +300,28 @@ TEST(Driver, TheErrorLineNamesTheFileAsGivenAndAsFound) {
     EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
     EXPECT_EQ(c.line, node.streams.error());
   }
+}
+
+TEST(Driver, NoExceptionEndsTheProgramWithoutAReport) {
+  // Whatever a part of the program throws that nothing expected is caught
+  // and reported like any failure, with every file closed.
+  Node node(false);
+  node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+  node.disk.SetBeforeRead([](std::string_view name, std::int64_t) {
+    if (name == "HEAD.TXT") throw std::logic_error("nobody expects this");
+  });
+  std::string program = "tolv";
+  std::string node_number = "1";
+  char* const arguments[] = {program.data(), node_number.data()};
+  EXPECT_EQ(ExitStatus::kFailed,
+            RunAndReport(std::span(arguments).subspan(1), node.files,
+                         node.console, node.streams));
+  EXPECT_EQ("tolv: error 51 at position 199: an internal error\n",
+            node.streams.error());
+  EXPECT_EQ("Error 51 at position: 199", node.Row(2));
+  EXPECT_EQ(0u, node.disk.open_count());
+  EXPECT_EQ("{NS\r\n", node.disk.Contents("OUT.BBS"));
+  EXPECT_EQ(1, node.terminal.wait_count());
 }
 
 }  // namespace

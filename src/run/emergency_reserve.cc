@@ -12,26 +12,22 @@ constexpr std::size_t kReserveSize = 16 * 1024;
 
 void* reserve = nullptr;
 
+// Called by every form of operator new when malloc finds no memory.  The
+// allocation is not tried again with the reserve: the reserve is there for
+// the exception, so that the failure can be reported.
+[[noreturn]] void GiveBackTheReserve() {
+  std::free(reserve);
+  reserve = nullptr;
+  throw std::bad_alloc();
+}
+
 }  // namespace
 
 bool KeepMemoryReserve() {
   if (reserve == nullptr) reserve = std::malloc(kReserveSize);
-  return reserve != nullptr;
+  if (reserve == nullptr) return false;
+  std::set_new_handler(GiveBackTheReserve);
+  return true;
 }
 
 }  // namespace run
-
-// The replaceable allocation functions.  Only the plain forms: the array,
-// nothrow and sized forms of the runtime call these.
-void* operator new(std::size_t size) {
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  // Not retried with the reserve: it is there for the exception, so that
-  // the failure can be reported.
-  std::free(run::reserve);
-  run::reserve = nullptr;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept { std::free(memory); }
-
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }

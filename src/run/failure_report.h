@@ -8,8 +8,8 @@
 
 #include <string_view>
 
+#include "failure/run_error.h"
 #include "run/report_text.h"
-#include "run/run_error.h"
 #include "text/file_table.h"
 
 namespace run {
@@ -17,25 +17,21 @@ namespace run {
 /// "Error 53 at position: 102".
 void ComposeConsoleReport(const RunFailure& failure, ReportText* text);
 
-/// The file that a failure at a place concerns: its file number in the
-/// table of open files and what it is to the run ("caller log"); number 0
-/// and no name where no file is involved.
-struct FileRole {
-  int file_number = 0;
-  const char* name = nullptr;
-};
-FileRole FileRoleAt(int program_position);
+/// The number, in the table of open files, of the file a failure concerns:
+/// the file of its place's role; 0 for none.
+int FileNumberOf(FileRole role);
 
-/// The error's meaning in a few plain words.
-std::string_view ErrorMeaning(int error_number, int program_position);
+/// What the failure means, in a few plain words: the catalogue's meaning of
+/// its number, or what went wrong at a place that says more.
+std::string_view FailureMeaning(const RunFailure& failure);
 
 /// The standard-error line, ended by a line feed: "tolv: error N at
-/// position P: meaning", then, when `file` is given, ": role" and the name
-/// as given in quotes and the host path it led to in brackets (left out
-/// when the lookup found none; a relative one follows `working_directory`
-/// when that is known).  Names are escaped (ReportText).
-void ComposeErrorLine(const RunFailure& failure, const FileRole& role,
-                      const text::FileName* file,
+/// position P: meaning", then, when `file` is given and the place has a
+/// role, ": role" and the name as given in quotes and the host path it led
+/// to in brackets (left out when the lookup found none; a relative one
+/// follows `working_directory` when that is known).  Names are escaped
+/// (ReportText).
+void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
                       std::string_view working_directory, ReportText* text);
 
 }  // namespace run

@@ -22,9 +22,14 @@ std::string ConfigFileName(std::string_view node_number) {
 }
 
 RunConfig ReadNodeConfig(text::FileTable& files,
-                         const text::FileName& config_file) {
+                         const text::FileName& config_file,
+                         platform::FileIdentity* read) {
   constexpr int kFile = text::kConfigFileNumber;
   files.OpenInput(config_file, kFile, Position::kConfigOpen);
+  // Whoever may change the configuration may aim the run at any file, so a
+  // run as root goes on with no more rights than they have.
+  files.ActAsOwnerOf(kFile, Position::kConfigOwner);
+  if (read != nullptr) *read = files.IdentityOf(kFile, Position::kConfigOpen);
 
   RunConfig config;
   config.CallerLogPath = files.ReadItem(kFile, Position::kConfigCallerLogPath);

@@ -21,9 +21,13 @@ std::string ConfigFileName(std::string_view node_number);
 
 /// Reads the node configuration file (opened as file number 1, then
 /// closed): three path items, then the caller count and the blank-line
-/// count, each number stored in single precision as it is read.
+/// count, each number stored in single precision as it is read.  Run by
+/// root, the run takes the identity of the file's owner once it is open
+/// (FileSystem::ActAsOwnerOf), before anything else is looked up or opened.
+/// `*read`, when given, is set to the file that was read.
 RunConfig ReadNodeConfig(text::FileTable& files,
-                         const text::FileName& config_file);
+                         const text::FileName& config_file,
+                         platform::FileIdentity* read = nullptr);
 
 }  // namespace run
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "failure/failure_for_tests.h"
 #include "platform/memory_file_system.h"
-#include "run/failure_for_tests.h"
 
 namespace run {
 namespace {

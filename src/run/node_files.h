@@ -10,6 +10,7 @@ namespace run {
 
 struct NodeFiles {
   text::FileName config;  // TOLV<node>.CFG, read and closed by now
+  platform::FileIdentity config_read;  // the file that was read as it
   text::FileName caller_log;
   text::FileName display;
   text::FileName header;

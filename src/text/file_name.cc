@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace text {
 
 namespace {
@@ -21,15 +23,14 @@ std::string NormalizedFileName(std::string_view name) {
   std::string normalized(name.substr(0, kLongestName));
   // Bytes above 127 are left alone: in the PC character set they are
   // accented letters and graphics, which DOS did not upper-case here.
-  for (char& c : normalized) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : normalized) c = platform::UpperAscii(c);
   return normalized;
 }
 
 bool IsBadFileName(std::string_view normalized) {
-  return normalized.empty() ||
-         normalized.find_first_of("*?") != std::string_view::npos;
+  // A zero byte would end the name early for the system: another file.
+  return normalized.empty() || normalized.find_first_of(std::string_view(
+                                   "*?\0", 3)) != std::string_view::npos;
 }
 
 bool IsDeviceFileName(std::string_view normalized) {

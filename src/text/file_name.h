@@ -10,7 +10,8 @@ namespace text {
 /// The name cut to its first 255 bytes, with a to z made A to Z.
 std::string NormalizedFileName(std::string_view name);
 
-/// Of a normalized name: true when it is empty or holds "*" or "?" (64).
+/// Of a normalized name: true when it is empty or holds "*", "?" or a zero
+/// byte (64).
 bool IsBadFileName(std::string_view normalized);
 
 /// Of a normalized name: true when it begins with one of the eleven device

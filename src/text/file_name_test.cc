@@ -26,15 +26,22 @@ TEST(NormalizedFileName, UpperCasesPlainLettersOnlyAndCutsAt255) {
   }
 }
 
-TEST(IsBadFileName, EmptyOrWildcards) {
+TEST(IsBadFileName, EmptyOrWildcardsOrAZeroByte) {
   struct Case {
     std::string name;
     bool is_bad;
   };
   const Case kCases[] = {
-      {"", true},       {"*", true},           {"?", true},
-      {"A*.BBS", true}, {"DISPLAY.BB?", true}, {" ", false},
-      {"A.BBS", false}, {"[A].BBS", false},
+      {"", true},
+      {"*", true},
+      {"?", true},
+      {"A*.BBS", true},
+      {"DISPLAY.BB?", true},
+      {" ", false},
+      {"A.BBS", false},
+      {"[A].BBS", false},
+      {std::string("NEW.LOG\0X", 9), true},
+      {std::string(1, '\0'), true},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.is_bad, IsBadFileName(c.name)) << "name: \"" << c.name << "\"";

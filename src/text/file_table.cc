@@ -4,36 +4,11 @@
 #include <string_view>
 #include <utility>
 
-#include "run/run_error.h"
+#include "failure/run_error.h"
 #include "text/file_name.h"
-#include "text/text.h"
-#include "text/text_value.h"
+#include "text/item_syntax.h"
 
 namespace text {
-
-namespace {
-
-constexpr int kTextTooLong = 15;
-constexpr int kNotOpen = 52;
-constexpr int kWrongMode = 54;  // also a device name
-constexpr int kAlreadyOpen = 55;
-constexpr int kSharingConflict = 70;
-constexpr int kShortWrite = 61;
-constexpr int kNoDataLeft = 62;
-constexpr int kBadName = 64;
-
-constexpr int kTab = 9;
-constexpr int kLineFeed = 10;
-constexpr int kReturn = 13;
-constexpr int kEndOfData = 26;
-constexpr int kSpace = 32;
-constexpr int kQuote = 34;
-constexpr int kComma = 44;
-
-// The longest numeric item; the bytes after it begin the next item.
-constexpr std::size_t kLongestNumber = 255;
-
-}  // namespace
 
 FileTable::FileTable(platform::FileSystem& file_system)
     : file_system_(file_system) {}
@@ -45,9 +20,9 @@ FileName FileTable::Resolve(std::string_view name, int file_number) {
   file_name.given = name;
   const std::string normalized = NormalizedFileName(name);
   if (IsBadFileName(normalized)) {
-    file_name.name_refusal = kBadName;
+    file_name.name_refusal = ErrorNumber::kBadFileName;
   } else if (IsDeviceFileName(normalized)) {
-    file_name.name_refusal = kWrongMode;
+    file_name.name_refusal = ErrorNumber::kDeviceName;
   } else {
     file_name.host = file_system_.Resolve(normalized);
   }
@@ -61,21 +36,30 @@ const FileName* FileTable::NameOf(int file_number) const {
 }
 
 bool FileTable::NameTheSameFile(const FileName& name, const FileName& other) {
-  return name.name_refusal == 0 && other.name_refusal == 0 &&
+  return name.name_refusal == ErrorNumber::kNone &&
+         other.name_refusal == ErrorNumber::kNone &&
          platform::AreTheSameFile(name.host, other.host);
 }
 
 platform::OpenedFile FileTable::Open(const FileName& name, int file_number,
                                      Mode mode, Position where) {
-  if (name.name_refusal == kBadName) RunError(kBadName, where);
-  if (entries_.count(file_number) != 0) RunError(kAlreadyOpen, where);
-  if (name.name_refusal != 0) RunError(name.name_refusal, where);
+  // The name rules come in this order: a bad name before a number already
+  // open, a device name after it.
+  if (name.name_refusal == ErrorNumber::kBadFileName) {
+    RunError(ErrorNumber::kBadFileName, where);
+  }
+  if (entries_.count(file_number) != 0) {
+    RunError(ErrorNumber::kAlreadyOpen, where);
+  }
+  if (name.name_refusal != ErrorNumber::kNone) {
+    RunError(name.name_refusal, where);
+  }
   platform::OpenedFile file;
-  const int refusal = mode == Mode::kOutput
-                          ? file_system_.OpenForWriting(name.host, &file)
-                          : file_system_.OpenForReading(
-                                name.host, mode == Mode::kRecord, &file);
-  if (refusal != 0) RunError(refusal, where);
+  const ErrorNumber refusal =
+      mode == Mode::kOutput ? file_system_.OpenForWriting(name.host, &file)
+                            : file_system_.OpenForReading(
+                                  name.host, mode == Mode::kRecord, &file);
+  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
   return file;
 }
 
@@ -87,207 +71,110 @@ FileTable::Entry& FileTable::AddEntry(int file_number,
   entry.mode = mode;
   entry.kind = file.kind;
   entry.identity = file.identity;
+  if (mode == Mode::kInput) {
+    entry.input = InputBuffer(file_system_, file.handle, file.kind);
+  }
   return entry;
+}
+
+// Reading a disk file that is open here for writing would read back what is
+// being written: a header named as the display file would be copied into
+// itself line by line until the disk is full, a caller log would be read as
+// display text.  Refused as a sharing conflict instead.
+void FileTable::RefuseIfBeingWritten(const platform::OpenedFile& file,
+                                     Position where) {
+  if (file.kind != platform::FileKind::kDisk) return;
+  for (const auto& [number, entry] : entries_) {
+    if (entry.mode == Mode::kOutput &&
+        entry.kind == platform::FileKind::kDisk &&
+        entry.identity == file.identity) {
+      // Not in the table yet, so nothing else would close it.
+      file_system_.Close(file.handle);
+      RunError(ErrorNumber::kSharingConflict, where);
+    }
+  }
 }
 
 void FileTable::OpenInput(const FileName& name, int file_number,
                           Position where) {
   const platform::OpenedFile file =
       Open(name, file_number, Mode::kInput, where);
-  // Reading a disk file that is open here for writing would read back every
-  // line as it is written (input is refilled from the file at each item),
-  // and copy it again, until the disk is full: a header named as the
-  // display file.  Refused as a sharing conflict instead.
-  if (file.kind == platform::FileKind::kDisk) {
-    for (const auto& [number, entry] : entries_) {
-      if (entry.mode == Mode::kOutput &&
-          entry.kind == platform::FileKind::kDisk &&
-          entry.identity == file.identity) {
-        file_system_.Close(file.handle);
-        RunError(kSharingConflict, where);
-      }
-    }
-  }
+  RefuseIfBeingWritten(file, where);
   AddEntry(file_number, file, Mode::kInput);
 }
 
-void FileTable::OpenInput(std::string_view name, int file_number,
-                          Position where) {
-  OpenInput(Resolve(name, file_number), file_number, where);
-}
-
 void FileTable::OpenOutput(const FileName& name, int file_number,
-                           Position where) {
+                           Position where,
+                           std::span<const platform::FileIdentity> inputs,
+                           Position is_an_input) {
   const platform::OpenedFile file =
       Open(name, file_number, Mode::kOutput, where);
+  // Decided on the file opened, not on the name: the name may lead
+  // elsewhere by now (a link or a directory renamed meanwhile).
+  ErrorNumber refusal = ErrorNumber::kNone;
+  Position refused_at = where;
+  for (const platform::FileIdentity& input : inputs) {
+    if (file.kind == platform::FileKind::kDisk && file.identity == input) {
+      refusal = ErrorNumber::kSharingConflict;
+      refused_at = is_an_input;
+    }
+  }
   // Emptied once it is held, so that a run that shares the file and still
   // writes it loses nothing, and only here: from now on the file only
   // grows, line by line.
-  if (int refusal = file_system_.Truncate(file.handle, 0)) {
+  if (refusal == ErrorNumber::kNone) refusal = file_system_.Hold(file.handle);
+  if (refusal == ErrorNumber::kNone) {
+    refusal = file_system_.Truncate(file.handle, 0);
+  }
+  if (refusal != ErrorNumber::kNone) {
     // Not in the table yet, so nothing else would close it.
     file_system_.Close(file.handle);
-    RunError(refusal, where);
+    RunError(refusal, refused_at);
   }
   AddEntry(file_number, file, Mode::kOutput);
 }
 
-void FileTable::OpenOutput(std::string_view name, int file_number,
-                           Position where) {
-  OpenOutput(Resolve(name, file_number), file_number, where);
-}
-
 void FileTable::OpenRecordInput(const FileName& name, int file_number,
-                                Position where) {
-  AddEntry(file_number, Open(name, file_number, Mode::kRecord, where),
-           Mode::kRecord);
+                                Position where, Position is_being_written) {
+  const platform::OpenedFile file =
+      Open(name, file_number, Mode::kRecord, where);
+  RefuseIfBeingWritten(file, is_being_written);
+  AddEntry(file_number, file, Mode::kRecord);
 }
 
-void FileTable::OpenRecordInput(std::string_view name, int file_number,
-                                Position where) {
-  OpenRecordInput(Resolve(name, file_number), file_number, where);
+platform::FileIdentity FileTable::IdentityOf(int file_number, Position where) {
+  return Find(file_number, where).identity;
+}
+
+void FileTable::ActAsOwnerOf(int file_number, Position where) {
+  const ErrorNumber refusal =
+      file_system_.ActAsOwnerOf(Find(file_number, where).handle);
+  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
 }
 
 FileTable::Entry& FileTable::Find(int file_number, Position where) {
   auto it = entries_.find(file_number);
-  if (it == entries_.end()) RunError(kNotOpen, where);
+  if (it == entries_.end()) RunError(ErrorNumber::kNotOpen, where);
   return it->second;
 }
 
 FileTable::Entry& FileTable::FindFor(int file_number, Mode mode,
                                      Position where) {
   Entry& entry = Find(file_number, where);
-  if (entry.mode != mode) RunError(kWrongMode, where);
+  if (entry.mode != mode) RunError(ErrorNumber::kDeviceName, where);
   return entry;
-}
-
-FileTable::Entry& FileTable::BeginRead(int file_number, Position where) {
-  Entry& entry = FindFor(file_number, Mode::kInput, where);
-  // A device hands out each byte once: refilling it now would lose what the
-  // buffer still holds.
-  if (entry.kind == platform::FileKind::kDisk) {
-    Refill(entry, where);
-  } else {
-    entry.is_dry = false;
-  }
-  return entry;
-}
-
-void FileTable::Refill(Entry& entry, Position where) {
-  entry.buffer_offset += static_cast<std::int64_t>(entry.read_position);
-  entry.read_position = 0;
-  entry.buffer_count = 0;
-  std::size_t bytes_read = 0;
-  if (int refusal =
-          file_system_.ReadAt(entry.handle, entry.buffer_offset, entry.buffer,
-                              kBufferSize, &bytes_read)) {
-    RunError(refusal, where);
-  }
-  entry.buffer_count = bytes_read;
-  entry.is_dry = bytes_read == 0;
-}
-
-int FileTable::Peek(Entry& entry, Position where) {
-  if (entry.read_position == entry.buffer_count && !entry.is_dry) {
-    Refill(entry, where);
-  }
-  if (entry.read_position == entry.buffer_count) return kNoByte;
-  return static_cast<unsigned char>(entry.buffer[entry.read_position]);
-}
-
-void FileTable::SkipSeparator(Entry& entry, Position where) {
-  for (int c = Peek(entry, where); c == kSpace || c == kTab || c == kLineFeed;
-       c = Peek(entry, where)) {
-    Consume(entry);
-  }
-  const int c = Peek(entry, where);
-  if (c == kComma) {
-    Consume(entry);
-  } else if (c == kReturn) {
-    Consume(entry);
-    if (Peek(entry, where) == kLineFeed) Consume(entry);
-  }
 }
 
 std::string FileTable::ReadItem(int file_number, Position where) {
-  Entry& entry = BeginRead(file_number, where);
-  while (Peek(entry, where) == kSpace) Consume(entry);
-  int c = Peek(entry, where);
-  if (c == kNoByte || c == kEndOfData) RunError(kNoDataLeft, where);
-
-  std::string item;
-  // Checked as each byte is taken, so that a file without separators can't
-  // fill memory before it is refused.
-  auto append = [&](int byte) {
-    if (item.size() == static_cast<std::size_t>(MaxTextLength)) {
-      RunError(kTextTooLong, where);
-    }
-    item.push_back(static_cast<char>(byte));
-    Consume(entry);
-  };
-
-  if (c == kQuote) {
-    Consume(entry);
-    for (c = Peek(entry, where); c != kNoByte && c != kQuote;
-         c = Peek(entry, where)) {
-      append(c);
-    }
-    // Without a closing quote the item simply ends with the data.
-    if (c == kQuote) {
-      Consume(entry);
-      SkipSeparator(entry, where);
-    }
-    return item;
-  }
-
-  for (c = Peek(entry, where); c != kNoByte && c != kEndOfData;
-       c = Peek(entry, where)) {
-    if (c == kComma) {
-      Consume(entry);
-      break;
-    }
-    if (c == kReturn) {
-      Consume(entry);
-      if (Peek(entry, where) == kLineFeed) Consume(entry);
-      break;
-    }
-    if (c == kLineFeed || c == kTab) {
-      Consume(entry);
-    } else {
-      append(c);
-    }
-  }
-  return item;
+  return ReadItemFrom(FindFor(file_number, Mode::kInput, where).input, where);
 }
 
 long double FileTable::ReadNumber(int file_number, Position where) {
-  Entry& entry = BeginRead(file_number, where);
-  while (Peek(entry, where) == kSpace) Consume(entry);
-  int c = Peek(entry, where);
-  if (c == kNoByte || c == kEndOfData) RunError(kNoDataLeft, where);
-
-  std::string collected;
-  for (c = Peek(entry, where); c != kNoByte && c != kEndOfData;
-       c = Peek(entry, where)) {
-    if (collected.size() == kLongestNumber) {
-      // A closing quote of a quoted number that long is dropped with it.
-      if (c == kQuote) Consume(entry);
-      SkipSeparator(entry, where);
-      break;
-    }
-    if (c == kComma || c == kSpace || c == kReturn) {
-      SkipSeparator(entry, where);
-      break;
-    }
-    if (c != kTab && c != kLineFeed) collected.push_back(static_cast<char>(c));
-    Consume(entry);
-  }
-  return TextValue(collected);
+  return ReadNumberFrom(FindFor(file_number, Mode::kInput, where).input, where);
 }
 
 bool FileTable::AtEnd(int file_number, Position where) {
-  Entry& entry = BeginRead(file_number, where);
-  const int c = Peek(entry, where);
-  return c == kNoByte || c == kEndOfData;
+  return IsAtEnd(FindFor(file_number, Mode::kInput, where).input, where);
 }
 
 void FileTable::WriteLine(int file_number, std::string_view text,
@@ -298,15 +185,17 @@ void FileTable::WriteLine(int file_number, std::string_view text,
   std::size_t bytes_written = 0;
   // What was stored stays in the file: a failed run keeps every line
   // written before, and the part of this one that the disk took.
-  const int refusal = file_system_.Write(entry.handle, line_, &bytes_written);
-  if (refusal != 0) RunError(refusal, where);
-  if (bytes_written < line_.size()) RunError(kShortWrite, where);
+  const ErrorNumber refusal =
+      file_system_.Write(entry.handle, line_, &bytes_written);
+  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
+  if (bytes_written < line_.size()) RunError(ErrorNumber::kDiskFull, where);
 }
 
 std::int64_t FileTable::Length(int file_number, Position where) {
   const Entry& entry = Find(file_number, where);
   std::int64_t length = 0;
-  if (int refusal = file_system_.Length(entry.handle, &length)) {
+  if (const ErrorNumber refusal = file_system_.Length(entry.handle, &length);
+      refusal != ErrorNumber::kNone) {
     RunError(refusal, where);
   }
   return length;
@@ -316,8 +205,9 @@ std::size_t FileTable::ReadAt(int file_number, std::int64_t offset,
                               char* buffer, std::size_t size, Position where) {
   const Entry& entry = FindFor(file_number, Mode::kRecord, where);
   std::size_t bytes_read = 0;
-  if (int refusal = file_system_.ReadAt(entry.handle, offset, buffer, size,
-                                        &bytes_read)) {
+  if (const ErrorNumber refusal =
+          file_system_.ReadAt(entry.handle, offset, buffer, size, &bytes_read);
+      refusal != ErrorNumber::kNone) {
     RunError(refusal, where);
   }
   return bytes_read;
@@ -330,7 +220,10 @@ void FileTable::CloseFile(int file_number, Position where) {
   // close the handle a second time.
   const int handle = it->second.handle;
   entries_.erase(it);
-  if (int refusal = file_system_.Close(handle)) RunError(refusal, where);
+  if (const ErrorNumber refusal = file_system_.Close(handle);
+      refusal != ErrorNumber::kNone) {
+    RunError(refusal, where);
+  }
 }
 
 void FileTable::CloseAll(Position where) {

@@ -1,14 +1,13 @@
 // Sequential text files, opened by number: the node configuration file and
-// the header file are read by item, the display file is written by line,
-// and the caller log is read by record.  Every failure ends the run through
-// RunError at the caller's `where`.
+// the header file are read by item (text/item_syntax.h), the display file is
+// written by line, and the caller log is read by record.  Every failure ends
+// the run through RunError at the caller's `where`.
 //
-// Input goes through a 128-byte buffer that is filled again from the file at
-// the position of the next byte at the start of every ReadItem, ReadNumber
-// and AtEnd, so data another program appends meanwhile is seen (a device,
-// which can't be read again, only when the buffer is used up).  Output is
-// not buffered: each WriteLine is one write of the text and CR LF, in the
-// file as soon as it returns.  Nothing ever writes an end-of-file byte (1Ah).
+// Input goes through a buffer that is filled again from the file at the
+// start of every ReadItem, ReadNumber and AtEnd (text/input_buffer.h).
+// Output is not buffered: each WriteLine is one write of the text and CR LF,
+// in the file as soon as it returns.  Nothing ever writes an end-of-file
+// byte (1Ah).
 //
 // A name is looked up once (Resolve), and what the lookup found is what
 // the open uses; the table remembers it by file number, so that a failure
@@ -19,18 +18,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "failure/error_number.h"
+#include "failure/position.h"
 #include "platform/file_system.h"
-#include "run/program_position.h"
+#include "text/input_buffer.h"
 
 namespace text {
 
 /// A file's name as the run gave it and where it leads, looked up once.
 struct FileName {
   std::string given;
-  int name_refusal = 0;  // 64 or 54 by the name rules, reported by the open
+  // kBadFileName or kDeviceName by the name rules, reported by the open.
+  ErrorNumber name_refusal = ErrorNumber::kNone;
   platform::HostName host;
 };
 
@@ -62,18 +65,28 @@ class FileTable {
   /// Opens an existing file for reading by item.  Missing: 53.  A disk
   /// file that is open here for writing: 70.
   void OpenInput(const FileName& name, int file_number, Position where);
-  void OpenInput(std::string_view name, int file_number, Position where);
 
-  /// Opens a file for writing by line, creating it when missing, holding it
-  /// against other runs and then emptying it.  A read-only file: 75,
-  /// content kept.
-  void OpenOutput(const FileName& name, int file_number, Position where);
-  void OpenOutput(std::string_view name, int file_number, Position where);
+  /// Opens a file for writing by line, creating it when missing.  Before
+  /// anything is done to it, the file opened is compared with `inputs`,
+  /// disk files the run reads: when it is one of them it is refused with
+  /// error 70 at `is_an_input` and left as it was.  Only then is it held
+  /// against other runs and emptied.  A read-only file: 75, content kept.
+  void OpenOutput(const FileName& name, int file_number, Position where,
+                  std::span<const platform::FileIdentity> inputs,
+                  Position is_an_input);
 
   /// Opens a file for reading by record, read-only; a missing file is
-  /// first created empty.
-  void OpenRecordInput(const FileName& name, int file_number, Position where);
-  void OpenRecordInput(std::string_view name, int file_number, Position where);
+  /// first created empty.  A disk file that is open here for writing: 70
+  /// at `is_being_written`.
+  void OpenRecordInput(const FileName& name, int file_number, Position where,
+                       Position is_being_written);
+
+  /// Of an open file: which file the number holds.
+  platform::FileIdentity IdentityOf(int file_number, Position where);
+
+  /// Run by root, takes the identity of the owner of the file open as
+  /// `file_number` (FileSystem::ActAsOwnerOf).
+  void ActAsOwnerOf(int file_number, Position where);
 
   /// The next text item.  No data left, or a 1Ah next: 62.  Longer than
   /// MaxTextLength: 15.
@@ -104,23 +117,12 @@ class FileTable {
 
  private:
   enum class Mode { kInput, kOutput, kRecord };
-  static constexpr std::size_t kBufferSize = 128;
-  static constexpr int kNoByte = -1;
   struct Entry {
     int handle = -1;
     Mode mode = Mode::kInput;
     platform::FileKind kind = platform::FileKind::kDisk;
     platform::FileIdentity identity;
-    // Input: the buffer, the file offset of its first byte, the valid bytes
-    // in it and the read position within it.  buffer_offset + read_position
-    // is the file position of the next byte.
-    char buffer[kBufferSize] = {};
-    std::int64_t buffer_offset = 0;
-    std::size_t buffer_count = 0;
-    std::size_t read_position = 0;
-    // Set when the last filling found no byte, so that the end of the data
-    // is not asked for again within one operation.
-    bool is_dry = false;
+    InputBuffer input;  // of an input file
   };
 
   // Opens a looked-up name as `file_number` for `mode`, or ends the run with
@@ -128,19 +130,12 @@ class FileTable {
   // A record input is created when missing.
   platform::OpenedFile Open(const FileName& name, int file_number, Mode mode,
                             Position where);
+  // Refuses an input `file` that is a disk file open here for writing,
+  // closing it.
+  void RefuseIfBeingWritten(const platform::OpenedFile& file, Position where);
   Entry& AddEntry(int file_number, const platform::OpenedFile& file, Mode mode);
   Entry& Find(int file_number, Position where);  // 52 when not open
   Entry& FindFor(int file_number, Mode mode, Position where);  // or 54
-  // Starts a read of an input file: takes in what the file holds now.
-  Entry& BeginRead(int file_number, Position where);
-  void Refill(Entry& entry, Position where);
-  // The next byte (0 to 255) without consuming it, or kNoByte at the end of
-  // the data.
-  int Peek(Entry& entry, Position where);
-  void Consume(Entry& entry) { ++entry.read_position; }
-  // Spaces, tabs and line feeds, then one comma or one CR (with a line feed
-  // right after it).
-  void SkipSeparator(Entry& entry, Position where);
 
   platform::FileSystem& file_system_;
   std::map<int, Entry> entries_;

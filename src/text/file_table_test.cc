@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "failure/failure_for_tests.h"
 #include "platform/memory_file_system.h"
-#include "run/failure_for_tests.h"
 #include "text/text.h"
 
 namespace text {
@@ -46,7 +46,7 @@ class FileTableTest : public ::testing::Test {
   // item until AtEnd.
   std::vector<std::string> Items(const std::string& contents) {
     disk_.SetFile("IN", contents);
-    files_.OpenInput("in", 1, kHere);
+    files_.OpenInput(files_.Resolve("in", 1), 1, kHere);
     std::vector<std::string> items;
     while (!files_.AtEnd(1, kHere) && items.size() < 100) {
       items.push_back(files_.ReadItem(1, kHere));
@@ -57,7 +57,7 @@ class FileTableTest : public ::testing::Test {
 
   std::vector<long double> Numbers(const std::string& contents) {
     disk_.SetFile("IN", contents);
-    files_.OpenInput("IN", 1, kHere);
+    files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
     std::vector<long double> numbers;
     while (!files_.AtEnd(1, kHere) && numbers.size() < 100) {
       numbers.push_back(files_.ReadNumber(1, kHere));
@@ -160,7 +160,7 @@ TEST_F(FileTableTest, AtEndOnlyWhenNothingOrByte26IsLeft) {
   };
   for (const Case& c : kCases) {
     disk_.SetFile("IN", c.contents);
-    files_.OpenInput("IN", 1, kHere);
+    files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
     EXPECT_EQ(c.is_at_end, files_.AtEnd(1, kHere)) << Shown(c.contents);
     // Nothing was consumed.
     EXPECT_EQ(c.is_at_end, files_.AtEnd(1, kHere)) << Shown(c.contents);
@@ -172,7 +172,7 @@ TEST_F(FileTableTest, NoDataLeftIs62AndByte26StaysUnread) {
   const std::string kContents[] = {"", "   ", "\032", "  \032A"};
   for (const std::string& contents : kContents) {
     disk_.SetFile("IN", contents);
-    files_.OpenInput("IN", 1, kHere);
+    files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
     EXPECT_EQ(62, ErrorNumberOf([&] { files_.ReadItem(1, kHere); }))
         << Shown(contents);
     EXPECT_EQ(62, ErrorNumberOf([&] { files_.ReadNumber(1, kHere); }))
@@ -182,7 +182,7 @@ TEST_F(FileTableTest, NoDataLeftIs62AndByte26StaysUnread) {
 
   // Spaces after the last line end: not at the end, yet no item.
   disk_.SetFile("IN", "A\r\n   ");
-  files_.OpenInput("IN", 1, kHere);
+  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
   EXPECT_EQ("A", files_.ReadItem(1, kHere));
   EXPECT_FALSE(files_.AtEnd(1, kHere));
   std::optional<RunFailure> failure =
@@ -194,7 +194,7 @@ TEST_F(FileTableTest, NoDataLeftIs62AndByte26StaysUnread) {
 
   // A 26 in the middle of a line ends the data for good.
   disk_.SetFile("IN", "AB\032CD\r\n");
-  files_.OpenInput("IN", 1, kHere);
+  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
   EXPECT_EQ("AB", files_.ReadItem(1, kHere));
   EXPECT_TRUE(files_.AtEnd(1, kHere));
   EXPECT_EQ(62, ErrorNumberOf([&] { files_.ReadItem(1, kHere); }));
@@ -207,7 +207,7 @@ TEST_F(FileTableTest, ItemLongerThanTheLongestTextIs15) {
   for (const std::string& contents :
        {kLongest + "y\r\n", "\"" + kLongest + "y\"", kLongest + "\t\ty"}) {
     disk_.SetFile("IN", contents);
-    files_.OpenInput("IN", 1, kHere);
+    files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
     EXPECT_EQ(15, ErrorNumberOf([&] { files_.ReadItem(1, kHere); }))
         << Shown(contents.substr(0, 1)) << "... of " << contents.size();
     files_.CloseFile(1, kHere);
@@ -217,7 +217,7 @@ TEST_F(FileTableTest, ItemLongerThanTheLongestTextIs15) {
 TEST_F(FileTableTest, ReadsAgainFromTheFileAtEveryItem) {
   // Data another program adds after the end is seen.
   disk_.SetFile("IN", "A,");
-  files_.OpenInput("IN", 1, kHere);
+  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
   EXPECT_EQ("A", files_.ReadItem(1, kHere));
   EXPECT_TRUE(files_.AtEnd(1, kHere));
   disk_.Append("IN", "B\r\n");
@@ -229,7 +229,7 @@ TEST_F(FileTableTest, ReadsAgainFromTheFileAtEveryItem) {
   // So is a change to bytes the buffer already held, read at the position
   // of the next byte.
   disk_.SetFile("IN", "A,B,C");
-  files_.OpenInput("IN", 1, kHere);
+  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
   EXPECT_EQ("A", files_.ReadItem(1, kHere));
   disk_.SetFile("IN", "A,X,C");
   EXPECT_EQ("X", files_.ReadItem(1, kHere));
@@ -242,7 +242,7 @@ TEST_F(FileTableTest, DeviceIsReadOnlyWhenTheBufferIsUsedUp) {
   // A device hands out each byte once, so a refill before each item would
   // lose the rest of the buffer.
   disk_.SetDevice("PORT", "A,B,C");
-  files_.OpenInput("PORT", 1, kHere);
+  files_.OpenInput(files_.Resolve("PORT", 1), 1, kHere);
   std::vector<std::string> items;
   while (!files_.AtEnd(1, kHere) && items.size() < 10) {
     items.push_back(files_.ReadItem(1, kHere));
@@ -254,9 +254,18 @@ TEST_F(FileTableTest, DeviceIsReadOnlyWhenTheBufferIsUsedUp) {
 TEST_F(FileTableTest, NameRulesInTheirOrder) {
   disk_.SetFile("IN", "x");
   disk_.SetFile("LOCKED", "x");
-  disk_.FailOpensOf("LOCKED", 70);
-  files_.OpenInput("IN", 1, kHere);
-  using Open = void (FileTable::*)(std::string_view, int, Position);
+  disk_.FailOpensOf("LOCKED", ErrorNumber::kSharingConflict);
+  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+  using Open = std::function<void(FileTable&, const FileName&, int)>;
+  const Open kInput = [](FileTable& files, const FileName& name, int number) {
+    files.OpenInput(name, number, kHere);
+  };
+  const Open kOutput = [](FileTable& files, const FileName& name, int number) {
+    files.OpenOutput(name, number, kHere, {}, kHere);
+  };
+  const Open kRecords = [](FileTable& files, const FileName& name, int number) {
+    files.OpenRecordInput(name, number, kHere, kHere);
+  };
   struct Case {
     const char* what;
     Open open;
@@ -265,28 +274,29 @@ TEST_F(FileTableTest, NameRulesInTheirOrder) {
     int error_number;
   };
   const Case kCases[] = {
-      {"empty", &FileTable::OpenInput, "", 2, 64},
-      {"star", &FileTable::OpenOutput, "A*.BBS", 2, 64},
-      {"question mark", &FileTable::OpenRecordInput, "LOG?", 2, 64},
-      {"64 before 55", &FileTable::OpenInput, "*", 1, 64},
-      {"already open", &FileTable::OpenInput, "IN", 1, 55},
-      {"55 before 54", &FileTable::OpenOutput, "LPT1:", 1, 55},
-      {"device, small letters", &FileTable::OpenInput, "cons:", 2, 54},
-      {"device", &FileTable::OpenOutput, "LPT1:", 2, 54},
-      {"device for records", &FileTable::OpenRecordInput, "com1:x", 2, 54},
-      {"missing", &FileTable::OpenInput, "MISSING", 2, 53},
-      {"refused", &FileTable::OpenInput, "locked", 2, 70},
-      {"refused", &FileTable::OpenOutput, "locked", 2, 70},
-      {"refused", &FileTable::OpenRecordInput, "locked", 2, 70},
+      {"empty", kInput, "", 2, 64},
+      {"star", kOutput, "A*.BBS", 2, 64},
+      {"question mark", kRecords, "LOG?", 2, 64},
+      {"64 before 55", kInput, "*", 1, 64},
+      {"already open", kInput, "IN", 1, 55},
+      {"55 before 54", kOutput, "LPT1:", 1, 55},
+      {"device, small letters", kInput, "cons:", 2, 54},
+      {"device", kOutput, "LPT1:", 2, 54},
+      {"device for records", kRecords, "com1:x", 2, 54},
+      {"missing", kInput, "MISSING", 2, 53},
+      {"refused", kInput, "locked", 2, 70},
+      {"refused", kOutput, "locked", 2, 70},
+      {"refused", kRecords, "locked", 2, 70},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.error_number, ErrorNumberOf([&] {
-                (files_.*c.open)(c.name, c.file_number, kHere);
+                c.open(files_, files_.Resolve(c.name, c.file_number),
+                       c.file_number);
               }))
         << c.what << ": \"" << c.name << "\" as " << c.file_number;
   }
   // None of the refused opens left number 2 behind.
-  files_.OpenInput("in", 2, kHere);
+  files_.OpenInput(files_.Resolve("in", 2), 2, kHere);
   EXPECT_EQ(2u, disk_.open_count());
   EXPECT_TRUE(disk_.changed_names().empty());
 }
@@ -294,21 +304,21 @@ TEST_F(FileTableTest, NameRulesInTheirOrder) {
 TEST_F(FileTableTest, NameIsCutAndUpperCasedBeforeTheFileSystemSeesIt) {
   // The "*" falls beyond the 255 bytes kept.
   const std::string kName = std::string(255, 'n') + "*";
-  files_.OpenOutput(kName, 2, kHere);
+  files_.OpenOutput(files_.Resolve(kName, 2), 2, kHere, {}, kHere);
   files_.CloseFile(2, kHere);
   EXPECT_TRUE(disk_.Exists(std::string(255, 'N')));
 
   disk_.SetFile("TOLV1.CFG", "A\r\n");
-  files_.OpenInput("tolv1.cfg", 1, kHere);
+  files_.OpenInput(files_.Resolve("tolv1.cfg", 1), 1, kHere);
   EXPECT_EQ("A", files_.ReadItem(1, kHere));
 }
 
 TEST_F(FileTableTest, WrongNumberOrDirectionIs52Or54) {
   disk_.SetFile("IN", "1\r\n");
   disk_.SetFile("LOG", "record");
-  files_.OpenInput("IN", 1, kHere);
-  files_.OpenOutput("OUT", 2, kHere);
-  files_.OpenRecordInput("LOG", 3, kHere);
+  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
+  files_.OpenRecordInput(files_.Resolve("LOG", 3), 3, kHere, kHere);
   char buffer[64];
   struct Case {
     const char* what;
@@ -343,7 +353,7 @@ TEST_F(FileTableTest, WrongNumberOrDirectionIs52Or54) {
 }
 
 TEST_F(FileTableTest, WritesEachLineAsTheTextThenCrLf) {
-  files_.OpenOutput("recent.bbs", 2, kHere);
+  files_.OpenOutput(files_.Resolve("recent.bbs", 2), 2, kHere, {}, kHere);
   files_.WriteLine(2, "{NS", kHere);
   files_.WriteLine(2, "", kHere);
   files_.WriteLine(2, std::string("  X,\"Y\"\t\032\x00  ", 12), kHere);
@@ -366,9 +376,36 @@ TEST_F(FileTableTest, WritesEachLineAsTheTextThenCrLf) {
       writes);
 }
 
+TEST_F(FileTableTest, OutputThatIsAnInputIsRefusedBeforeItIsHeldOrEmptied) {
+  disk_.SetFile("CALLERS.LOG", "the board's records");
+  disk_.SetFile("OUT", "yesterday");
+  const FileName log = files_.Resolve("CALLERS.LOG", 1);
+  const FileName other = files_.Resolve("OUT", 3);
+  // The display file's name leads to the log, as a link renamed onto it
+  // after the names were compared would make it do.
+  FileName display = files_.Resolve("OUT", 2);
+  display.host.path = "CALLERS.LOG";
+  const platform::FileIdentity inputs[] = {other.host.identity,
+                                           log.host.identity};
+  constexpr Position kInputs = Position::kDisplayIsAnInput;
+  const std::optional<RunFailure> failure =
+      FailureOf([&] { files_.OpenOutput(display, 2, kHere, inputs, kInputs); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(70, failure->error_number);
+  EXPECT_EQ(static_cast<int>(kInputs), failure->program_position);
+  EXPECT_EQ("the board's records", disk_.Contents("CALLERS.LOG"));
+  EXPECT_TRUE(disk_.held_names().empty());
+  EXPECT_EQ(0u, disk_.open_count());
+  // Any other file is held, then emptied.
+  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {&log.host.identity, 1},
+                    kInputs);
+  EXPECT_EQ(std::vector<std::string>{"OUT"}, disk_.held_names());
+  EXPECT_EQ("", disk_.Contents("OUT"));
+}
+
 TEST_F(FileTableTest, OpenOutputEmptiesAnExistingFile) {
   disk_.SetFile("OUT", "yesterday's list\r\n");
-  files_.OpenOutput("OUT", 2, kHere);
+  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
   EXPECT_EQ("", disk_.Contents("OUT"));
   files_.WriteLine(2, "AB", kHere);
   files_.CloseFile(2, kHere);
@@ -404,13 +441,15 @@ TEST_F(FileTableTest, ANameIsLookedUpOnceAndRememberedForReports) {
 TEST_F(FileTableTest, ReadingAFileOpenForWritingIs70) {
   // A header named as the display file would read back its own lines.
   disk_.SetFile("OUT", "");
-  files_.OpenOutput("OUT", 2, kHere);
+  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
   files_.WriteLine(2, "{NS", kHere);
-  EXPECT_EQ(70, ErrorNumberOf([&] { files_.OpenInput("out", 3, kHere); }));
+  EXPECT_EQ(70, ErrorNumberOf([&] {
+              files_.OpenInput(files_.Resolve("out", 3), 3, kHere);
+            }));
   EXPECT_EQ(1u, disk_.open_count());
   // Once the writing is done it reads like any file.
   files_.CloseFile(2, kHere);
-  files_.OpenInput("OUT", 3, kHere);
+  files_.OpenInput(files_.Resolve("OUT", 3), 3, kHere);
   EXPECT_EQ("{NS", files_.ReadItem(3, kHere));
 }
 
@@ -423,7 +462,7 @@ TEST_F(FileTableTest, ShortWriteIs61AndKeepsTheStoredBytes) {
   for (const Case& c : kCases) {
     MemoryFileSystem disk;
     FileTable files(disk);
-    files.OpenOutput("OUT", 2, kHere);
+    files.OpenOutput(files.Resolve("OUT", 2), 2, kHere, {}, kHere);
     disk.SetFreeSpace(c.free_space);
     EXPECT_EQ(61, ErrorNumberOf([&] { files.WriteLine(2, "ABCDEFG", kHere); }))
         << "free: " << c.free_space;
@@ -434,7 +473,8 @@ TEST_F(FileTableTest, ShortWriteIs61AndKeepsTheStoredBytes) {
 }
 
 TEST_F(FileTableTest, RecordInputCreatesAMissingFileAndReadsWhereAsked) {
-  files_.OpenRecordInput("logs\\callers.log", 1, kHere);
+  files_.OpenRecordInput(files_.Resolve("logs\\callers.log", 1), 1, kHere,
+                         kHere);
   EXPECT_TRUE(disk_.Exists("LOGS\\CALLERS.LOG"));
   EXPECT_EQ("", disk_.Contents("LOGS\\CALLERS.LOG"));
   EXPECT_EQ(0, files_.Length(1, kHere));
@@ -444,7 +484,7 @@ TEST_F(FileTableTest, RecordInputCreatesAMissingFileAndReadsWhereAsked) {
   for (int i = 0; i < 100; ++i) log.push_back(static_cast<char>('0' + i % 64));
   disk_.SetFile("CALLERS.LOG", log);
   const std::size_t reads_before = disk_.reads().size();
-  files_.OpenRecordInput("CALLERS.LOG", 1, kHere);
+  files_.OpenRecordInput(files_.Resolve("CALLERS.LOG", 1), 1, kHere, kHere);
   EXPECT_EQ(100, files_.Length(1, kHere));
   char record[64];
   EXPECT_EQ(36u, files_.ReadAt(1, 64, record, 64, kHere));
@@ -464,16 +504,16 @@ TEST_F(FileTableTest, RecordInputCreatesAMissingFileAndReadsWhereAsked) {
 TEST_F(FileTableTest, CloseOfANumberNotOpenIsNoFailureAndCloseAllClosesAll) {
   files_.CloseFile(7, kHere);
   disk_.SetFile("IN", "x");
-  files_.OpenInput("IN", 1, kHere);
-  files_.OpenOutput("OUT", 2, kHere);
-  files_.OpenRecordInput("LOG", 3, kHere);
+  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
+  files_.OpenRecordInput(files_.Resolve("LOG", 3), 3, kHere, kHere);
   files_.CloseAll(kHere);
   EXPECT_EQ(0u, disk_.open_count());
-  files_.OpenInput("IN", 1, kHere);  // free again
+  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);  // free again
 
   {
     FileTable other(disk_);
-    other.OpenOutput("OTHER", 1, kHere);
+    other.OpenOutput(other.Resolve("OTHER", 1), 1, kHere, {}, kHere);
   }
   EXPECT_EQ(1u, disk_.open_count());
 }

@@ -4,14 +4,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "run/run_error.h"
+#include "failure/run_error.h"
 
 namespace text {
 
 namespace {
-
-constexpr int kOverflow = 6;
-constexpr int kDivisionByZero = 11;
 
 // Rounds to the nearest whole number, ties to even, without depending on
 // the floating-point environment's rounding mode.  Exact for every finite
@@ -28,9 +25,10 @@ long double RoundHalfEven(long double x) {
 long double RoundInto(long double x, long double low, long double high,
                       Position where) {
   // The negated test also refuses a NaN.
-  if (!(std::fabs(x) < 0x1p62L)) RunError(kOverflow, where);
+  if (!(std::fabs(x) < 0x1p62L)) RunError(ErrorNumber::kOutOfRange, where);
   const long double rounded = RoundHalfEven(x);
-  if (rounded < low || rounded > high) RunError(kOverflow, where);
+  if (rounded < low || rounded > high)
+    RunError(ErrorNumber::kOutOfRange, where);
   return rounded;
 }
 
@@ -40,7 +38,7 @@ float StoreSingle(long double x, Position where) {
   // One conversion rounds once, to nearest with ties to even; an extended
   // value past the largest float plus half a step comes out as infinity.
   const float stored = static_cast<float>(x);
-  if (!std::isfinite(stored)) RunError(kOverflow, where);
+  if (!std::isfinite(stored)) RunError(ErrorNumber::kOutOfRange, where);
   return stored;
 }
 
@@ -50,24 +48,18 @@ int16_t RoundToInt(long double x, Position where) {
                                         where));
 }
 
-int32_t RoundToInt32(long double x, Position where) {
-  return static_cast<int32_t>(RoundInto(x, std::numeric_limits<int32_t>::min(),
-                                        std::numeric_limits<int32_t>::max(),
-                                        where));
-}
-
 int16_t AddInt16(int a, int b, Position where) {
   const int64_t sum = static_cast<int64_t>(a) + b;
   if (sum < std::numeric_limits<int16_t>::min() ||
       sum > std::numeric_limits<int16_t>::max()) {
-    RunError(kOverflow, where);
+    RunError(ErrorNumber::kOutOfRange, where);
   }
   return static_cast<int16_t>(sum);
 }
 
 long double DivideReal(long double a, long double b, Position where) {
   // -0 compares equal to 0, so both zeros are refused.
-  if (b == 0.0L) RunError(kDivisionByZero, where);
+  if (b == 0.0L) RunError(ErrorNumber::kDivisionByZero, where);
   return a / b;
 }
 

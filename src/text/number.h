@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "run/program_position.h"
+#include "failure/position.h"
 
 namespace text {
 
@@ -18,9 +18,6 @@ float StoreSingle(long double x, Position where);
 /// x rounded to the nearest integer, ties to even (2.5 -> 2, -2.5 -> -2).
 /// Outside -32768 to 32767 after rounding: error 6.
 int16_t RoundToInt(long double x, Position where);
-
-/// The same for a signed 32-bit target.
-int32_t RoundToInt32(long double x, Position where);
 
 /// 16-bit integer a + b.  Outside -32768 to 32767: error 6.
 int16_t AddInt16(int a, int b, Position where);

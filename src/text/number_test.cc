@@ -8,7 +8,7 @@
 #include <functional>
 #include <limits>
 
-#include "run/failure_for_tests.h"
+#include "failure/failure_for_tests.h"
 
 namespace text {
 namespace {
@@ -50,37 +50,12 @@ TEST(RoundToInt, RoundsTiesToEven) {
   }
 }
 
-TEST(RoundToInt32, RoundsTiesToEvenOverTheWiderRange) {
-  struct Case {
-    long double x;
-    int32_t want;
-  };
-  const Case kCases[] = {
-      {32767.5L, 32768},
-      {-32768.6L, -32769},
-      {70000.5L, 70000},
-      {70001.5L, 70002},
-      {2147483647.0L, 2147483647},
-      {2147483647.49L, 2147483647},
-      {-2147483648.5L, -2147483647 - 1},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(c.want, RoundToInt32(c.x, kWhere)) << "x=" << c.x;
-  }
-}
-
 TEST(RoundToInt, FailsWithSixWhenTheRoundedValueDoesNotFit) {
   const long double kCases16[] = {32767.5L,   32768.0L, -32768.51L, -32769.5L,
                                   1e10L,      -1e30L,   1e4000L,    kInfinity,
                                   -kInfinity, kNan};
   for (const long double x : kCases16) {
     EXPECT_EQ(6, ErrorNumberOf([x] { RoundToInt(x, kWhere); })) << "x=" << x;
-  }
-  const long double kCases32[] = {
-      2147483647.5L, 2147483648.0L, -2147483648.51L, -2147483649.5L, 1e19L,
-      kInfinity,     kNan};
-  for (const long double x : kCases32) {
-    EXPECT_EQ(6, ErrorNumberOf([x] { RoundToInt32(x, kWhere); })) << "x=" << x;
   }
 }
 

@@ -3,26 +3,19 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_error.h"
+#include "failure/run_error.h"
 
 namespace text {
-
-namespace {
-
-constexpr int kBadArgument = 5;
-constexpr int kTextTooLong = 15;
-
-}  // namespace
 
 int TextLength(std::string_view s) { return static_cast<int>(s.size()); }
 
 std::string TextLeft(std::string_view s, int n, Position where) {
-  if (n < 0) RunError(kBadArgument, where);
+  if (n < 0) RunError(ErrorNumber::kBadArgument, where);
   return std::string(s.substr(0, static_cast<size_t>(n)));
 }
 
 std::string TextRight(std::string_view s, int n, Position where) {
-  if (n < 0) RunError(kBadArgument, where);
+  if (n < 0) RunError(ErrorNumber::kBadArgument, where);
   const size_t count = static_cast<size_t>(n);
   if (count >= s.size()) return std::string(s);
   return std::string(s.substr(s.size() - count));
@@ -30,7 +23,7 @@ std::string TextRight(std::string_view s, int n, Position where) {
 
 std::string TextMid(std::string_view s, int p, int n, Position where) {
   // A position below 1 is refused even when nothing would be taken.
-  if (n < 0 || p < 1) RunError(kBadArgument, where);
+  if (n < 0 || p < 1) RunError(ErrorNumber::kBadArgument, where);
   const size_t start = static_cast<size_t>(p) - 1;
   if (start >= s.size()) return std::string();
   return std::string(s.substr(start, static_cast<size_t>(n)));
@@ -39,7 +32,7 @@ std::string TextMid(std::string_view s, int p, int n, Position where) {
 int TextFind(int p, std::string_view s, std::string_view t, Position where) {
   // The order of these tests matters: an empty t is found at p only when p
   // lies inside a non-empty s.
-  if (p < 1) RunError(kBadArgument, where);
+  if (p < 1) RunError(ErrorNumber::kBadArgument, where);
   if (s.empty()) return 0;
   if (static_cast<size_t>(p) > s.size()) return 0;
   if (t.empty()) return p;
@@ -52,7 +45,7 @@ std::string TextConcat(std::string_view a, std::string_view b, Position where) {
   // Checked before anything is allocated, so the refusal is 15 however much
   // memory is free.
   if (a.size() + b.size() > static_cast<size_t>(MaxTextLength)) {
-    RunError(kTextTooLong, where);
+    RunError(ErrorNumber::kTextTooLong, where);
   }
   std::string joined;
   joined.reserve(a.size() + b.size());
@@ -65,13 +58,8 @@ bool TextEquals(std::string_view a, std::string_view b) { return a == b; }
 
 std::string TextSpaces(int n, Position where) {
   // Unlike the other counts, a negative one is a length fault (15), not 5.
-  if (n < 0 || n > MaxTextLength) RunError(kTextTooLong, where);
+  if (n < 0 || n > MaxTextLength) RunError(ErrorNumber::kTextTooLong, where);
   return std::string(static_cast<size_t>(n), ' ');
-}
-
-std::string TextChar(int c, Position where) {
-  if (c < 0 || c > 255) RunError(kBadArgument, where);
-  return std::string(1, static_cast<char>(static_cast<unsigned char>(c)));
 }
 
 std::string TextTrimLeft(std::string_view s) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/program_position.h"
+#include "failure/position.h"
 
 namespace text {
 
@@ -40,9 +40,6 @@ bool TextEquals(std::string_view a, std::string_view b);
 
 /// n spaces.  n < 0 or n > MaxTextLength: error 15.
 std::string TextSpaces(int n, Position where);
-
-/// The one-byte text of code c.  c outside 0 to 255: error 5.
-std::string TextChar(int c, Position where);
 
 /// s without the spaces (code 32 only) at its start.
 std::string TextTrimLeft(std::string_view s);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/failure_for_tests.h"
+#include "failure/failure_for_tests.h"
 
 namespace text {
 namespace {
@@ -154,14 +154,6 @@ TEST(TextSpaces, MakesThatManySpaces) {
   EXPECT_EQ(std::string::npos, longest.find_first_not_of(' '));
 }
 
-TEST(TextChar, GivesOneByteForEveryCode) {
-  for (int code = 0; code <= 255; ++code) {
-    const std::string one = TextChar(code, kWhere);
-    ASSERT_EQ(1, TextLength(one)) << "code " << code;
-    EXPECT_EQ(code, static_cast<unsigned char>(one[0])) << "code " << code;
-  }
-}
-
 TEST(TextTrimLeft, RemovesOnlyLeadingSpaces) {
   struct Case {
     std::string_view s;
@@ -208,8 +200,6 @@ TEST(TextOperations, RefuseBadArgumentsWithTheirNumbers) {
       {"TextFind(0, s, t)", [] { TextFind(0, "abc", "a", kWhere); }, 5},
       {"TextFind(0, '', '')", [] { TextFind(0, "", "", kWhere); }, 5},
       {"TextFind(-1, s, '')", [] { TextFind(-1, "abc", "", kWhere); }, 5},
-      {"TextChar(-1)", [] { TextChar(-1, kWhere); }, 5},
-      {"TextChar(256)", [] { TextChar(256, kWhere); }, 5},
       {"TextSpaces(-1)", [] { TextSpaces(-1, kWhere); }, 15},
       {"TextSpaces(32751)", [] { TextSpaces(32751, kWhere); }, 15},
       {"TextConcat(32750, 1)", [&longest] { TextConcat(longest, "y", kWhere); },

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/failure_for_tests.h"
+#include "failure/failure_for_tests.h"
 #include "text/number.h"
 
 namespace text {

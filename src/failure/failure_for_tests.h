@@ -1,11 +1,12 @@
 // Test helper: the failure a piece of code ended the run with.
-#ifndef SRC_RUN_FAILURE_FOR_TESTS_H_
-#define SRC_RUN_FAILURE_FOR_TESTS_H_
+#ifndef SRC_FAILURE_FAILURE_FOR_TESTS_H_
+#define SRC_FAILURE_FAILURE_FOR_TESTS_H_
 
 #include <optional>
+#include <ostream>
 #include <utility>
 
-#include "run/run_error.h"
+#include "failure/run_error.h"
 
 /// Runs `code`; returns the RunFailure it threw, or nothing when it ended
 /// normally.  Compare `->error_number` (and `->program_position` where the
@@ -27,4 +28,16 @@ int ErrorNumberOf(Code&& code) {
   return failure ? failure->error_number : 0;
 }
 
-#endif  // SRC_RUN_FAILURE_FOR_TESTS_H_
+/// Lets a test compare a result with the number the README's table gives
+/// (EXPECT_EQ(53, result)), so that a test also holds the numbers fixed.
+inline bool operator==(ErrorNumber error_number, int number) {
+  return static_cast<int>(error_number) == number;
+}
+
+/// How GoogleTest shows an error number: "53 (file not found)".
+inline void PrintTo(ErrorNumber error_number, std::ostream* out) {
+  *out << static_cast<int>(error_number) << " (" << ErrorMeaning(error_number)
+       << ")";
+}
+
+#endif  // SRC_FAILURE_FAILURE_FOR_TESTS_H_

@@ -1,8 +1,12 @@
 // The places in the program that can fail.  A failure report names one of
 // these numbers; the README's table says what the program was doing there.
-// Numbers are fixed: add new places, never renumber old ones.
-#ifndef SRC_RUN_PROGRAM_POSITION_H_
-#define SRC_RUN_PROGRAM_POSITION_H_
+// Numbers are fixed: add new places, never renumber old ones, and give each
+// new one its file in FileRoleAt (position.cc), which the compiler holds to
+// every place.
+#ifndef SRC_FAILURE_POSITION_H_
+#define SRC_FAILURE_POSITION_H_
+
+#include <string_view>
 
 enum class Position : int {
   // Start of the run and the node configuration file.
@@ -17,7 +21,10 @@ enum class Position : int {
   kConfigBlankLineCountStore = 109,
   kConfigClose = 110,
   kPadSpaces = 111,
-  kOutOfMemory = 199,  // no memory left, wherever it ran out
+  kConfigOwner = 112,  // taking the identity of its owner, run as root
+  // No memory left, or an exception that nothing expected, wherever it
+  // arose.
+  kAnywhere = 199,
 
   // The display file's head and trailer.
   kDisplayOpen = 120,
@@ -38,8 +45,9 @@ enum class Position : int {
   // The caller log and the backward scan.
   kLogOpen = 201,
   kLogLength = 202,
-  kLogRecordCount = 203,  // the log's length in records
-  kLogScanStart = 204,    // the number of the last record, 16-bit
+  kLogRecordCount = 203,       // the log's length in records
+  kLogScanStart = 204,         // the number of the last record, 16-bit
+  kLogIsTheDisplayFile = 205,  // the log opened is the display file
   kScanStepBack = 206,
   kScanShownCount = 207,
   kScanWriteCallerLine = 208,
@@ -74,4 +82,22 @@ enum class Position : int {
   kListPosition = 302,  // a list line due below the screen
 };
 
-#endif  // SRC_RUN_PROGRAM_POSITION_H_
+/// The file a failure at a place concerns, for the report to name.
+enum class FileRole {
+  kNone,  // no file: a rounding, a count, the console
+  kConfiguration,
+  kCallerLog,
+  kDisplayFile,
+  kHeader,
+};
+
+/// Which file the place `position` works on.  Places that write a line
+/// write it to the display file, whatever they were copying or building;
+/// places that build a caller line or a drop report read the caller log's
+/// records.
+FileRole FileRoleAt(Position position);
+
+/// What a role is called in a report: "caller log"; empty for kNone.
+std::string_view FileRoleName(FileRole role);
+
+#endif  // SRC_FAILURE_POSITION_H_
