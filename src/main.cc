@@ -2,24 +2,26 @@
 #include <span>
 
 #include "console/console.h"
+#include "platform/host_environment.h"
 #include "platform/host_file_system.h"
 #include "platform/host_process.h"
 #include "platform/host_standard_streams.h"
 #include "platform/host_terminal.h"
-#include "run/driver.h"
+#include "run/failure_path.h"
 #include "text/file_table.h"
 
 int main(int argc, char** argv) {
   platform::IgnoreSignalsOfFailedWrites();
   // None of these takes memory from the heap, so the failure path can
   // report even a run that finds none left.
+  const platform::HostEnvironment environment;
   platform::HostFileSystem file_system;
   platform::HostTerminal terminal;
-  platform::HostStandardStreams streams;
+  platform::HostStandardStreams streams(environment);
   console::Console console(terminal);
   text::FileTable files(file_system);
   const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
   return static_cast<int>(
       run::RunAndReport(arguments.empty() ? arguments : arguments.subspan(1),
-                        files, console, streams));
+                        files, console, streams, environment));
 }

@@ -125,22 +125,27 @@ class ConsoleOnATerminal(unittest.TestCase):
                                  f"{len(coloured)} cells are not normal")
 
     def test_failure_report_for_a_missing_node_configuration(self):
+        node = os.path.realpath(self.node)
+        line = (f'tolv: error 53 at position 102: file not found: '
+                f'configuration "TOLV1.CFG" ({node}/TOLV1.CFG)')
+        # The line as the 80-column pane wraps it.
+        wrapped = [line[i:i + tmux_screen.COLUMNS]
+                   for i in range(0, len(line), tmux_screen.COLUMNS)]
         for redirected in (False, True):
             with self.subTest(redirected=redirected):
                 rows, cursor, streams = self.run_tolv("1",
                                                       redirected=redirected)
                 report = rows[1].rstrip()
                 self.assertTrue(report.startswith("Error 53 "), report)
-                # The cleared screen, the report on row 2 and the cursor
-                # right after it: no line end follows the report.
-                self.assertScreen(screen("", report), (2, len(report) + 1),
-                                  rows, cursor)
+                # The cleared screen and the report on row 2; then the
+                # error line on the next row, where standard error is the
+                # terminal, and the cursor at the start of a fresh line.
                 if redirected:
-                    node = os.path.realpath(self.node).encode()
-                    self.assertEqual(
-                        (b"", b"tolv: error 53 at position 102: file not "
-                              b"found: configuration \"TOLV1.CFG\" (" +
-                              node + b"/TOLV1.CFG)\n"), streams)
+                    self.assertScreen(screen("", report), (3, 1), rows, cursor)
+                    self.assertEqual((b"", line.encode() + b"\n"), streams)
+                else:
+                    self.assertScreen(screen("", report, *wrapped),
+                                      (3 + len(wrapped), 1), rows, cursor)
                 self.assertEqual([], os.listdir(self.node))
 
 

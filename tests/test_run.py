@@ -98,9 +98,16 @@ class DisplayFileTest(NodeTest):
 
     def test_missing_caller_log_is_created_empty(self):
         self.node(None)
-        self.assertCleanEnd(self.run_tolv("1"))
+        run = self.run_tolv("1")
+        self.assertCleanEnd(run, created_log=True)
+        here = os.path.realpath(self.dir)
+        self.assertEqual(
+            'tolv: note: created the caller log "CALLERS.LOG" '
+            f'({here}/CALLERS.LOG), which did not exist\n', run.stderr.decode())
         self.assertDisplay()
         self.assertEqual(b"", self.read("CALLERS.LOG"))
+        # Once it is there, nothing is said.
+        self.assertCleanEnd(self.run_tolv("1"))
 
     def test_log_sizes_decide_the_first_record_examined(self):
         short = record("AB on at 01:02:03 from CD,  ", fill=b" ")[:32]

@@ -58,28 +58,31 @@ class DriveLetterTest(NodeTest):
         ]
         for with_log in (True, False):
             want_run, want_files = self.run_board(plain, with_log=with_log)
-            self.assertCleanEnd(want_run)
+            self.assertCleanEnd(want_run, created_log=not with_log)
             self.assertIn("drive_c/bbs/RECENT.BBS", want_files)
             if not with_log:
                 self.assertEqual(b"", want_files["drive_c/bbs/CALLERS.LOG"])
             for names in cases:
                 with self.subTest(names=names, with_log=with_log):
                     run, files = self.run_board(names, self.drive(), with_log)
-                    self.assertCleanEnd(run)
+                    self.assertCleanEnd(run, created_log=not with_log)
                     self.assertEqual(want_files, files)
 
     def test_a_drive_without_a_usable_directory_is_68(self):
         names = ("C:\\BBS\\CALLERS.LOG", "RECENT.BBS", "drive_c\\HEADER.TXT")
-        for name, env in [("unset", {}),
-                          ("empty", {"TOLV_DRIVE_C": ""}),
-                          ("relative", {"TOLV_DRIVE_C": "drive_c"}),
-                          ("another letter", {"TOLV_DRIVE_D": "/"})]:
+        for name, env, why in [
+                ("unset", {}, "is not set"),
+                ("empty", {"TOLV_DRIVE_C": ""}, "is empty"),
+                ("relative", {"TOLV_DRIVE_C": "drive_c"},
+                 "is not an absolute path"),
+                ("another letter", {"TOLV_DRIVE_D": "/"}, "is not set")]:
             with self.subTest(name):
                 run, _ = self.run_board(names, env)
                 self.assertEqual(201, self.assertFailure(run, 68))
                 self.assertEqual(
                     'tolv: error 68 at position 201: no such drive or device: '
-                    'caller log "C:\\BBS\\CALLERS.LOG"\n', run.stderr.decode())
+                    f'caller log "C:\\BBS\\CALLERS.LOG" (TOLV_DRIVE_C {why})\n',
+                    run.stderr.decode())
                 self.assertEqual(lines("{NS", "WELCOME"),
                                  self.read("RECENT.BBS"))
 
@@ -153,7 +156,7 @@ class ErrorLineTest(NodeTest):
                 self.assertEqual(line + "\n", run.stderr.decode())
 
     @tolv_e2e.needs_terminal
-    def test_at_the_terminal_only_the_console_report(self):
+    def test_at_the_terminal_the_line_follows_the_console(self):
         for name, changes, line in self.cases():
             with self.subTest(name):
                 self.node(changes)
@@ -163,10 +166,12 @@ class ErrorLineTest(NodeTest):
                 number, position = re.match(
                     r"tolv: error (\d+) at position (\d+)", line).groups()
                 shown = [row.rstrip() for row in run.rows if row.strip()]
-                self.assertEqual(f"Error {number} at position: {position}",
-                                 shown[-1])
-                self.assertFalse([row for row in shown if "tolv:" in row],
-                                 "\n".join(run.rows))
+                report = shown.index(f"Error {number} at position: {position}")
+                # Below the report, the line that a log would get, wrapped
+                # at the pane's 80 columns; then the cursor on a fresh line.
+                below = "".join(row.ljust(80) for row in shown[report + 1:])
+                self.assertEqual(line, below.rstrip(), "\n".join(run.rows))
+                self.assertEqual(1, run.cursor[1])
 
     def test_no_node_number(self):
         run = self.run_tolv()

@@ -191,11 +191,18 @@ class NodeTest(unittest.TestCase):
             return Run(int(f_code.read()), f_out.read(), f_err.read(), rows,
                        (cursor_row, cursor_col))
 
-    def assertCleanEnd(self, run):
-        """A normal end: exit status 0, nothing on stdout or stderr."""
+    def assertCleanEnd(self, run, created_log=False):
+        """A normal end: exit status 0, nothing on stdout, and nothing on
+        stderr but, when the run created the missing caller log, the note
+        that says so."""
         self.assertEqual(0, run.code, run.stderr)
         self.assertEqual(b"", run.stdout)
-        self.assertEqual(b"", run.stderr)
+        if created_log:
+            self.assertRegex(run.stderr.decode(),
+                             r'\Atolv: note: created the caller log "[^"]*" '
+                             r'\([^\n]*\), which did not exist\n\Z')
+        else:
+            self.assertEqual(b"", run.stderr)
 
     def assertFailure(self, run, error_number, row=None):
         """A failed run: exit status 1, the report "Error N ..." on `row` (or

@@ -1,6 +1,5 @@
 #include "console/console.h"
 
-#include "build_texts.h"
 #include "text/number.h"
 
 namespace console {
@@ -43,11 +42,11 @@ void Console::PrintLineEnd() {
   Show();
 }
 
-void Console::ShowBanner() {
+void Console::ShowBanner(std::string_view credit, std::string_view contact) {
   ClearScreen();
-  PrintText(build_texts::kConsoleCreditLine);
+  PrintText(credit);
   PrintLineEnd();
-  PrintText(build_texts::kConsoleContactLine);
+  PrintText(contact);
   PrintLineEnd();
 }
 
@@ -61,6 +60,13 @@ void Console::ShowListLine(float shown_count,
 
 void Console::Finish() { terminal_.WaitForBell(); }
 
+void Console::EndLine() {
+  if (is_drawn() && !is_drawing_held_ &&
+      (screen_.column() != 1 || screen_.wrap_pending())) {
+    terminal_.Write("\r\n");
+  }
+}
+
 void Console::ReleaseDrawing() {
   is_drawing_held_ = false;
   Show();
@@ -70,7 +76,7 @@ void Console::Show() {
   if (is_drawing_held_) return;
   // Without a terminal there is no screen to draw on and no tone to hear;
   // the model alone goes on deciding where text lands and what fails.
-  if (!terminal_.is_present()) {
+  if (!is_drawn()) {
     bells_sounded_ = screen_.bell_count();
     return;
   }

@@ -28,9 +28,9 @@ class Console {
   void PrintText(std::string_view text);
   void PrintLineEnd();
 
-  /// Clears the screen and shows the console credit and contact lines on
-  /// rows 1 and 2; the cursor then stands at row 3, column 1.
-  void ShowBanner();
+  /// Clears the screen and shows the board's console credit and contact
+  /// lines on rows 1 and 2; the cursor then stands at row 3, column 1.
+  void ShowBanner(std::string_view credit, std::string_view contact);
 
   /// Puts a printed line made of `pieces` at row 5 + shown_count (rounded
   /// to an integer), column 1.  Below row 25: error 5, nothing shown.
@@ -49,7 +49,19 @@ class Console {
   void ReleaseDrawing();
 
   /// Whether the console is drawn on a terminal, where a person sees it.
-  bool is_drawn() const { return terminal_.is_present(); }
+  bool is_drawn() const { return is_drawn_ && terminal_.is_present(); }
+  /// Whether standard error shows on the terminal the console is drawn on.
+  bool is_on_standard_error() const { return terminal_.is_standard_error(); }
+
+  /// From now on nothing is sent to the terminal, not even a bell: the
+  /// console is kept, as without a terminal.
+  void DrawNothing() { is_drawn_ = false; }
+
+  /// Once the console is done: the terminal's cursor goes to the start of
+  /// the next line, unless it stands at the start of one, so that what
+  /// follows the run (a line on standard error, the shell's prompt) begins
+  /// on a fresh line.  Sends nothing unless drawn.
+  void EndLine();
 
   const Screen& screen() const { return screen_; }
 
@@ -61,6 +73,7 @@ class Console {
   Renderer renderer_;
   int bells_sounded_ = 0;
   bool is_drawing_held_ = false;
+  bool is_drawn_ = true;
 };
 
 }  // namespace console

@@ -110,6 +110,7 @@ class FixedBufferTerminal final : public platform::Terminal {
   int columns() const override { return columns_; }
   int rows() const override { return Screen::kRows; }
   bool is_utf8() const override { return is_utf8_; }
+  bool is_standard_error() const override { return false; }
   void Write(std::string_view bytes) override {
     if (bytes.size() > buffer_.size() - size_) {
       is_overflowed_ = true;
@@ -145,7 +146,8 @@ static_assert(kHundredCharacters.size() == 100);
 // list lines (the last two scroll the screen), a name with a bell and one
 // with a form feed, a text wider than a row, and a failure report.
 void WorkOfARun(Console& console) {
-  console.ShowBanner();
+  console.ShowBanner("TOLV 1.0  Recent callers list",
+                     "Your BBS  Dial-up 555-0100  300-19200 BAUD");
   console.PrintText("ODA V. SAMPLE dropped carrier!");
   console.ShowListLine(0, {"ODA V. SAMPLE", " dropped carrier"});
   for (int shown = 1; shown < 21; ++shown) {

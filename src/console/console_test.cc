@@ -13,6 +13,9 @@
 namespace console {
 namespace {
 
+constexpr const char* kCredit = build_texts::kConsoleCreditLine;
+constexpr const char* kContact = build_texts::kConsoleContactLine;
+
 // A caller's name that would clear the screen, retitle the window, colour
 // the text and move the cursor if its bytes reached the terminal raw.
 const std::string kHostileName(
@@ -63,7 +66,7 @@ TEST(Console, WithoutATerminalNothingIsSentButTheModelDecides) {
   console.ClearScreen();
   console.PrintText("\a");
   console.PrintLineEnd();
-  console.ShowBanner();
+  console.ShowBanner(kCredit, kContact);
   console.ShowListLine(0, {"caller one"});
   const auto failure = FailureOf([&] { console.ShowListLine(21, {"late"}); });
 
@@ -77,7 +80,7 @@ TEST(Console, WithoutATerminalNothingIsSentButTheModelDecides) {
 TEST(Console, BannerTakesRowsOneAndTwo) {
   platform::RecordingTerminal terminal;
   Console console(terminal);
-  console.ShowBanner();
+  console.ShowBanner(kCredit, kContact);
 
   const std::string credit = build_texts::kConsoleCreditLine;
   const std::string contact = build_texts::kConsoleContactLine;
@@ -93,9 +96,9 @@ TEST(Console, BannerTakesRowsOneAndTwo) {
 TEST(Console, AttributesAreSetToNormalOnceBeforeTheFirstClear) {
   platform::RecordingTerminal terminal;
   Console console(terminal);
-  console.ShowBanner();
+  console.ShowBanner(kCredit, kContact);
   console.ShowListLine(0, {"Jo Caller"});
-  console.ShowBanner();  // clears the terminal again
+  console.ShowBanner(kCredit, kContact);  // clears the terminal again
   console.ShowListLine(0, {"Al Caller"});
   const std::string& sent = terminal.written();
 
@@ -116,7 +119,7 @@ TEST(Console, ListLineRowIsFivePlusTheRoundedCount) {
   for (const Case& c : kCases) {
     platform::RecordingTerminal terminal;
     Console console(terminal);
-    console.ShowBanner();
+    console.ShowBanner(kCredit, kContact);
     console.ShowListLine(c.shown_count, {"Jo Caller", " dropped carrier"});
     EXPECT_EQ("Jo Caller dropped carrier",
               console.screen().RowText(c.shown_on_row).substr(0, 25))
@@ -130,7 +133,7 @@ TEST(Console, ListLineRowIsFivePlusTheRoundedCount) {
 TEST(Console, ListLineBelowTheScreenShowsNothing) {
   platform::RecordingTerminal terminal;
   Console console(terminal);
-  console.ShowBanner();
+  console.ShowBanner(kCredit, kContact);
   const std::string sent = terminal.written();
   const std::string row_three = console.screen().RowText(3);
 
@@ -148,7 +151,7 @@ TEST(Console, ListLineBelowTheScreenShowsNothing) {
 TEST(Console, BellInDataSoundsAndIsNotShown) {
   platform::RecordingTerminal terminal;
   Console console(terminal);
-  console.ShowBanner();
+  console.ShowBanner(kCredit, kContact);
   console.ShowListLine(0, {"Bo\ab", "\a"});
 
   EXPECT_EQ(2, terminal.bell_count());
@@ -160,7 +163,7 @@ TEST(Console, DataNeverReachesTheTerminalAsControlCodes) {
   for (const bool is_utf8 : {true, false}) {
     platform::RecordingTerminal terminal(80, 25, is_utf8);
     Console console(terminal);
-    console.ShowBanner();
+    console.ShowBanner(kCredit, kContact);
     console.ShowListLine(0, {kHostileName});
     console.ShowListLine(1, {std::string(1, '\0') + "\x1b" + "c"});
     const std::string rest = WithoutOwnSequences(terminal.written());

@@ -49,6 +49,9 @@ struct FileIdentity {
 struct HostName {
   std::string path;  // the host path; as far as it was found after a refusal
   ErrorNumber refusal = ErrorNumber::kNone;
+  // Why, in a few words, where the lookup can tell more than the number:
+  // "TOLV_DRIVE_C is not set".
+  std::string refusal_detail;
   bool exists = false;  // something is there now (then `identity` is set)
   bool is_disk_file = false;
   FileIdentity identity;
@@ -79,6 +82,7 @@ struct OpenedFile {
   int handle = -1;
   FileKind kind = FileKind::kDisk;
   FileIdentity identity;  // of the file the handle holds
+  bool was_created = false;  // by this open: it was missing
 };
 
 class FileSystem {

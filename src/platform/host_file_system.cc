@@ -35,12 +35,14 @@ int OpenRetrying(const char* path, int flags) {
 // A missing file is created with O_EXCL, which refuses a name that
 // something took meanwhile, a planted link included, instead of following
 // it; such a name is then opened as it is.
-int OpenOrCreate(const char* path, int flags, bool may_create) {
+int OpenOrCreate(const char* path, int flags, bool may_create,
+                 bool* was_created) {
   flags |= O_NONBLOCK | O_CLOEXEC;
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = OpenRetrying(path, flags);
     if (fd >= 0 || errno != ENOENT || !may_create) return fd;
     fd = OpenRetrying(path, flags | O_CREAT | O_EXCL);
+    *was_created = fd >= 0;
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -76,7 +78,9 @@ HostName HostFileSystem::Resolve(std::string_view name) {
 ErrorNumber HostFileSystem::Open(const HostName& name, int flags,
                                  bool may_create, OpenedFile* file) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  const int fd = OpenOrCreate(name.path.c_str(), flags, may_create);
+  bool was_created = false;
+  const int fd =
+      OpenOrCreate(name.path.c_str(), flags, may_create, &was_created);
   if (fd < 0) {
     return ErrorNumberOf(errno,
                          may_create ? HostCall::kCreate : HostCall::kOpen);
@@ -92,6 +96,7 @@ ErrorNumber HostFileSystem::Open(const HostName& name, int flags,
   file->handle = fd;
   file->kind = S_ISREG(status.st_mode) ? FileKind::kDisk : FileKind::kDevice;
   file->identity = IdentityOf(status);
+  file->was_created = was_created;
   kinds_[fd] = file->kind;
   return ErrorNumber::kNone;
 }

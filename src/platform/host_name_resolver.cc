@@ -45,6 +45,7 @@ struct Start {
   std::string directory;  // "" for the current directory
   std::string_view rest;
   ErrorNumber refusal = ErrorNumber::kNone;
+  std::string refusal_detail;
 };
 
 Start StartOf(std::string_view name, EnvironmentLookup environment) {
@@ -55,14 +56,19 @@ Start StartOf(std::string_view name, EnvironmentLookup environment) {
     // A relative directory would depend on where the board happens to
     // start the program: as good as no mapping at all.
     if (root == nullptr || root[0] != '/') {
-      return {{}, {}, ErrorNumber::kNoSuchDevice};
+      const char* why = root == nullptr   ? " is not set"
+                        : root[0] == '\0' ? " is empty"
+                                          : " is not an absolute path";
+      return {{}, {}, ErrorNumber::kNoSuchDevice, variable + std::string(why)};
     }
     // "C:NAME" lies in the drive's root too: a DOS program's current
     // directory on a drive it has not changed.
-    return {root, name.substr(2)};
+    return {root, name.substr(2), ErrorNumber::kNone, {}};
   }
-  if (!name.empty() && IsSeparator(name[0])) return {"/", name};
-  return {{}, name};
+  if (!name.empty() && IsSeparator(name[0])) {
+    return {"/", name, ErrorNumber::kNone, {}};
+  }
+  return {{}, name, ErrorNumber::kNone, {}};
 }
 
 // The first entry of `directory` in byte order that differs from `part`
@@ -188,6 +194,7 @@ HostName ResolveHostName(std::string_view name, EnvironmentLookup environment) {
   const Start start = StartOf(name, environment);
   if (start.refusal != ErrorNumber::kNone) {
     host.refusal = start.refusal;
+    host.refusal_detail = start.refusal_detail;
     return host;
   }
   std::string resolved = start.directory;

@@ -1,23 +1,62 @@
 #include "platform/host_standard_streams.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "platform/host_io.h"
 
 namespace platform {
 
-// Unbuffered, so that nothing waits in memory for an exit that flushes it.
-
-bool HostStandardStreams::is_error_a_terminal() const {
-  return isatty(STDERR_FILENO) == 1;
+bool NamesTheJournalStream(const char* journal_stream,
+                           unsigned long long device,
+                           unsigned long long inode) {
+  if (journal_stream == nullptr) return false;
+  const char* end = journal_stream + std::strlen(journal_stream);
+  unsigned long long named_device = 0;
+  unsigned long long named_inode = 0;
+  auto [colon, device_error] =
+      std::from_chars(journal_stream, end, named_device);
+  if (device_error != std::errc() || colon == end || *colon != ':') {
+    return false;
+  }
+  auto [rest, inode_error] = std::from_chars(colon + 1, end, named_inode);
+  return inode_error == std::errc() && rest == end && named_device == device &&
+         named_inode == inode;
 }
 
+HostStandardStreams::HostStandardStreams(const Environment& environment) {
+  struct stat status;
+  // systemd sets the variable for the stream it connects; a program started
+  // from there with standard error elsewhere inherits it, so the stream is
+  // compared too.
+  is_error_the_journal_ =
+      fstat(STDERR_FILENO, &status) == 0 &&
+      NamesTheJournalStream(environment.Get("JOURNAL_STREAM"), status.st_dev,
+                            status.st_ino);
+}
+
+// Unbuffered, so that nothing waits in memory for an exit that flushes it.
 bool HostStandardStreams::WriteOutput(std::string_view bytes) {
   return WriteAll(STDOUT_FILENO, bytes) == bytes.size();
 }
 
-void HostStandardStreams::WriteError(std::string_view bytes) {
-  WriteAll(STDERR_FILENO, bytes);
+void HostStandardStreams::WriteError(std::string_view line, Severity severity) {
+  if (!is_error_the_journal_) {
+    WriteAll(STDERR_FILENO, line);
+    return;
+  }
+  // The priority and the line in one write, so the journal sees one line.
+  char prefixed[4096];
+  const std::string_view priority =
+      severity == Severity::kError ? "<3>" : "<5>";
+  const std::size_t kept = std::min(line.size(), sizeof prefixed - 3);
+  std::memcpy(prefixed, priority.data(), 3);
+  std::memcpy(prefixed + 3, line.data(), kept);
+  WriteAll(STDERR_FILENO, std::string_view(prefixed, kept + 3));
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +41,11 @@ HostTerminal::HostTerminal()
     columns_ = size.ws_col;
     rows_ = size.ws_row;
   }
+  // /dev/tty is a device of its own, so its identity says nothing; but
+  // only the controlling terminal of the process answers tcgetsid with the
+  // process's session.
+  is_standard_error_ =
+      isatty(STDERR_FILENO) == 1 && tcgetsid(STDERR_FILENO) == getsid(0);
 }
 
 HostTerminal::~HostTerminal() {

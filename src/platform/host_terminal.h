@@ -28,6 +28,7 @@ class HostTerminal final : public Terminal {
   int columns() const override { return columns_; }
   int rows() const override { return rows_; }
   bool is_utf8() const override { return is_utf8_; }
+  bool is_standard_error() const override { return is_standard_error_; }
 
   void Write(std::string_view bytes) override;
   void StartBell() override;
@@ -38,6 +39,7 @@ class HostTerminal final : public Terminal {
   int columns_ = 0;
   int rows_ = 0;
   bool is_utf8_ = false;
+  bool is_standard_error_ = false;
   bool has_rung_ = false;
   std::chrono::steady_clock::time_point last_bell_{};
 };

@@ -103,12 +103,15 @@ ErrorNumber MemoryFileSystem::OpenForReading(const HostName& name,
       refusal != ErrorNumber::kNone) {
     return refusal;
   }
-  if (!Exists(name.path)) {
+  const bool is_missing = !Exists(name.path);
+  if (is_missing) {
     if (!create_if_missing) return ErrorNumber::kFileNotFound;
     Make(name.path);
     changed_names_.insert(name.path);
   }
-  return OpenHandle(name.path, false, file);
+  const ErrorNumber opened = OpenHandle(name.path, false, file);
+  file->was_created = is_missing;
+  return opened;
 }
 
 ErrorNumber MemoryFileSystem::OpenForWriting(const HostName& name,
@@ -118,11 +121,14 @@ ErrorNumber MemoryFileSystem::OpenForWriting(const HostName& name,
       refusal != ErrorNumber::kNone) {
     return refusal;
   }
-  if (!Exists(name.path)) {
+  const bool is_missing = !Exists(name.path);
+  if (is_missing) {
     Make(name.path);
     changed_names_.insert(name.path);
   }
-  return OpenHandle(name.path, true, file);
+  const ErrorNumber opened = OpenHandle(name.path, true, file);
+  file->was_created = is_missing;
+  return opened;
 }
 
 ErrorNumber MemoryFileSystem::Hold(int handle) {

@@ -11,28 +11,30 @@ namespace platform {
 
 class RecordingStandardStreams final : public StandardStreams {
  public:
-  explicit RecordingStandardStreams(bool is_error_a_terminal = false)
-      : is_error_a_terminal_(is_error_a_terminal) {}
-
   /// From now on standard output takes nothing, as a full disk would.
   void FailOutput() { is_output_failing_ = true; }
 
-  bool is_error_a_terminal() const override { return is_error_a_terminal_; }
   bool WriteOutput(std::string_view bytes) override {
     if (is_output_failing_) return bytes.empty();
     output_.append(bytes);
     return true;
   }
-  void WriteError(std::string_view bytes) override { error_.append(bytes); }
+  /// Keeps the line, and its severity in severities().
+  void WriteError(std::string_view line, Severity severity) override {
+    error_.append(line);
+    severities_ += severity == Severity::kError ? 'E' : 'N';
+  }
 
   const std::string& output() const { return output_; }
   const std::string& error() const { return error_; }
+  /// One letter a line written to standard error: E an error, N a note.
+  const std::string& severities() const { return severities_; }
 
  private:
-  bool is_error_a_terminal_;
   bool is_output_failing_ = false;
   std::string output_;
   std::string error_;
+  std::string severities_;
 };
 
 }  // namespace platform

@@ -8,20 +8,26 @@
 
 namespace platform {
 
+/// What a line on standard error is, for a log that tells them apart.
+enum class Severity {
+  kError,
+  kNote,
+};
+
 class StandardStreams {
  public:
   virtual ~StandardStreams() = default;
 
-  /// Whether standard error is a terminal (so a person, not a log, reads
-  /// it).
-  virtual bool is_error_a_terminal() const = 0;
-
   /// Writes the bytes, in one piece where the system takes it so.  False
   /// when not all of them could be written.
   virtual bool WriteOutput(std::string_view bytes) = 0;
-  /// The same for standard error, whose refusals are ignored: nothing is
-  /// left to report them to.
-  virtual void WriteError(std::string_view bytes) = 0;
+
+  /// Writes one line (ended by its line feed) to standard error.  Refusals
+  /// are ignored: nothing is left to report them to.  Where standard error
+  /// is the systemd journal's stream, the line begins with the priority the
+  /// journal reads: <3> for an error, <5> for a note.
+  virtual void WriteError(std::string_view line,
+                          Severity severity = Severity::kError) = 0;
 };
 
 }  // namespace platform

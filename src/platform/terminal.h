@@ -21,6 +21,10 @@ class Terminal {
   /// Whether the terminal takes UTF-8 (from LC_ALL, LC_CTYPE or LANG).
   virtual bool is_utf8() const = 0;
 
+  /// Whether standard error is this terminal too, so that a line written
+  /// there shows on the screen the console is drawn on.
+  virtual bool is_standard_error() const = 0;
+
   /// Sends bytes to the terminal as they are.  Errors are ignored: the run
   /// never depends on what the screen took.
   virtual void Write(std::string_view bytes) = 0;

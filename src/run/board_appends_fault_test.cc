@@ -17,10 +17,12 @@
 #include "console/console.h"
 #include "failure/failure_for_tests.h"
 #include "platform/file_system.h"
+#include "platform/memory_environment.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_standard_streams.h"
 #include "platform/recording_terminal.h"
 #include "run/driver.h"
+#include "run/failure_path.h"
 #include "text/file_table.h"
 
 namespace run {
@@ -69,8 +71,9 @@ class BoardAppendsTest : public ::testing::Test {
     console::Console console(terminal);
     text::FileTable files(disk_);
     platform::RecordingStandardStreams streams;
-    const auto failure =
-        FailureOf([&] { run::Run({"1"}, files, console, streams); });
+    const platform::MemoryEnvironment environment;
+    const auto failure = FailureOf(
+        [&] { run::Run({"1"}, files, console, streams, environment); });
     if (failure) ReportFailure(*failure, files, console, streams);
     EXPECT_EQ(0u, disk_.open_count());
     return failure ? failure->error_number : 0;

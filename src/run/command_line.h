@@ -4,7 +4,8 @@
 //
 // An argument that begins with "-" before the node number is an option;
 // "--" ends them, and everything from the first other argument on makes
-// the node number, as it always did.
+// the node number, as it always did.  A lone "-" is no option: it begins
+// the node number, as it does for most programs.
 #ifndef SRC_RUN_COMMAND_LINE_H_
 #define SRC_RUN_COMMAND_LINE_H_
 
@@ -16,13 +17,14 @@ namespace run {
 struct CommandLine {
   enum class Action {
     kRun,      // the run (the usage screen when the node number is empty)
-    kHelp,     // --help
-    kVersion,  // --version
+    kHelp,     // --help, -h
+    kVersion,  // --version, -V
     kRefused,  // an unknown or incomplete option: `refusal` says which
   };
   Action action = Action::kRun;
   std::vector<std::string> node_arguments;  // what makes the node number
   std::vector<std::string> hidden_names;    // --hide NAME, in order
+  bool is_console_drawn = true;             // false with --no-console
   std::string refusal;  // the line for standard error, without its end
 };
 

@@ -39,6 +39,10 @@ TEST(ParseCommandLine, OptionsComeBeforeTheNodeNumber) {
       {{"--hid", "1"}, Action::kRefused, {}, {}},
       {{"1", "--hide"}, Action::kRun, {"1", "--hide"}, {}},
       {{"--hide"}, Action::kRefused, {}, {}},
+      {{"-h", "1"}, Action::kHelp, {}, {}},
+      {{"-V"}, Action::kVersion, {}, {}},
+      {{"--no-console", "1"}, Action::kRun, {"1"}, {}},
+      {{"-hV"}, Action::kRefused, {}, {}},
   };
   for (const Case& c : kCases) {
     const CommandLine got = ParseCommandLine(c.arguments);
@@ -48,6 +52,12 @@ TEST(ParseCommandLine, OptionsComeBeforeTheNodeNumber) {
     EXPECT_EQ(c.hidden_names, got.hidden_names);
     EXPECT_EQ(c.action == Action::kRefused, !got.refusal.empty());
   }
+}
+
+TEST(ParseCommandLine, NoConsoleIsAskedForOnlyBeforeTheNodeNumber) {
+  EXPECT_TRUE(ParseCommandLine({"1"}).is_console_drawn);
+  EXPECT_FALSE(ParseCommandLine({"--no-console", "1"}).is_console_drawn);
+  EXPECT_TRUE(ParseCommandLine({"1", "--no-console"}).is_console_drawn);
 }
 
 TEST(ParseCommandLine, ARefusalNamesTheOptionWithItsOddBytesEscaped) {

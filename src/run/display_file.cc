@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "build_texts.h"
 #include "failure/run_error.h"
 #include "text/file_numbers.h"
 #include "text/number.h"
@@ -73,17 +72,16 @@ void WriteDisplayHead(text::FileTable& files, const NodeFiles& node) {
   }
 }
 
-void WriteDisplayTrailer(text::FileTable& files, const RunConfig& config) {
+void WriteDisplayTrailer(text::FileTable& files, const RunConfig& config,
+                         const BoardTexts& texts) {
   constexpr int kDisplay = text::kDisplayFileNumber;
   const std::int16_t blank_lines =
       text::RoundToInt(config.BlankLineCount, Position::kTrailerBlankLineCount);
   for (int line = 0; line < blank_lines; ++line) {
     files.WriteLine(kDisplay, "", Position::kTrailerBlankLine);
   }
-  files.WriteLine(kDisplay, build_texts::kFileCreditLine,
-                  Position::kTrailerCreditLine);
-  files.WriteLine(kDisplay, build_texts::kFileContactLine,
-                  Position::kTrailerContactLine);
+  files.WriteLine(kDisplay, texts.file_credit, Position::kTrailerCreditLine);
+  files.WriteLine(kDisplay, texts.file_contact, Position::kTrailerContactLine);
   files.WriteLine(kDisplay, "{PB", Position::kTrailerClosingMarker);
   files.CloseAll(Position::kTrailerClose);
 }

@@ -8,6 +8,7 @@
 #ifndef SRC_RUN_DISPLAY_FILE_H_
 #define SRC_RUN_DISPLAY_FILE_H_
 
+#include "run/board_texts.h"
 #include "run/node_files.h"
 #include "run/run_config.h"
 #include "text/file_table.h"
@@ -24,9 +25,10 @@ namespace run {
 /// file that was opened.
 void WriteDisplayHead(text::FileTable& files, const NodeFiles& node);
 
-/// Writes the blank lines, the credit and contact lines and "{PB", then
-/// closes every file.
-void WriteDisplayTrailer(text::FileTable& files, const RunConfig& config);
+/// Writes the blank lines, the board's file credit and contact lines and
+/// "{PB", then closes every file.
+void WriteDisplayTrailer(text::FileTable& files, const RunConfig& config,
+                         const BoardTexts& texts);
 
 }  // namespace run
 

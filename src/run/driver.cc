@@ -1,15 +1,13 @@
 #include "run/driver.h"
 
-#include <exception>
-#include <new>
 #include <string>
+#include <string_view>
 
 #include "build_texts.h"
 #include "callerlog/backward_scan.h"
+#include "run/board_texts.h"
 #include "run/command_line.h"
 #include "run/display_file.h"
-#include "run/emergency_reserve.h"
-#include "run/failure_report.h"
 #include "run/node_config.h"
 #include "run/node_files.h"
 #include "run/run_config.h"
@@ -31,13 +29,6 @@ void ShowUsage(console::Console& console) {
   console.PrintLineEnd();
 }
 
-// Whether standard error must tell what the console tells: nobody sees the
-// console, or standard error goes to a log rather than to that person.
-bool NeedsErrorLine(const console::Console& console,
-                    const platform::StandardStreams& streams) {
-  return !console.is_drawn() || !streams.is_error_a_terminal();
-}
-
 // What --help and --version asked for goes to standard output; a text that
 // can't be written there (a full disk, a closed pipe) is a failure.
 ExitStatus WriteAnswer(std::string_view text,
@@ -51,7 +42,8 @@ ExitStatus WriteAnswer(std::string_view text,
 
 ExitStatus Run(const std::vector<std::string>& arguments,
                text::FileTable& files, console::Console& console,
-               platform::StandardStreams& streams) {
+               platform::StandardStreams& streams,
+               const platform::Environment& environment) {
   const CommandLine command_line = ParseCommandLine(arguments);
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
@@ -67,13 +59,20 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     case CommandLine::Action::kRun:
       break;
   }
+  BoardTexts texts;
+  if (const auto refusal = ReadBoardTexts(environment, &texts)) {
+    streams.WriteError(*refusal + "\n");
+    return ExitStatus::kUsage;
+  }
+  if (!command_line.is_console_drawn) console.DrawNothing();
 
   console.ClearScreen();
   const std::string pad_spaces = text::TextSpaces(80, Position::kPadSpaces);
   const std::string node_number = NodeNumber(command_line.node_arguments);
   if (text::TextEquals(node_number, "")) {
     ShowUsage(console);
-    if (NeedsErrorLine(console, streams)) {
+    // The screen says it all where standard error shows on it.
+    if (!console.is_drawn() || !console.is_on_standard_error()) {
       streams.WriteError(
           "tolv: the node number is missing (see tolv --help)\n");
     }
@@ -93,62 +92,12 @@ ExitStatus Run(const std::vector<std::string>& arguments,
   // outside the program may keep the run waiting meanwhile.
   console.HoldDrawing();
   WriteDisplayHead(files, node);
-  console.ShowBanner();
+  console.ShowBanner(texts.console_credit, texts.console_contact);
   callerlog::BackwardScan(files, console, node.caller_log, config.CallerCount,
                           pad_spaces, command_line.hidden_names);
-  WriteDisplayTrailer(files, config);
+  WriteDisplayTrailer(files, config, texts);
   console.ReleaseDrawing();
   return ExitStatus::kDone;
-}
-
-ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
-                         console::Console& console,
-                         platform::StandardStreams& streams) noexcept {
-  ReportText report;
-  ComposeConsoleReport(failure, &report);
-  console.PrintLineEnd();
-  // One PrintText, so the report stays on one row.
-  console.PrintText(report.view());
-  files.CloseAllQuietly();
-  console.ReleaseDrawing();
-  if (NeedsErrorLine(console, streams)) {
-    ReportText line;
-    ComposeErrorLine(failure,
-                     files.NameOf(FileNumberOf(FileRoleAt(failure.position()))),
-                     files.WorkingDirectory(), &line);
-    streams.WriteError(line.view());
-  }
-  return ExitStatus::kFailed;
-}
-
-// The only place that catches: RunFailure is thrown only to be caught here,
-// and anything else that reaches here is reported as what it is.  (In a
-// function of its own rather than in main, so that tests can reach it.)
-ExitStatus RunAndReport(std::span<char* const> arguments,
-                        text::FileTable& files, console::Console& console,
-                        platform::StandardStreams& streams) noexcept {
-  constexpr RunFailure kOutOfMemory =
-      FailureAt(ErrorNumber::kOutOfMemory, Position::kAnywhere);
-  ExitStatus status;
-  try {
-    status =
-        !KeepMemoryReserve()
-            ? ReportFailure(kOutOfMemory, files, console, streams)
-            : Run(std::vector<std::string>(arguments.begin(), arguments.end()),
-                  files, console, streams);
-  } catch (const RunFailure& failure) {
-    status = ReportFailure(failure, files, console, streams);
-  } catch (const std::bad_alloc&) {
-    status = ReportFailure(kOutOfMemory, files, console, streams);
-  } catch (...) {
-    status =
-        ReportFailure(FailureAt(ErrorNumber::kBadRequest, Position::kAnywhere),
-                      files, console, streams);
-  }
-  // Every end waits for the bell's tone, so a batch file that starts the
-  // next program at once does not cut it short.
-  console.Finish();
-  return status;
 }
 
 }  // namespace run

@@ -11,25 +11,26 @@
 
 #include "build_texts.h"
 #include "failure/failure_for_tests.h"
+#include "platform/memory_environment.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_standard_streams.h"
 #include "platform/recording_terminal.h"
+#include "run/failure_path.h"
 
 namespace run {
 namespace {
 
-// The machine of one run: its disk, a terminal (drawn on or not) and the
-// standard streams (standard error a terminal or not).
+// The machine of one run: its disk, a terminal (drawn on or not, standard
+// error on it or not), the standard streams and the environment.
 struct Node {
-  explicit Node(bool is_drawn = true, bool is_error_a_terminal = false)
-      : terminal(80, 25, true, is_drawn), streams(is_error_a_terminal) {}
+  explicit Node(bool is_drawn = true, bool is_error_on_the_terminal = false)
+      : terminal(80, 25, true, is_drawn, is_error_on_the_terminal) {}
 
   // Runs as main does: a failure is reported and every file closed.
-  ExitStatus RunProgram(const std::vector<std::string>& arguments) {
-    failure = FailureOf(
-        [&] { status = run::Run(arguments, files, console, streams); });
-    if (failure) status = ReportFailure(*failure, files, console, streams);
-    return status;
+  ExitStatus RunProgram(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    return RunAndReport(argv, files, console, streams, environment);
   }
 
   // A configuration and its header.
@@ -46,10 +47,9 @@ struct Node {
   platform::MemoryFileSystem disk;
   platform::RecordingTerminal terminal;
   platform::RecordingStandardStreams streams;
+  platform::MemoryEnvironment environment;
   console::Console console{terminal};
   text::FileTable files{disk};
-  std::optional<RunFailure> failure;
-  ExitStatus status = ExitStatus::kDone;
 };
 
 TEST(Driver, WithoutANodeNumberShowsTheUsageAndTouchesNoFile) {
@@ -207,10 +207,7 @@ TEST(Driver, ADisplayFileNamedAsAFileTheRunReadsIsLeftAlone) {
     node.Configure(config);
     if (c.has_log) node.disk.SetFile("CALLERS.LOG", "the board's log");
     EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
-    ASSERT_TRUE(node.failure);
-    EXPECT_EQ(70, node.failure->error_number);
-    EXPECT_EQ(static_cast<int>(Position::kDisplayIsAnInput),
-              node.failure->program_position);
+    EXPECT_EQ("Error 70 at position: 127", node.Row(2));
     EXPECT_TRUE(node.disk.changed_names().empty());
     EXPECT_EQ(c.has_log, node.disk.Exists("CALLERS.LOG"));
     EXPECT_EQ("Top\r\n", node.disk.Contents("HEAD.TXT"));
@@ -238,25 +235,28 @@ TEST(Driver, AFailureKeepsTheLinesWrittenAndClosesEveryFile) {
   EXPECT_EQ(0u, node.disk.open_count());
 }
 
-TEST(Driver, StandardErrorTellsAFailureWhereNoConsoleShowsIt) {
-  // The console is drawn and standard error is the same person's terminal:
-  // the console's report is all.  Otherwise one line tells it too.
+TEST(Driver, StandardErrorTellsAFailureBelowTheConsole) {
+  // Wherever standard error goes, one line tells the failure; a console
+  // drawn ends on a fresh line first, where that line (or the shell's
+  // prompt) then begins.
   struct Case {
     bool is_drawn;
-    bool is_error_a_terminal;
-    bool has_line;
+    bool is_error_on_the_terminal;
   };
-  for (const Case& c : {Case{true, true, false}, Case{true, false, true},
-                        Case{false, true, true}, Case{false, false, true}}) {
+  for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true},
+                        Case{false, false}}) {
     SCOPED_TRACE(testing::Message() << "drawn " << c.is_drawn << ", terminal "
-                                    << c.is_error_a_terminal);
-    Node node(c.is_drawn, c.is_error_a_terminal);
+                                    << c.is_error_on_the_terminal);
+    Node node(c.is_drawn, c.is_error_on_the_terminal);
     EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"9"}));
     EXPECT_EQ("Error 53 at position: 102", node.Row(2));
-    EXPECT_EQ(c.has_line ? "tolv: error 53 at position 102: file not found: "
-                           "configuration \"TOLV9.CFG\" (TOLV9.CFG)\n"
-                         : "",
-              node.streams.error());
+    EXPECT_EQ(
+        "tolv: error 53 at position 102: file not found: configuration "
+        "\"TOLV9.CFG\" (TOLV9.CFG)\n",
+        node.streams.error());
+    const std::string& sent = node.terminal.written();
+    EXPECT_EQ(c.is_drawn, sent.size() >= 2 &&
+                              sent.compare(sent.size() - 2, 2, "\r\n") == 0);
     EXPECT_EQ("", node.streams.output());
   }
 }
@@ -310,18 +310,102 @@ TEST(Driver, NoExceptionEndsTheProgramWithoutAReport) {
   node.disk.SetBeforeRead([](std::string_view name, std::int64_t) {
     if (name == "HEAD.TXT") throw std::logic_error("nobody expects this");
   });
-  std::string program = "tolv";
-  std::string node_number = "1";
-  char* const arguments[] = {program.data(), node_number.data()};
-  EXPECT_EQ(ExitStatus::kFailed,
-            RunAndReport(std::span(arguments).subspan(1), node.files,
-                         node.console, node.streams));
+  EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
   EXPECT_EQ("tolv: error 51 at position 199: an internal error\n",
             node.streams.error());
   EXPECT_EQ("Error 51 at position: 199", node.Row(2));
   EXPECT_EQ(0u, node.disk.open_count());
   EXPECT_EQ("{NS\r\n", node.disk.Contents("OUT.BBS"));
   EXPECT_EQ(1, node.terminal.wait_count());
+}
+
+TEST(Driver, TheBoardsTextsComeFromTheEnvironment) {
+  Node node;
+  node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+  node.environment.Set("TOLV_FILE_CREDIT", "\x1b[1mThe Harbour BBS\x1b[0m");
+  node.environment.Set("TOLV_FILE_CONTACT", "");
+  node.environment.Set("TOLV_CONSOLE_CREDIT", "Harbour \xb0 callers");
+  node.environment.Set("TOLV_CONSOLE_CONTACT", "555-0188");
+  EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
+  EXPECT_EQ("{NS\r\nTop\r\n\x1b[1mThe Harbour BBS\x1b[0m\r\n\r\n{PB\r\n",
+            node.disk.Contents("OUT.BBS"));
+  EXPECT_EQ("Harbour \xb0 callers", node.Row(1));
+  EXPECT_EQ("555-0188", node.Row(2));
+}
+
+TEST(Driver, ABadTextEndsTheRunBeforeAnythingIsTouched) {
+  Node node;
+  node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+  node.environment.Set("TOLV_CONSOLE_CONTACT", std::string(80, '-'));
+  EXPECT_EQ(ExitStatus::kUsage, node.RunProgram({"1"}));
+  EXPECT_EQ(
+      "tolv: TOLV_CONSOLE_CONTACT is 80 characters long; a console line "
+      "takes 79 at most\n",
+      node.streams.error());
+  EXPECT_EQ("", node.terminal.written());
+  EXPECT_TRUE(node.disk.reads().empty());
+  EXPECT_TRUE(node.disk.changed_names().empty());
+}
+
+TEST(Driver, NoConsoleDrawsNothingAndTellsAFailureOnStandardError) {
+  Node node(true, true);
+  EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"--no-console", "1"}));
+  EXPECT_EQ("", node.terminal.written());
+  EXPECT_EQ(0, node.terminal.bell_count());
+  EXPECT_EQ(
+      "tolv: error 53 at position 102: file not found: configuration "
+      "\"TOLV1.CFG\" (TOLV1.CFG)\n",
+      node.streams.error());
+  // The usage screen too: nothing drawn, the line said.
+  Node usage(true, true);
+  EXPECT_EQ(ExitStatus::kUsage, usage.RunProgram({"--no-console"}));
+  EXPECT_EQ("", usage.terminal.written());
+  EXPECT_EQ("tolv: the node number is missing (see tolv --help)\n",
+            usage.streams.error());
+}
+
+TEST(Driver, TheErrorLineTellsTheLikelyCause) {
+  struct Case {
+    std::string config;
+    std::string line;
+  };
+  const Case kCases[] = {
+      // Line feeds alone join the items: too few of them.
+      {"CALLERS.LOG\nOUT.BBS\nHEAD.TXT\n10\n1\n",
+       "tolv: error 62 at position 104: no data left: configuration "
+       "\"TOLV1.CFG\" (TOLV1.CFG); it has Unix line ends: each line feed "
+       "joins two lines; save it with CR LF\n"},
+      // Too few items, with DOS line ends: no such hint.
+      {"CALLERS.LOG\r\nOUT.BBS\r\n",
+       "tolv: error 62 at position 105: no data left: configuration "
+       "\"TOLV1.CFG\" (TOLV1.CFG)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.config);
+    Node node(false);
+    node.Configure(c.config);
+    EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
+    EXPECT_EQ(c.line, node.streams.error());
+    EXPECT_EQ("E", node.streams.severities());
+  }
+}
+
+TEST(Driver, AGoodRunThatCreatedTheCallerLogSaysSo) {
+  Node node;
+  node.Configure("NEW.LOG,OUT.BBS,HEAD.TXT,10,0");
+  EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
+  EXPECT_TRUE(node.disk.Exists("NEW.LOG"));
+  EXPECT_EQ(
+      "tolv: note: created the caller log \"NEW.LOG\" (NEW.LOG), which did "
+      "not exist\n",
+      node.streams.error());
+  EXPECT_EQ("N", node.streams.severities());
+  // Once it is there, a good run says nothing.
+  Node again;
+  again.Configure("NEW.LOG,OUT.BBS,HEAD.TXT,10,0");
+  again.disk.SetFile("NEW.LOG", "");
+  EXPECT_EQ(ExitStatus::kDone, again.RunProgram({"1"}));
+  EXPECT_EQ("", again.streams.error());
 }
 
 }  // namespace

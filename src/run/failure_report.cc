@@ -46,8 +46,42 @@ std::string_view FailureMeaning(const RunFailure& failure) {
   return ErrorMeaning(failure.error());
 }
 
+std::string_view FailureHint(const RunFailure& failure,
+                             const text::FileTable& files) {
+  const FileRole role = FileRoleAt(failure.position());
+  if (failure.error() == ErrorNumber::kNoDataLeft &&
+      role == FileRole::kConfiguration &&
+      files.HasUnixLineEnds(FileNumberOf(role))) {
+    return "it has Unix line ends: each line feed joins two lines; save it "
+           "with CR LF";
+  }
+  return {};
+}
+
+void AppendFileName(const text::FileName& file,
+                    std::string_view working_directory, ReportText* text) {
+  text->Append("\"");
+  text->AppendEscaped(file.given);
+  text->Append("\"");
+  const std::string_view path = file.host.path;
+  if (!path.empty()) {
+    text->Append(" (");
+    if (path.front() != '/' && !working_directory.empty()) {
+      text->AppendEscaped(working_directory);
+      if (working_directory.back() != '/') text->Append("/");
+    }
+    text->AppendEscaped(path);
+    text->Append(")");
+  } else if (!file.host.refusal_detail.empty()) {
+    text->Append(" (");
+    text->AppendEscaped(file.host.refusal_detail);
+    text->Append(")");
+  }
+}
+
 void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
-                      std::string_view working_directory, ReportText* text) {
+                      std::string_view working_directory, std::string_view hint,
+                      ReportText* text) {
   text->Append("tolv: error ");
   text->AppendNumber(failure.error_number);
   text->Append(" at position ");
@@ -58,19 +92,12 @@ void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
   if (!role.empty() && file != nullptr) {
     text->Append(": ");
     text->Append(role);
-    text->Append(" \"");
-    text->AppendEscaped(file->given);
-    text->Append("\"");
-    const std::string_view path = file->host.path;
-    if (!path.empty()) {
-      text->Append(" (");
-      if (path.front() != '/' && !working_directory.empty()) {
-        text->AppendEscaped(working_directory);
-        if (working_directory.back() != '/') text->Append("/");
-      }
-      text->AppendEscaped(path);
-      text->Append(")");
-    }
+    text->Append(" ");
+    AppendFileName(*file, working_directory, text);
+  }
+  if (!hint.empty()) {
+    text->Append("; ");
+    text->Append(hint);
   }
   text->EndLine();
 }

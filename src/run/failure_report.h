@@ -1,5 +1,5 @@
 // What a failure tells: the console's report line, and the one plain line
-// for standard error where no console shows it, e.g.
+// for standard error, e.g.
 //   tolv: error 53 at position 122: file not found: header "C:\HDR.TXT"
 //   (/srv/bbs/drive_c/HDR.TXT)
 // (one line).  Both are built without memory from the heap.
@@ -25,14 +25,26 @@ int FileNumberOf(FileRole role);
 /// its number, or what went wrong at a place that says more.
 std::string_view FailureMeaning(const RunFailure& failure);
 
+/// The likely cause of `failure`, where the run can tell it, for the end
+/// of the standard-error line; empty otherwise.  `files` must still hold
+/// the file it concerns open.
+std::string_view FailureHint(const RunFailure& failure,
+                             const text::FileTable& files);
+
+/// `file` as a report names it: its name as given in quotes, and the host
+/// path it led to in brackets (a relative one after `working_directory`
+/// when that is known), or why the lookup found none where it can tell.
+/// Names are escaped (ReportText).
+void AppendFileName(const text::FileName& file,
+                    std::string_view working_directory, ReportText* text);
+
 /// The standard-error line, ended by a line feed: "tolv: error N at
 /// position P: meaning", then, when `file` is given and the place has a
-/// role, ": role" and the name as given in quotes and the host path it led
-/// to in brackets (left out when the lookup found none; a relative one
-/// follows `working_directory` when that is known).  Names are escaped
-/// (ReportText).
+/// role, ": role" and the file (AppendFileName); then "; " and the `hint`
+/// when there is one.
 void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
-                      std::string_view working_directory, ReportText* text);
+                      std::string_view working_directory, std::string_view hint,
+                      ReportText* text);
 
 }  // namespace run
 

@@ -66,6 +66,11 @@ platform::OpenedFile FileTable::Open(const FileName& name, int file_number,
 FileTable::Entry& FileTable::AddEntry(int file_number,
                                       const platform::OpenedFile& file,
                                       Mode mode) {
+  if (file.was_created) {
+    created_.insert(file_number);
+  } else {
+    created_.erase(file_number);
+  }
   Entry& entry = entries_[file_number];
   entry.handle = file.handle;
   entry.mode = mode;
@@ -144,6 +149,12 @@ void FileTable::OpenRecordInput(const FileName& name, int file_number,
 
 platform::FileIdentity FileTable::IdentityOf(int file_number, Position where) {
   return Find(file_number, where).identity;
+}
+
+bool FileTable::HasUnixLineEnds(int file_number) const {
+  const auto it = entries_.find(file_number);
+  return it != entries_.end() && it->second.mode == Mode::kInput &&
+         it->second.input.has_unix_line_ends();
 }
 
 void FileTable::ActAsOwnerOf(int file_number, Position where) {

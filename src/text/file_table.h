@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,6 +85,16 @@ class FileTable {
   /// Of an open file: which file the number holds.
   platform::FileIdentity IdentityOf(int file_number, Position where);
 
+  /// Whether the input file open as `file_number` has Unix line ends as
+  /// far as it was read (InputBuffer::has_unix_line_ends); false for one
+  /// that isn't open.
+  bool HasUnixLineEnds(int file_number) const;
+
+  /// Whether the last open of `file_number` created the file.
+  bool WasCreated(int file_number) const {
+    return created_.count(file_number) != 0;
+  }
+
   /// Run by root, takes the identity of the owner of the file open as
   /// `file_number` (FileSystem::ActAsOwnerOf).
   void ActAsOwnerOf(int file_number, Position where);
@@ -140,6 +151,7 @@ class FileTable {
   platform::FileSystem& file_system_;
   std::map<int, Entry> entries_;
   std::map<int, FileName> names_;  // the last name looked up, by number
+  std::set<int> created_;          // numbers whose last open created it
   std::string line_;               // a line and its end, written as one
 };
 

@@ -29,7 +29,18 @@ class InputBuffer {
   /// The next byte (0 to 255) without consuming it, or kNoByte at the end
   /// of the data.  A refused read ends the run at `where`.
   int Peek(Position where);
-  void Consume() { ++read_position_; }
+  void Consume() {
+    const char consumed = bytes_[read_position_++];
+    if (consumed == '\n' && last_consumed_ != '\r') has_bare_line_feed_ = true;
+    if (consumed == '\r') has_carriage_return_ = true;
+    last_consumed_ = consumed;
+  }
+
+  /// Whether the bytes consumed so far end their lines as Unix does: line
+  /// feeds without a carriage return before them, and no carriage return.
+  bool has_unix_line_ends() const {
+    return has_bare_line_feed_ && !has_carriage_return_;
+  }
 
  private:
   static constexpr std::size_t kSize = 128;
@@ -49,6 +60,9 @@ class InputBuffer {
   // Set when the last filling found no byte, so that the end of the data
   // is not asked for again within one operation.
   bool is_dry_ = false;
+  char last_consumed_ = '\0';
+  bool has_bare_line_feed_ = false;
+  bool has_carriage_return_ = false;
 };
 
 }  // namespace text

@@ -81,6 +81,64 @@ long double ScaleByPowerOfTen(uint64_t mantissa, long exponent) {
   return value;
 }
 
+// The digits of a decimal number, with at most one point: the first 18
+// significant ones as a whole number, and the power of ten that scales it.
+struct Mantissa {
+  uint64_t digits = 0;
+  long exponent = 0;
+  bool has_digit = false;
+};
+
+Mantissa ReadMantissa(std::string_view s, size_t* i) {
+  Mantissa mantissa;
+  int used_digits = 0;
+  bool has_point = false;
+  for (; *i < s.size(); ++*i) {
+    const char c = s[*i];
+    if (c == '.' && !has_point) {
+      has_point = true;
+      continue;
+    }
+    if (!IsDigit(c)) break;
+    mantissa.has_digit = true;
+    if (used_digits < kSignificantDigits) {
+      // Zeros before the first other digit are not significant; after the
+      // point they still move it.
+      if (mantissa.digits != 0 || c != '0') {
+        mantissa.digits = mantissa.digits * 10 + static_cast<uint64_t>(c - '0');
+        ++used_digits;
+      }
+      if (has_point) --mantissa.exponent;
+    } else if (!has_point) {
+      ++mantissa.exponent;
+    }
+  }
+  return mantissa;
+}
+
+// A sign, "+" or "-", when one stands at *i; true for "-".
+bool ReadSign(std::string_view s, size_t* i) {
+  if (*i >= s.size() || (s[*i] != '+' && s[*i] != '-')) return false;
+  return s[(*i)++] == '-';
+}
+
+// The exponent after E, e, D or d, with its sign, capped at 9999; 0 where
+// none follows.
+long ReadExponent(std::string_view s, size_t* i) {
+  if (*i >= s.size() ||
+      (s[*i] != 'E' && s[*i] != 'e' && s[*i] != 'D' && s[*i] != 'd')) {
+    return 0;
+  }
+  ++*i;
+  const bool is_negative = ReadSign(s, i);
+  long written = 0;
+  for (; *i < s.size() && IsDigit(s[*i]); ++*i) {
+    written = written * 10 + (s[*i] - '0');
+    if (written > kExponentCap) written = kExponentCap;
+  }
+  return is_negative ? -written : written;
+}
+
 }  // namespace
 
 long double TextValue(std::string_view s) {
@@ -89,59 +147,15 @@ long double TextValue(std::string_view s) {
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
   if (i < s.size() && s[i] == '&') return RadixValue(s.substr(i + 1));
 
-  bool is_negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    is_negative = s[i] == '-';
-    ++i;
-  }
-
-  uint64_t mantissa = 0;
-  int used_digits = 0;
-  long exponent = 0;  // of ten, applied to `mantissa`
-  bool has_digit = false;
-  bool has_point = false;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '.' && !has_point) {
-      has_point = true;
-      continue;
-    }
-    if (!IsDigit(c)) break;
-    has_digit = true;
-    if (used_digits < kSignificantDigits) {
-      // Zeros before the first other digit are not significant; after the
-      // point they still move it.
-      if (mantissa != 0 || c != '0') {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-        ++used_digits;
-      }
-      if (has_point) --exponent;
-    } else if (!has_point) {
-      ++exponent;
-    }
-  }
-  if (!has_digit) return 0;
-
-  if (i < s.size() &&
-      (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-    ++i;
-    bool is_exponent_negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-      is_exponent_negative = s[i] == '-';
-      ++i;
-    }
-    long written = 0;
-    for (; i < s.size() && IsDigit(s[i]); ++i) {
-      written = written * 10 + (s[i] - '0');
-      if (written > kExponentCap) written = kExponentCap;
-    }
-    exponent += is_exponent_negative ? -written : written;
-  }
+  const bool is_negative = ReadSign(s, &i);
+  const Mantissa mantissa = ReadMantissa(s, &i);
+  if (!mantissa.has_digit) return 0;
+  const long exponent = mantissa.exponent + ReadExponent(s, &i);
 
   // What rounds to nothing in the extended format (its subnormals are kept)
   // reads as 0, and so does -0: never hand back a negative zero.
-  if (mantissa == 0) return 0;
-  const long double magnitude = ScaleByPowerOfTen(mantissa, exponent);
+  if (mantissa.digits == 0) return 0;
+  const long double magnitude = ScaleByPowerOfTen(mantissa.digits, exponent);
   if (magnitude == 0) return 0;
   return is_negative ? -magnitude : magnitude;
 }

@@ -1,0 +1,55 @@
+#include "run/board_texts.h"
+
+#include <string_view>
+
+#include "build_texts.h"
+
+namespace run {
+namespace {
+
+// A console row has 80 columns, and a text that fills the last one leaves
+// the cursor waiting to wrap: the banner's lines take 79 at most.
+constexpr std::size_t kLongestConsoleLine = 79;
+
+struct Text {
+  const char* variable;
+  std::string BoardTexts::*field;
+  const char* built_in;
+  bool is_on_the_console;
+};
+
+constexpr Text kTexts[] = {
+    {"TOLV_FILE_CREDIT", &BoardTexts::file_credit, build_texts::kFileCreditLine,
+     false},
+    {"TOLV_FILE_CONTACT", &BoardTexts::file_contact,
+     build_texts::kFileContactLine, false},
+    {"TOLV_CONSOLE_CREDIT", &BoardTexts::console_credit,
+     build_texts::kConsoleCreditLine, true},
+    {"TOLV_CONSOLE_CONTACT", &BoardTexts::console_contact,
+     build_texts::kConsoleContactLine, true},
+};
+
+}  // namespace
+
+std::optional<std::string> ReadBoardTexts(
+    const platform::Environment& environment, BoardTexts* texts) {
+  for (const Text& text : kTexts) {
+    const char* value = environment.Get(text.variable);
+    const std::string_view chosen = value != nullptr ? value : text.built_in;
+    // A line end in a text would end the line early: in the display file
+    // it would make a line of its own that the board doesn't expect.
+    if (chosen.find_first_of("\r\n") != std::string_view::npos) {
+      return std::string("tolv: ") + text.variable +
+             " holds a line end (CR or LF); it must be one line";
+    }
+    if (text.is_on_the_console && chosen.size() > kLongestConsoleLine) {
+      return std::string("tolv: ") + text.variable + " is " +
+             std::to_string(chosen.size()) +
+             " characters long; a console line takes 79 at most";
+    }
+    texts->*text.field = chosen;
+  }
+  return std::nullopt;
+}
+
+}  // namespace run

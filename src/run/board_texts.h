@@ -1,0 +1,31 @@
+// The board's own texts: the display file's two closing lines and the
+// console's two banner lines.  Each comes from its environment variable
+// where that is set (even empty), its bytes as given, and is the text
+// built into the program otherwise.
+#ifndef SRC_RUN_BOARD_TEXTS_H_
+#define SRC_RUN_BOARD_TEXTS_H_
+
+#include <optional>
+#include <string>
+
+#include "platform/environment.h"
+
+namespace run {
+
+struct BoardTexts {
+  std::string file_credit;      // TOLV_FILE_CREDIT
+  std::string file_contact;     // TOLV_FILE_CONTACT
+  std::string console_credit;   // TOLV_CONSOLE_CREDIT
+  std::string console_contact;  // TOLV_CONSOLE_CONTACT
+};
+
+/// The texts of `environment`.  A text that can't be one line of its own
+/// (it holds a CR or an LF, or is a console line of more than 79 bytes) is
+/// refused: the result is then the line for standard error, without its
+/// end, naming the variable.
+std::optional<std::string> ReadBoardTexts(
+    const platform::Environment& environment, BoardTexts* texts);
+
+}  // namespace run
+
+#endif  // SRC_RUN_BOARD_TEXTS_H_
