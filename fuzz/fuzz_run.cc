@@ -21,10 +21,12 @@
 #include "console/console.h"
 #include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
+#include "platform/memory_environment.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_standard_streams.h"
 #include "platform/recording_terminal.h"
 #include "run/driver.h"
+#include "run/failure_path.h"
 #include "run/node_config.h"
 #include "text/file_name.h"
 #include "text/file_table.h"
@@ -78,8 +80,10 @@ std::optional<run::RunConfig> ConfigOf(std::string_view config) {
   }
 }
 
-// The console's reset, which CheckTerminalBytes allows only first.
+// The console's reset, which CheckTerminalBytes allows only first, and the
+// line end that leaves the cursor on a fresh line, only last.
 constexpr std::string_view kReset = "\x1b[0m\x1b(B\x0f";
+constexpr std::string_view kFreshLine = "\r\n";
 
 // Only the console's own sequences: ESC [ r ; c H, ESC [ H, ESC [ 2 J.
 bool IsOwnSequence(std::string_view bytes) {
@@ -102,6 +106,7 @@ void CheckTerminalBytes(std::string_view written, bool is_utf8) {
   if (written.substr(0, kReset.size()) == kReset) {
     written.remove_prefix(kReset.size());
   }
+  if (written.ends_with(kFreshLine)) written.remove_suffix(kFreshLine.size());
   for (std::size_t i = 0; i < written.size(); ++i) {
     const unsigned char byte = static_cast<unsigned char>(written[i]);
     if (byte == 0x1b) {
@@ -140,16 +145,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                              : std::vector<std::string>{"1"};
 
   platform::RecordingTerminal terminal = TerminalFor(setup);
-  // Standard error is a log, so every failure must leave exactly one line
-  // there, and nothing else may.
-  platform::RecordingStandardStreams streams(false);
+  // Every failure must leave exactly one line on standard error, and
+  // nothing else may.
+  platform::RecordingStandardStreams streams;
+  const platform::MemoryEnvironment environment;
   bool has_failed = false;
   {
     console::Console console(terminal);
     text::FileTable files(disk);
     run::ExitStatus status;
     try {
-      status = run::Run(arguments, files, console, streams);
+      status = run::Run(arguments, files, console, streams, environment);
     } catch (const RunFailure& failure) {
       FUZZ_CHECK(fuzz::IsProgramErrorNumber(failure.error_number));
       has_failed = true;
