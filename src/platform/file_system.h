@@ -92,6 +92,18 @@ class FileSystem {
   /// Looks `name` up.  A created file will get `path`.
   virtual HostName Resolve(std::string_view name) = 0;
 
+  /// Looks `path` up as the host writes it (a path from the command line):
+  /// no drive letters, no other spellings.
+  virtual HostName ResolveAsWritten(std::string_view path) = 0;
+
+  /// Puts `bytes` in the place of the file `name` leads to, whole or not at
+  /// all: they are written to a new file in the same directory, which is
+  /// then renamed over the name, so that a reader finds the old file or the
+  /// new one, never a part.  After a refusal the old file is as it was and
+  /// nothing is left behind.
+  virtual ErrorNumber ReplaceWhole(const HostName& name,
+                                   std::string_view bytes) = 0;
+
   /// Opens a file for reading, excluding no other program; with
   /// `create_if_missing` a missing one is first created empty.  Never
   /// waits: a pipe that nothing writes reads as empty.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/host_errors.h"
 #include "platform/host_io.h"
@@ -73,6 +74,59 @@ HostFileSystem::~HostFileSystem() {
 
 HostName HostFileSystem::Resolve(std::string_view name) {
   return ResolveHostName(name, environment_);
+}
+
+HostName HostFileSystem::ResolveAsWritten(std::string_view path) {
+  return ResolveWrittenPath(path);
+}
+
+ErrorNumber HostFileSystem::ReplaceWhole(const HostName& name,
+                                         std::string_view bytes) {
+  if (name.refusal != ErrorNumber::kNone) return name.refusal;
+  struct stat status;
+  if (stat(name.path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    // A device or a pipe is written as it is: renamed over, it would be
+    // gone (root may rename over /dev/null).
+    if (S_ISDIR(status.st_mode)) return ErrorNumber::kAccessRefused;
+    OpenedFile device;
+    ErrorNumber refusal = Open(name, O_WRONLY, false, &device);
+    if (refusal != ErrorNumber::kNone) return refusal;
+    std::size_t written = 0;
+    refusal = Write(device.handle, bytes, &written);
+    const ErrorNumber closed = Close(device.handle);
+    return refusal != ErrorNumber::kNone ? refusal : closed;
+  }
+  // The new file beside the old one, for the rename must not cross file
+  // systems; O_EXCL, so that a name someone planted there is never written
+  // through.  The mode is the usual one, so that a web server may read it.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    const std::size_t slash = name.path.find_last_of('/');
+    temporary = name.path.substr(0, slash + 1) + "." +
+                name.path.substr(slash + 1) + ".tolv-" +
+                std::to_string(getpid()) + "-" + std::to_string(attempt);
+    fd = OpenRetrying(temporary.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return ErrorNumberOf(errno, HostCall::kCreate);
+  ErrorNumber refusal = ErrorNumber::kNone;
+  if (WriteAll(fd, bytes, wait_) != bytes.size()) {
+    refusal = errno == 0 ? ErrorNumber::kDiskFull
+                         : ErrorNumberOf(errno, HostCall::kWrite);
+  } else if (fdatasync(fd) != 0) {
+    refusal = ErrorNumberOf(errno, HostCall::kWrite);
+  }
+  if (close(fd) != 0 && refusal == ErrorNumber::kNone) {
+    refusal = ErrorNumberOf(errno, HostCall::kWrite);
+  }
+  if (refusal == ErrorNumber::kNone &&
+      rename(temporary.c_str(), name.path.c_str()) != 0) {
+    refusal = ErrorNumberOf(errno, HostCall::kCreate);
+  }
+  if (refusal != ErrorNumber::kNone) unlink(temporary.c_str());
+  return refusal;
 }
 
 ErrorNumber HostFileSystem::Open(const HostName& name, int flags,

@@ -12,6 +12,8 @@
 //   up to `wait`, then gives kDeviceFailed.
 // - A missing file is created with O_EXCL, which follows no symbolic link:
 //   a name taken meanwhile is opened as it is found, not created through.
+// - ReplaceWhole writes a new file beside the old and renames it over the
+//   name; a name that is a device or a pipe is written as it is instead.
 // - Hold takes an exclusive flock (platform/host_lock.h), kept until the
 //   file is closed; one that another run holds is waited for up to `wait`,
 //   then refused with kSharingConflict.
@@ -42,6 +44,9 @@ class HostFileSystem final : public FileSystem {
   HostFileSystem& operator=(const HostFileSystem&) = delete;
 
   HostName Resolve(std::string_view name) override;
+  HostName ResolveAsWritten(std::string_view path) override;
+  ErrorNumber ReplaceWhole(const HostName& name,
+                           std::string_view bytes) override;
   ErrorNumber OpenForReading(const HostName& name, bool create_if_missing,
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;

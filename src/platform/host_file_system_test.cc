@@ -469,6 +469,34 @@ TEST_F(HostFileSystemTest, PipesAreOpenedWithoutWaiting) {
   EXPECT_EQ(68, OpenForWriting(DosName("FIFO"), &writer));
 }
 
+TEST_F(HostFileSystemTest, ReplacesAFileWholeAndLeavesNothingBehind) {
+  Put("web/callers.json", "old");
+  Put("LOG", "the board's log");
+  ASSERT_EQ(0, symlink(Path("LOG").c_str(), Path("web/link.json").c_str()));
+  // As written: no other spelling is looked for.
+  EXPECT_FALSE(host_.ResolveAsWritten(Path("web/CALLERS.JSON")).exists);
+  ASSERT_EQ(0,
+            host_.ReplaceWhole(host_.ResolveAsWritten(Path("web/callers.json")),
+                               "{\"new\": true}"));
+  EXPECT_EQ("{\"new\": true}", Get("web/callers.json"));
+  // A link is replaced, not written through.
+  ASSERT_EQ(0, host_.ReplaceWhole(host_.ResolveAsWritten(Path("web/link.json")),
+                                  "list"));
+  EXPECT_EQ("the board's log", Get("LOG"));
+  EXPECT_EQ("list", Get("web/link.json"));
+  EXPECT_FALSE(fs::is_symlink(Path("web/link.json")));
+  // A refusal changes nothing, and leaves no new file.
+  EXPECT_EQ(76, host_.ReplaceWhole(host_.ResolveAsWritten(Path("nodir/x.json")),
+                                   "x"));
+  // A device is written as it is, never renamed over.
+  EXPECT_EQ(61, host_.ReplaceWhole(host_.ResolveAsWritten("/dev/full"), "x"));
+  EXPECT_EQ(0, host_.ReplaceWhole(host_.ResolveAsWritten("/dev/null"), "x"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_EQ((std::set<std::string>{"callers.json", "link.json"}),
+            Listing("web"));
+}
+
 // Holds `path` for writing in a child for `hold` milliseconds; returns once
 // the child has it.
 pid_t HoldInChild(const std::string& path, int hold) {

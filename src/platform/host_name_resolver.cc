@@ -227,4 +227,18 @@ HostName ResolveHostName(std::string_view name, EnvironmentLookup environment) {
   return host;
 }
 
+HostName ResolveWrittenPath(std::string_view path) {
+  HostName host;
+  host.path = path;
+  struct stat status;
+  if (stat(host.path.c_str(), &status) == 0) {
+    host.exists = true;
+    host.is_disk_file = S_ISREG(status.st_mode);
+    host.identity = IdentityOf(status);
+  } else {
+    NoteWhereItWouldBe(std::string(DirectoryOf(host.path)), &host);
+  }
+  return host;
+}
+
 }  // namespace platform

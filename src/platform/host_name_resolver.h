@@ -31,6 +31,10 @@ using EnvironmentLookup = char* (*)(const char*);
 /// itself: a refusal is kept in the result for the open to report.
 HostName ResolveHostName(std::string_view name, EnvironmentLookup environment);
 
+/// Looks `path` up as written: one stat, and the directory's where nothing
+/// is there yet.
+HostName ResolveWrittenPath(std::string_view path);
+
 }  // namespace platform
 
 #endif  // SRC_PLATFORM_HOST_NAME_RESOLVER_H_

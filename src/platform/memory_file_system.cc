@@ -131,6 +131,20 @@ ErrorNumber MemoryFileSystem::OpenForWriting(const HostName& name,
   return opened;
 }
 
+ErrorNumber MemoryFileSystem::ReplaceWhole(const HostName& name,
+                                           std::string_view bytes) {
+  if (name.refusal != ErrorNumber::kNone) return name.refusal;
+  if (const ErrorNumber refusal = Refusal(name.path);
+      refusal != ErrorNumber::kNone) {
+    return refusal;
+  }
+  files_.erase(name.path);
+  SetFile(name.path, bytes);
+  changed_names_.insert(name.path);
+  writes_.push_back(Written{name.path, std::string(bytes)});
+  return ErrorNumber::kNone;
+}
+
 ErrorNumber MemoryFileSystem::Hold(int handle) {
   Handle* open = FindHandle(handle);
   if (open == nullptr || !open->is_for_writing) return ErrorNumber::kBadRequest;

@@ -84,6 +84,13 @@ class MemoryFileSystem final : public FileSystem {
 
   /// The name is the path; a file's identity lasts from its making.
   HostName Resolve(std::string_view name) override;
+  HostName ResolveAsWritten(std::string_view path) override {
+    return Resolve(path);
+  }
+  /// Makes the file anew with `bytes` (a new identity), as a rename over
+  /// it does; a name FailOpensOf refuses keeps its file as it was.
+  ErrorNumber ReplaceWhole(const HostName& name,
+                           std::string_view bytes) override;
   ErrorNumber OpenForReading(const HostName& name, bool create_if_missing,
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;
