@@ -95,9 +95,8 @@ HostName MemoryFileSystem::Resolve(std::string_view name) {
   return host;
 }
 
-ErrorNumber MemoryFileSystem::OpenForReading(const HostName& name,
-                                             bool create_if_missing,
-                                             OpenedFile* file) {
+ErrorNumber MemoryFileSystem::Open(const HostName& name, bool may_create,
+                                   bool is_for_writing, OpenedFile* file) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
   if (const ErrorNumber refusal = Refusal(name.path);
       refusal != ErrorNumber::kNone) {
@@ -105,30 +104,24 @@ ErrorNumber MemoryFileSystem::OpenForReading(const HostName& name,
   }
   const bool is_missing = !Exists(name.path);
   if (is_missing) {
-    if (!create_if_missing) return ErrorNumber::kFileNotFound;
+    if (!may_create) return ErrorNumber::kFileNotFound;
     Make(name.path);
     changed_names_.insert(name.path);
   }
-  const ErrorNumber opened = OpenHandle(name.path, false, file);
+  const ErrorNumber opened = OpenHandle(name.path, is_for_writing, file);
   file->was_created = is_missing;
   return opened;
 }
 
+ErrorNumber MemoryFileSystem::OpenForReading(const HostName& name,
+                                             bool create_if_missing,
+                                             OpenedFile* file) {
+  return Open(name, create_if_missing, false, file);
+}
+
 ErrorNumber MemoryFileSystem::OpenForWriting(const HostName& name,
                                              OpenedFile* file) {
-  if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  if (const ErrorNumber refusal = Refusal(name.path);
-      refusal != ErrorNumber::kNone) {
-    return refusal;
-  }
-  const bool is_missing = !Exists(name.path);
-  if (is_missing) {
-    Make(name.path);
-    changed_names_.insert(name.path);
-  }
-  const ErrorNumber opened = OpenHandle(name.path, true, file);
-  file->was_created = is_missing;
-  return opened;
+  return Open(name, true, true, file);
 }
 
 ErrorNumber MemoryFileSystem::ReplaceWhole(const HostName& name,

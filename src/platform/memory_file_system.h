@@ -121,6 +121,9 @@ class MemoryFileSystem final : public FileSystem {
   };
 
   ErrorNumber Refusal(std::string_view name) const;
+  // Opens `name`, made empty first when missing and `may_create`.
+  ErrorNumber Open(const HostName& name, bool may_create, bool is_for_writing,
+                   OpenedFile* file);
   // The file of that name, made empty when missing.
   File& Make(std::string_view name);
   ErrorNumber OpenHandle(std::string_view name, bool is_for_writing,
