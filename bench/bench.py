@@ -3,8 +3,8 @@
 that write the same display file.  One command prints everything:
 
     bench/run_bench.sh [path to tolv] [runs] [more options, as below]
-    python3 bench/bench.py <path to tolv> [--runs N] [--floor-source FILE]
-                           [--also [NAME=]PATH ...]
+    python3 bench/bench.py <path to tolv> [--runs N] [--large-runs N]
+                           [--floor-source FILE] [--also [NAME=]PATH ...]
 
 What it does, in a scratch directory that it removes at the end:
 
@@ -12,9 +12,8 @@ What it does, in a scratch directory that it removes at the end:
    dynamic (gcc -O2).  The source is --floor-source, else $TOLV_FLOOR_SOURCE,
    else ../shared/bench/floor.c beside the repository.  $CC names the
    compiler (default gcc).
-2. Generates three boards: a 2 MB caller log (about the largest a scan can
-   take) and a 6 KB one, both full of calls with 21 to list, and a 2 MB log without
-   a logon, the longest scan.  The calls are the floor's kind: logons of
+2. Generates three boards: a 2 MB caller log and a 6 KB one, both full of
+   calls with 21 to list, and a 2 MB log without a logon, a long scan.  The calls are the floor's kind: logons of
    four-digit speeds ending in ",N", activity and logoffs, but no dropped
    carriers and no declined logons; the configuration has CR LF line ends
    and the header plain lines.  Before timing, tolv and the floor each run on
@@ -30,12 +29,18 @@ What it does, in a scratch directory that it removes at the end:
    long slows the next few short runs.
    --also adds more builds of tolv to the rounds, on the 2 MB board, to
    compare ways of building it side by side.
-4. Counts the system calls of one run by kind (strace -f -c) and on each file
+4. Holds logs of any length against the 6 KB board and other programs
+   (large_logs.py says how): the longest scan of a 1 GiB log without a
+   logon against grep -c 'on at' and cat on the same file, in --large-runs
+   rounds (default 11), and a 5 GiB sparse log with the 6 KB board's calls
+   at its end against the 6 KB board.  They need 1 GiB of the scratch
+   directory's disk for a while.
+5. Counts the system calls of one run by kind (strace -f -c) and on each file
    (strace -e trace=%desc,%file), when strace is installed.
-5. Takes the peak memory of one run with /usr/bin/time -f %M, or, without
+6. Takes the peak memory of one run with /usr/bin/time -f %M, or, without
    it, wait4's ru_maxrss of a spawned child, an upper bound that may count
    pages of this Python process.
-6. Ends with the ratios to the floor in one table.
+7. Ends with the ratios to the floor and the others in one table.
 
 Python 3 standard library only; needs gcc (and libc.a for the static floor);
 uses strace and /usr/bin/time when they are there; installs nothing.  It is
@@ -56,9 +61,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(REPOSITORY, "tests"))
 
+import large_logs  # noqa: E402
 from records import RECORD_SIZE, log, logon, record  # noqa: E402
 
-LONGEST_LOG = 32767 * RECORD_SIZE  # 2,097,088 bytes: the most a scan takes
+LONGEST_LOG = 32767 * RECORD_SIZE  # 2,097,088 bytes
 SMALL_LOG = 6 * 1024
 CALLER_COUNT = 20  # lists 21 callers, a full console list
 BLANK_LINES = 2
@@ -154,6 +160,15 @@ def build_floors(source, scratch):
     return floors
 
 
+class Command:
+    """A program other than tolv to time beside it: its whole argument
+    list, and the exit statuses that count as done (grep -c ends with 1
+    when it counts nothing)."""
+
+    def __init__(self, arguments, statuses=(0,)):
+        self.arguments, self.statuses = list(arguments), statuses
+
+
 class Spawner:
     """Runs a program in a board's directory as a board's event does: no
     terminal, a new session, the standard streams on /dev/null."""
@@ -164,15 +179,20 @@ class Spawner:
                         for fd in (0, 1, 2)]
 
     def run(self, program, node):
-        """Returns the wall time in seconds, and wait4's resource usage."""
+        """Runs `program 1`, or a Command as it is; returns the wall time in
+        seconds, and wait4's resource usage."""
+        command = (program if isinstance(program, Command)
+                   else Command([program, "1"]))
         os.chdir(node)
         start = time.perf_counter()
-        pid = os.posix_spawn(program, [program, "1"], os.environ,
-                             file_actions=self.actions, setsid=True)
+        pid = os.posix_spawn(command.arguments[0], command.arguments,
+                             os.environ, file_actions=self.actions,
+                             setsid=True)
         _, status, usage = os.wait4(pid, 0)
         elapsed = time.perf_counter() - start
-        if os.waitstatus_to_exitcode(status) != 0:
-            raise RuntimeError(f"{program} ended with status {status}")
+        if os.waitstatus_to_exitcode(status) not in command.statuses:
+            raise RuntimeError(f"{command.arguments} ended with status "
+                               f"{status}")
         return elapsed, usage
 
 
@@ -309,6 +329,9 @@ def parse_arguments():
     parser.add_argument("tolv", help="the tolv to measure (a release build)")
     parser.add_argument("--runs", type=int, default=300,
                         help="timed rounds (default 300)")
+    parser.add_argument("--large-runs", type=int, default=11,
+                        help="timed rounds of the 1 GiB longest scan, grep "
+                             "and cat (default 11)")
     parser.add_argument("--floor-source",
                         help="floor.c (default $TOLV_FLOOR_SOURCE, else "
                              "../shared/bench/floor.c beside the repository)")
@@ -336,10 +359,12 @@ def make_boards(scratch):
                              ("longest scan", silent_log(LONGEST_LOG))):
         nodes[name] = os.path.join(scratch, name.replace(" ", "-"))
         make_node(nodes[name], caller_log)
+    nodes.update(large_logs.make_large_boards(scratch, make_node, silent_log,
+                                              board_log(SMALL_LOG)))
     return nodes
 
 
-def print_times(spawner, programs, nodes, runs):
+def print_times(spawner, programs, nodes, runs, large_runs):
     """Prints the medians and returns the wall times by run."""
     entries = [(f"{label}, 2 MB", program, nodes["2 MB"])
                for label, program in programs.items()]
@@ -355,11 +380,25 @@ def print_times(spawner, programs, nodes, runs):
     print(f"Medians of {runs} rounds (after {WARMUP_ROUNDS} untimed ones), "
           "without a terminal; the short runs take turns in each round, the "
           "longest scan has rounds of its own:")
-    print(table([(label, f"{wall * 1000:.3f} ms", f"{cpu * 1000:.3f} ms",
-                  f"{faults:.0f}")
-                 for label, (wall, cpu, faults) in medians.items()],
-                ("run", "wall", "CPU", "page faults")))
+    print(times_table(medians))
+    large = large_logs.time_large_logs(
+        spawner, time_rounds, Command, programs["tolv"], nodes["6 KB"], nodes,
+        runs, large_runs)
+    print()
+    print(f"Logs of any length: the 5 GiB sparse log and the 6 KB board take "
+          f"turns in {runs} rounds; the 1 GiB longest scan, grep and cat, on "
+          f"the same file in the page cache, in {large_runs} rounds of their "
+          f"own (after {WARMUP_ROUNDS} untimed ones):")
+    print(times_table(large))
+    medians.update(large)
     return {label: values[0] for label, values in medians.items()}
+
+
+def times_table(medians):
+    return table([(label, f"{wall * 1000:.3f} ms", f"{cpu * 1000:.3f} ms",
+                   f"{faults:.0f}")
+                  for label, (wall, cpu, faults) in medians.items()],
+                 ("run", "wall", "CPU", "page faults"))
 
 
 def print_system_calls(programs, nodes):
@@ -404,15 +443,21 @@ def print_memory(spawner, programs, nodes):
     for label, program, node in (
             ("tolv, 2 MB", programs["tolv"], nodes["2 MB"]),
             ("tolv, longest scan", programs["tolv"], nodes["longest scan"]),
+            ("tolv, 6 KB", programs["tolv"], nodes["6 KB"]),
+            ("tolv, 1 GiB longest scan", programs["tolv"],
+             nodes["1 GiB longest scan"]),
+            ("tolv, 5 GiB sparse log", programs["tolv"],
+             nodes["5 GiB sparse"]),
             ("static floor", programs["static floor"], nodes["2 MB"]),
             ("dynamic floor", programs["dynamic floor"], nodes["2 MB"])):
         memory[label], meter = peak_memory(spawner, program, node)
     print(f"Peak memory of one run, by {meter}:")
     print(table([(label, f"{kib:,} KiB") for label, kib in memory.items()],
                 ("run", "peak RSS")))
+    return memory
 
 
-def print_summary(wall, totals, others):
+def print_summary(wall, totals, memory, others):
     def ratio(run, other_run):
         return f"{wall[run] / wall[other_run]:.2f}"
 
@@ -433,8 +478,9 @@ def print_summary(wall, totals, others):
               ratio("tolv, longest scan", "tolv, 2 MB"), "≤ 2.0"),
              ("2 MB board / 6 KB board", ratio("tolv, 2 MB", "tolv, 6 KB"),
               "≤ 1.05")]
-    print("Against the floor (wall time medians; system calls on the 2 MB "
-          "board):")
+    rows += large_logs.summary_rows(wall, memory)
+    print("Against the floor and the others (wall time medians; system calls "
+          "on the 2 MB board):")
     print(table(rows, ("", "measured", "goal")))
 
 
@@ -451,6 +497,10 @@ def main():
             for program in [tolv, *(path for _, path in others)]:
                 check_same_job(spawner, program, programs["static floor"],
                                nodes[board])
+        if (display_file(spawner, tolv, nodes["5 GiB sparse"]) !=
+                display_file(spawner, tolv, nodes["6 KB"])):
+            sys.exit("bench.py: the 5 GiB sparse log, whose end is the 6 KB "
+                     "board's log, lists other callers than the 6 KB board")
 
         print(f"tolv: {tolv}")
         for name, path in others:
@@ -461,16 +511,21 @@ def main():
               f"{os.cpu_count()} CPUs")
         print(f"boards: 2 MB log of {LONGEST_LOG:,} bytes and 6 KB log of "
               f"{SMALL_LOG:,} bytes, {CALLER_COUNT + 1} callers listed; the "
-              "longest scan is a 2 MB log without a logon")
-        print("display files: tolv's and the floor's agree on both boards")
+              "longest scan is a 2 MB log without a logon; logs of any "
+              f"length: a {large_logs.LONGEST_SCAN_LOG:,}-byte log without a "
+              f"logon and a {large_logs.SPARSE_LOG:,}-byte sparse log that "
+              "ends in the 6 KB board's log")
+        print("display files: tolv's and the floor's agree on both boards; "
+              "the 5 GiB sparse log lists what the 6 KB board lists")
         print()
-        wall = print_times(spawner, programs, nodes, options.runs)
+        wall = print_times(spawner, programs, nodes, options.runs,
+                           options.large_runs)
         print()
         totals = print_system_calls(programs, nodes)
         print()
-        print_memory(spawner, programs, nodes)
+        memory = print_memory(spawner, programs, nodes)
         print()
-        print_summary(wall, totals, others)
+        print_summary(wall, totals, memory, others)
     finally:
         os.chdir(REPOSITORY)
         shutil.rmtree(scratch, True)

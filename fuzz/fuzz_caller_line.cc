@@ -10,13 +10,15 @@
 #include <string_view>
 
 #include "callerlog/caller_line.h"
+#include "callerlog/caller_log.h"
+#include "callerlog/logon_record.h"
 #include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
 
 namespace {
 
-constexpr std::size_t kRecordSize = 64;
-constexpr std::string_view kMarker = "on at";
+constexpr std::size_t kRecordSize = callerlog::kRecordSize;
+constexpr std::string_view kMarker = callerlog::kLogonMarker;
 // The marker must lie wholly inside the logon record.
 constexpr std::size_t kLastMarkerOffset = kRecordSize - kMarker.size();
 

@@ -80,8 +80,8 @@ std::optional<run::RunConfig> ConfigOf(std::string_view config) {
   }
 }
 
-// The console's reset, which CheckTerminalBytes allows only first, and the
-// line end that leaves the cursor on a fresh line, only last.
+// The console's reset, which CheckTerminalBytes allows only first, and its
+// end on a fresh line, allowed only last.
 constexpr std::string_view kReset = "\x1b[0m\x1b(B\x0f";
 constexpr std::string_view kFreshLine = "\r\n";
 
@@ -145,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                              : std::vector<std::string>{"1"};
 
   platform::RecordingTerminal terminal = TerminalFor(setup);
-  // Every failure must leave exactly one line on standard error, and
-  // nothing else may.
+  // Standard error is a log, so every failure must leave exactly one line
+  // there, and nothing else may.
   platform::RecordingStandardStreams streams;
   const platform::MemoryEnvironment environment;
   bool has_failed = false;

@@ -16,14 +16,15 @@ seconds=${1:-30}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_caller_line fuzz_item_reader fuzz_text_value fuzz_screen
-           fuzz_run)
+  targets=(fuzz_caller_line fuzz_marker_search fuzz_item_reader
+           fuzz_text_value fuzz_screen fuzz_run)
 fi
 # Each step of the screen target draws the whole screen; long inputs only
 # slow it down.
 declare -A max_len=([fuzz_screen]=1024)
 declare -A dictionary=(
   [fuzz_caller_line]=caller_log.dict
+  [fuzz_marker_search]=caller_log.dict
   [fuzz_item_reader]=items.dict
   [fuzz_text_value]=items.dict
   [fuzz_run]=run.dict

@@ -140,6 +140,30 @@ class DisplayFileTest(NodeTest):
         self.assertCleanEnd(self.run_tolv("1"))
         self.assertDisplay(MAX_LINE)
 
+    def test_log_past_32767_records_is_scanned(self):
+        # 2,097,120 bytes, once too long: record 32768 is 32 bytes long and
+        # its number even, so it is examined first.
+        short = record("AB on at 01:02:03 from CD,  ")[:32]
+        caller_log = (log(*[FILLER] * 32764, stats(), MAX,
+                          record("  2400 BAUD,N")) + short)
+        self.assertEqual(2097120, len(caller_log))
+        self.node(caller_log, count="1")
+        self.assertCleanEnd(self.run_tolv("1"))
+        self.assertDisplay(caller_line("AB ", "01:02:03", "CD", "2400 BAUD"),
+                           MAX_LINE)
+
+    def test_callers_escape_bytes_reach_the_display_file_as_question_marks(self):
+        # The header's escape sequences are the sysop's and stay; those a
+        # caller typed into a name or a place are written as "?".
+        evil = logon("EVIL \x1b[2J", "01:00:00", "\x1b[0mTOWN", "2400")
+        dropped = record("GONE \x1b[5m on at 02:00:00 from TOWN,  2400 BAUD")
+        self.node(log(FILLER, stats(), evil, record("Carrier dropped"),
+                      stats(), dropped), header=b"\x1b[1mTOP\x1b[0m\r\n")
+        self.assertCleanEnd(self.run_tolv("1"))
+        self.assertDisplay(b"\x1b[1mTOP\x1b[0m", "GONE ?[5m DROPPED CARRIER!!",
+                           caller_line("EVIL ?[2J", "01:00:00", "?[0mTOWN",
+                                       "2400 BAUD"))
+
     def test_declined_logons_are_passed_over(self):
         unavailable = logon("NAME UNAVAILABLE", "01:00:00", "NOWHERE", "300")
         # Would fail (name over 25, no "from", no "BAUD") but is declined.
@@ -370,11 +394,6 @@ class FailureTest(NodeTest):
         self.put("DISPLAY.BBS", b"yesterday's list\r\n")
         os.chmod(os.path.join(self.dir, "DISPLAY.BBS"), 0o444)
         self.assertFailedRun(75, b"yesterday's list\r\n", row=2)
-
-    def test_log_of_2097120_bytes(self):
-        caller_log = FILLER * 32767 + b"x" * 32
-        self.node(caller_log)
-        self.assertFailedRun(6, lines("{NS", "TOP"))
 
     def test_malformed_logon_after_list_lines(self):
         long_name = record("A NAME OF TWENTY-SIX CHARS on at 01:02:03 from X,  300 BAUD")

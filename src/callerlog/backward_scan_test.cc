@@ -106,7 +106,7 @@ TEST(Scan, AnOrdinaryScanIsOneBlockRead) {
 }
 
 TEST(Scan, TheLongestScanReadsTheLogOnceInGrowingBlocks) {
-  // 32,767 records without a logon, the most a scan examines.
+  // 32,767 records without a logon: the scan reads all of them.
   Node node;
   node.disk.SetFile("CALLERS.LOG", LogOf(32767, {}));
   EXPECT_EQ(0, node.Scan(20));
@@ -122,7 +122,7 @@ TEST(Scan, TheLongestScanReadsTheLogOnceInGrowingBlocks) {
 TEST(Scan, ALogonAtTheEdgeOfABlockIsReadOnce) {
   // The first block holds records 137 to 200.  A logon at or just above its
   // bottom needs the next block for its drop check or its continuation, and
-  // a drop report reads the logon itself again after the check.
+  // after a drop report the record below the logon is examined next.
   const int bottom = 200 - kFirstBlockRecords + 1;
   for (const int logon_record : {bottom - 1, bottom, bottom + 1, bottom + 2}) {
     for (const bool is_dropped : {false, true}) {
@@ -288,6 +288,29 @@ TEST(Scan, PassesOverHiddenCallers) {
         << c.name;
     EXPECT_EQ(c.want_lines, DisplayLines(node)) << c.name;
   }
+}
+
+TEST(Scan, WritesACallersEscapeBytesToTheDisplayFileAsQuestionMarks) {
+  // ESC [ 2 J in a name clears the screen of whoever reads the display
+  // file under ANSI.SYS; ESC in the place too.  The console keeps the byte
+  // (it shows its glyph).
+  const std::string name = "EVIL \x1b[2J";
+  Node node;
+  node.disk.SetFile(
+      "CALLERS.LOG",
+      Record(name + "X on at 10:00:00 from \x1b[0mTOWN,  2400 BAUD,N") +
+          Record("*** Carrier dropped") + Record("  stats") +
+          Record(name + " on at 11:00:00 from TOWN,  2400 BAUD,N"));
+  EXPECT_EQ(2, node.Scan(5));
+  EXPECT_EQ((std::vector<std::string>{
+                "EVIL ?[2J DROPPED CARRIER!!",
+                "EVIL ?[2JX               10:00:00   ?[0mTOWN"
+                "                2400 BAUD"}),
+            DisplayLines(node));
+  const console::Screen& screen = node.console.screen();
+  EXPECT_EQ(name + " dropped carrier ", screen.RowText(5).substr(0, 26));
+  EXPECT_EQ(name + "X               10:00:00   \x1b[0mTOWN",
+            screen.RowText(6).substr(0, 44));
 }
 
 TEST(Scan, StopsWhenTheConsoleListIsFull) {

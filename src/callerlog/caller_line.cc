@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "callerlog/logon_record.h"
 #include "failure/position.h"
 #include "text/text.h"
 #include "text/text_value.h"
@@ -11,7 +12,6 @@
 namespace callerlog {
 namespace {
 
-constexpr std::string_view kMarker = "on at";
 constexpr std::string_view kDeclinedName = "NAME UNAVAILABLE";
 constexpr std::string_view kFrom = "from";
 constexpr std::string_view kPlaceEnd = ",  ";
@@ -25,18 +25,6 @@ constexpr int kGapBase = 30;
 constexpr int kPlaceEndColumn = 60;
 constexpr int kSpeedLength = 12;
 
-// Only code 32 is cut: the board pads its records with spaces, and any other
-// byte (a zero byte of a short log, say) is kept as part of the text.
-std::string CutTrailingSpaces(const std::string& joined) {
-  for (int position = text::TextLength(joined); position >= 1; --position) {
-    if (!text::TextEquals(
-            text::TextMid(joined, position, 1, Position::kLineJoin), " ")) {
-      return text::TextLeft(joined, position, Position::kLineJoin);
-    }
-  }
-  return joined;
-}
-
 }  // namespace
 
 std::optional<std::string> BuildCallerLine(std::string_view logon,
@@ -44,8 +32,9 @@ std::optional<std::string> BuildCallerLine(std::string_view logon,
                                            std::string_view pad_spaces) {
   const std::string joined =
       text::TextConcat(logon, below, Position::kLineJoin);
-  const int marker = text::TextFind(1, joined, kMarker, Position::kLineMarker);
-  const std::string logon_text = CutTrailingSpaces(joined);
+  const int marker =
+      text::TextFind(1, joined, kLogonMarker, Position::kLineMarker);
+  const std::string logon_text(CutTrailingSpaces(joined));
   const int length = text::TextLength(logon_text);
 
   const std::string name =

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "callerlog/marker_search.h"
 #include "failure/run_error.h"
 #include "text/file_numbers.h"
 
@@ -12,11 +13,19 @@ namespace callerlog {
 
 namespace {
 
-// A logon's drop check reads the record two below it before its
-// continuation and the logon itself are read again.  When that check needs
-// the next block, the two records at the bottom of the old one are kept
-// above it, so nothing of the logon is read twice.
-constexpr std::size_t kKeptBytes = 2 * kRecordSize;
+// The highest record number whose end still fits a file offset.
+constexpr std::int64_t kLastPossibleRecord =
+    std::numeric_limits<std::int64_t>::max() / kRecordSize;
+
+std::int64_t OffsetOf(std::int64_t n) { return (n - 1) * kRecordSize; }
+
+// A logon's drop check reads the record two below it before the scan comes
+// to the logon's continuation, the record just below the logon: it reads
+// that record for the caller line, or examines it next after a drop report.
+// When the check needs the next block, the bottom record of the old one is
+// kept above it, so that the continuation is not read twice.  (The scan
+// holds its own copy of the logon record.)
+constexpr std::size_t kKeptBytes = kRecordSize;
 
 }  // namespace
 
@@ -28,20 +37,46 @@ void CallerLog::Open(const text::FileName& name) {
   next_block_size_ = kFirstBlockSize;
 }
 
-std::string_view CallerLog::ReadLogRecord(std::int32_t n, Position where) {
-  if (n < 1) RunError(ErrorNumber::kBadRecordNumber, where);
-  const std::int64_t offset = (static_cast<std::int64_t>(n) - 1) * kRecordSize;
-  if (offset > std::numeric_limits<std::uint32_t>::max()) {
+std::int64_t CallerLog::LastRecord() const {
+  const std::int64_t whole_records = length_ / kRecordSize;
+  const std::int64_t rest = length_ % kRecordSize;
+  const std::int64_t partial_record = whole_records + 1;
+  const bool is_partial_examined =
+      rest > kRecordSize / 2 ||
+      (rest == kRecordSize / 2 && partial_record % 2 == 0);
+  return is_partial_examined ? partial_record : whole_records;
+}
+
+std::int64_t CallerLog::FindLogonRecord(std::int64_t n, Position where) {
+  while (n >= 1) {
+    if (!Holds(n)) ReadLogRecord(n, where);
+    // Records from the first in memory up to n.
+    const std::int64_t first_held = buffer_offset_ / kRecordSize + 1;
+    const std::int64_t found = FindLastLogonRecord(std::string_view(
+        buffer_.data(), static_cast<std::size_t>(n - first_held + 1) *
+                            kRecordSize));
+    if (found >= 0) return first_held + found;
+    n = first_held - 1;
+  }
+  return 0;
+}
+
+std::string_view CallerLog::ReadLogRecord(std::int64_t n, Position where) {
+  if (n < 1 || n > kLastPossibleRecord) {
     RunError(ErrorNumber::kBadRecordNumber, where);
   }
-  const std::int64_t buffer_end =
-      buffer_offset_ + static_cast<std::int64_t>(buffer_size_);
-  if (buffer_size_ == 0 || offset < buffer_offset_ ||
-      offset + kRecordSize > buffer_end) {
-    ReadBlock(offset, where);
-  }
+  const std::int64_t offset = OffsetOf(n);
+  if (!Holds(n)) ReadBlock(offset, where);
   return std::string_view(buffer_.data() + (offset - buffer_offset_),
                           kRecordSize);
+}
+
+bool CallerLog::Holds(std::int64_t n) const {
+  if (n < 1 || n > kLastPossibleRecord) return false;
+  const std::int64_t offset = OffsetOf(n);
+  return offset >= buffer_offset_ &&
+         offset + kRecordSize <=
+             buffer_offset_ + static_cast<std::int64_t>(buffer_size_);
 }
 
 void CallerLog::ReadBlock(std::int64_t record_offset, Position where) {

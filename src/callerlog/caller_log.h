@@ -2,14 +2,16 @@
 //
 // The board appends a text record for every logon and event; record n,
 // counting from 1, is bytes (n - 1) * 64 to n * 64 - 1 of the file.  The last
-// record may be partial.  The log's length is taken once, at the open: bytes
-// the board appends while the scan runs are never read, and a record reads
-// as zero bytes wherever it lies beyond that length.
+// record may be partial.  The log may be of any length: record numbers and
+// offsets are 64-bit.  The length is taken once, at the open: bytes the board
+// appends while the scan runs are never read, and a record reads as zero
+// bytes wherever it lies beyond that length.
 //
 // The scan goes from the last record down, so the log is read backwards in
 // blocks: a block ends at a record the scan asks for and holds the records
 // below it, and the next block lies right below it, so the log is never read
-// whole and a scan reads no byte of it twice.  Nothing is ever written to it.
+// whole unless the scan goes all the way down, and a scan reads no byte of
+// it twice.  Nothing is ever written to it.
 #ifndef SRC_CALLERLOG_CALLER_LOG_H_
 #define SRC_CALLERLOG_CALLER_LOG_H_
 
@@ -27,9 +29,10 @@ inline constexpr int kRecordSize = 64;
 
 /// The first block read (64 records), and the largest, reached by doubling
 /// the block with every block read right below the one before.  An ordinary
-/// run needs one or two blocks, so it starts small; the longest scan (32,767
-/// records) then takes 36 reads instead of 512 of 4 KiB, about a fifth less
-/// time.  Blocks over 64 KiB were no faster: their buffer is mapped afresh.
+/// run needs one or two blocks, so it starts small; the longest scan then
+/// goes at about the speed at which the system copies the log into memory
+/// (a GiB in 16,384 reads).  Blocks over 64 KiB were no faster, and their
+/// buffer is mapped afresh.
 inline constexpr std::size_t kFirstBlockSize = 4096;
 inline constexpr std::size_t kLargestBlockSize = 65536;
 
@@ -47,15 +50,32 @@ class CallerLog {
   /// The log's length in bytes when it was opened (0 for a device).
   std::int64_t Length() const { return length_; }
 
+  /// The record the scan starts at: the length in records rounded to the
+  /// nearest whole number, halves to the even one.  So a partial last
+  /// record of 33 to 63 bytes is the first one examined, one of 1 to 31
+  /// bytes never, and one of exactly 32 bytes only when its number is even.
+  /// 0 for an empty log.
+  std::int64_t LastRecord() const;
+
+  /// The highest number from n down to 1 of a record that holds "on at"
+  /// wholly inside it, or 0 when none does.  The records on the way are
+  /// searched a block at a time, reading blocks as ReadLogRecord does; a
+  /// failed read ends the run at `where`.  Afterwards the record found is
+  /// in memory.
+  std::int64_t FindLogonRecord(std::int64_t n, Position where);
+
   /// Record n as exactly 64 bytes: the file's bytes within the length taken
   /// at the open, zero bytes beyond it, and zero bytes for whatever a read
   /// did not deliver (the file shrank).  The view stays valid until the next
-  /// ReadLogRecord.  n below 1, or an offset beyond 32 bits: error 63.  A
-  /// record not yet in memory is read with its block, and a failure of that
-  /// read ends the run at `where`.
-  std::string_view ReadLogRecord(std::int32_t n, Position where);
+  /// call that may read.  n below 1, or past the largest offset a file can
+  /// have: error 63.  A record not yet in memory is read with its block, and
+  /// a failure of that read ends the run at `where`.
+  std::string_view ReadLogRecord(std::int64_t n, Position where);
 
  private:
+  // Whether record n is in memory.
+  bool Holds(std::int64_t n) const;
+
   // Reads the block that holds the record at `record_offset`.
   void ReadBlock(std::int64_t record_offset, Position where);
 

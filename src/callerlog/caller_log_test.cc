@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,7 +44,7 @@ class CallerLogTest : public ::testing::Test {
     log_.Open(files_.Resolve(kLogName, text::kCallerLogFileNumber));
   }
 
-  std::string Read(std::int32_t n) {
+  std::string Read(std::int64_t n) {
     return std::string(log_.ReadLogRecord(n, Position::kScanReadExamined));
   }
 
@@ -66,7 +67,7 @@ TEST_F(CallerLogTest, ReadsRecordsAsTheyAreWithZeroBytesBeyondTheEnd) {
   OpenLog(Numbered(1) + Numbered(2) + partial);
   EXPECT_EQ(168, log_.Length());
   struct Case {
-    std::int32_t n;
+    std::int64_t n;
     std::string want;
   };
   const Case kCases[] = {
@@ -75,8 +76,10 @@ TEST_F(CallerLogTest, ReadsRecordsAsTheyAreWithZeroBytesBeyondTheEnd) {
       {2, Numbered(2)},
       {4, kZeroRecord},
       {1000, kZeroRecord},
-      // The last record whose offset fits in 32 bits.
-      {67108864, kZeroRecord},
+      // Offsets past 2 and 4 GiB, and the last record a file can hold.
+      {33554433, kZeroRecord},
+      {67108865, kZeroRecord},
+      {std::numeric_limits<std::int64_t>::max() / kRecordSize, kZeroRecord},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.want, Read(c.n)) << "record " << c.n;
   for (const auto& [offset, size] : Reads()) {
@@ -89,7 +92,10 @@ TEST_F(CallerLogTest, RefusesRecordNumbersOutOfRange) {
   log_.Open(files_.Resolve(kLogName, text::kCallerLogFileNumber));
   EXPECT_TRUE(disk_.Exists(kLogName)) << "a missing log is created";
   EXPECT_EQ(kZeroRecord, Read(1));
-  for (const std::int32_t n : {0, -1, 67108865, 2147483647}) {
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  for (const std::int64_t n :
+       {std::int64_t{0}, std::int64_t{-1}, -kLargest, kLargest / kRecordSize + 1,
+        kLargest}) {
     const auto failure =
         FailureOf([&] { log_.ReadLogRecord(n, Position::kScanReadBelow); });
     ASSERT_TRUE(failure) << "record " << n;
@@ -101,16 +107,91 @@ TEST_F(CallerLogTest, RefusesRecordNumbersOutOfRange) {
   EXPECT_TRUE(Reads().empty()) << "an empty log needs no read";
 }
 
+TEST_F(CallerLogTest, StartsAtTheLengthInRecordsRoundedHalvesToEven) {
+  struct Case {
+    std::size_t length;
+    std::int64_t want;
+  };
+  const Case kCases[] = {
+      {0, 0},      {31, 0},     {32, 0},  // a partial record 1 of 32: odd
+      {33, 1},     {64, 1},     {95, 1},
+      {96, 2},  // a partial record 2 of 32 bytes: even, so examined
+      {97, 2},     {160, 2},    {6432, 100}, {6496, 102},
+      // Past the old 16-bit limit of 2,097,120 bytes, without a change.
+      {2097119, 32767}, {2097120, 32768}, {2097121, 32768},
+      {2097184, 32768}, {2097185, 32769},
+  };
+  for (const Case& c : kCases) {
+    OpenLog(std::string(c.length, ' '));
+    EXPECT_EQ(c.want, log_.LastRecord()) << "length " << c.length;
+    files_.CloseFile(text::kCallerLogFileNumber, Position::kTrailerClose);
+  }
+}
+
+TEST_F(CallerLogTest, FindsTheNewestLogonRecordAtOrBelowARecord) {
+  // 300 records: logons at 3, 150, 236 (just below the first block, which
+  // holds 237 to 300) and 299; a marker split over records 260 and 261.
+  std::string log = NumberedLog(300);
+  const auto put = [&log](std::int64_t n, int at, std::string_view text) {
+    log.replace(static_cast<std::size_t>((n - 1) * kRecordSize + at),
+                text.size(), text);
+  };
+  for (const std::int64_t n : {3, 150, 236, 299}) put(n, 20, "on at");
+  put(260, 62, "on");
+  put(261, 0, " at");
+  OpenLog(log);
+  struct Case {
+    std::int64_t from;
+    std::int64_t want;
+  };
+  const Case kCases[] = {{300, 299}, {299, 299}, {298, 236}, {236, 236},
+                         {235, 150}, {149, 3},   {3, 3},     {2, 0},
+                         {0, 0},     {-5, 0}};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.want, log_.FindLogonRecord(c.from, Position::kScanReadExamined))
+        << "from " << c.from;
+  }
+  // The record found is in memory: reading it reads nothing more.
+  EXPECT_EQ(236, log_.FindLogonRecord(298, Position::kScanReadExamined));
+  const std::size_t reads = Reads().size();
+  EXPECT_EQ(log.substr(235 * kRecordSize, kRecordSize), Read(236));
+  EXPECT_EQ(reads, Reads().size());
+}
+
+TEST_F(CallerLogTest, SearchesTheLogInBlocksEachByteOnce) {
+  // No logon in 5,000 records: one search reads the whole log, from its end
+  // down, each block right below the one before, and finds nothing.
+  OpenLog(NumberedLog(5000));
+  EXPECT_EQ(0, log_.FindLogonRecord(5000, Position::kScanReadExamined));
+  std::int64_t next_end = 5000 * kRecordSize;
+  for (const auto& [offset, size] : Reads()) {
+    EXPECT_EQ(next_end, offset + static_cast<std::int64_t>(size));
+    EXPECT_LE(size, kLargestBlockSize);
+    next_end = offset;
+  }
+  EXPECT_EQ(0, next_end);
+}
+
+TEST_F(CallerLogTest, ReportsAFailedReadOfTheSearchWhereItWasAskedFor) {
+  OpenLog(NumberedLog(1000));
+  disk_.FailRead(3, ErrorNumber::kMediaError);
+  const auto failure = FailureOf(
+      [&] { log_.FindLogonRecord(1000, Position::kScanReadExamined); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(72, failure->error_number);
+  EXPECT_EQ(static_cast<int>(Position::kScanReadExamined),
+            failure->program_position);
+}
+
 TEST_F(CallerLogTest, ReadsBlocksThatEndAtTheRecordAskedFor) {
   OpenLog(NumberedLog(1000));
   // Record 900 brings in the 64 records from 837 to 900, and every one of
   // them comes from memory.
   for (int n = 900; n >= 837; --n) EXPECT_EQ(Numbered(n), Read(n));
   EXPECT_EQ((std::vector<ReadSpan>{{836 * 64, 4096}}), Reads());
-  // The next block lies right below and is twice as long; the two records
-  // at the bottom of the last one stay in memory.
+  // The next block lies right below and is twice as long; the record at
+  // the bottom of the last one stays in memory above it.
   EXPECT_EQ(Numbered(836), Read(836));
-  EXPECT_EQ(Numbered(838), Read(838));
   EXPECT_EQ(Numbered(837), Read(837));
   EXPECT_EQ(Numbered(709), Read(709));
   EXPECT_EQ((std::vector<ReadSpan>{{836 * 64, 4096}, {708 * 64, 8192}}),
@@ -162,7 +243,7 @@ TEST_F(CallerLogTest, ReportsAFailedReadWhereItsRecordWasAskedFor) {
   EXPECT_EQ(Numbered(900), Read(900));
   // From memory: no read to fail.
   EXPECT_EQ(Numbered(837),
-            std::string(log_.ReadLogRecord(837, Position::kDropReadLogon)));
+            std::string(log_.ReadLogRecord(837, Position::kScanReadBelow)));
   const auto failure =
       FailureOf([&] { log_.ReadLogRecord(835, Position::kDropReadBelow); });
   ASSERT_TRUE(failure);

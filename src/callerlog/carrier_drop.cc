@@ -3,24 +3,24 @@
 #include <string>
 #include <string_view>
 
-#include "text/file_numbers.h"
+#include "callerlog/list_line_output.h"
+#include "callerlog/logon_record.h"
 #include "text/number.h"
 #include "text/text.h"
 
 namespace callerlog {
 
 bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
-                       console::Console& console, std::int16_t scan_record,
-                       float* shown_count) {
+                       console::Console& console, std::string_view logon,
+                       std::int64_t scan_record, float* shown_count) {
   const std::string_view two_below =
       log.ReadLogRecord(scan_record - 2, Position::kDropReadBelow);
   if (text::TextFind(1, two_below, "Carrier dropped", Position::kDropFind) ==
       0) {
     return false;
   }
-  const std::string_view logon =
-      log.ReadLogRecord(scan_record, Position::kDropReadLogon);
-  const int marker = text::TextFind(1, logon, "on at", Position::kDropFind);
+  const int marker =
+      text::TextFind(1, logon, kLogonMarker, Position::kDropFind);
   // The text before "on at" less its last byte, normally the space before
   // the marker.  A record that begins with "on at" asks for -1 bytes here.
   const std::string drop_name =
@@ -29,8 +29,8 @@ bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
   console.PrintText(drop_name);
   console.PrintText(" dropped carrier!");
   console.PrintLineEnd();
-  files.WriteLine(
-      text::kDisplayFileNumber,
+  WriteListLine(
+      files,
       text::TextConcat(drop_name, " DROPPED CARRIER!!", Position::kDropMessage),
       Position::kDropWriteLine);
   console.ShowListLine(*shown_count, {drop_name, " dropped carrier"});

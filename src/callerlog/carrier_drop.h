@@ -13,13 +13,14 @@
 namespace callerlog {
 
 /// Looks at the record two below logon record `scan_record` (which must be
-/// 3 or more).  When it holds "Carrier dropped": shows the drop message
-/// where the cursor stands, writes the drop line to the display file, puts
-/// the drop list line at row 5 + *shown_count, raises *shown_count and
-/// returns true.  Otherwise does nothing and returns false.
+/// 3 or more), whose 64 bytes the scan hands over as `logon`.  When it holds
+/// "Carrier dropped": shows the drop message where the cursor stands, writes
+/// the drop line to the display file, puts the drop list line at row
+/// 5 + *shown_count, raises *shown_count and returns true.  Otherwise does
+/// nothing and returns false.
 bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
-                       console::Console& console, std::int16_t scan_record,
-                       float* shown_count);
+                       console::Console& console, std::string_view logon,
+                       std::int64_t scan_record, float* shown_count);
 
 }  // namespace callerlog
 

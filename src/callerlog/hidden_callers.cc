@@ -5,24 +5,18 @@
 #include <string_view>
 #include <vector>
 
+#include "callerlog/logon_record.h"
 #include "platform/ascii.h"
 
 namespace callerlog {
 
-namespace {
-
-constexpr std::string_view kMarker = "on at";
-
-}  // namespace
-
 bool IsHiddenLogon(std::string_view logon_record,
                    const std::vector<std::string>& hidden_names) {
   if (hidden_names.empty()) return false;
-  const std::size_t marker = logon_record.find(kMarker);
+  const std::size_t marker = logon_record.find(kLogonMarker);
   if (marker == std::string_view::npos) return false;
-  std::string_view name = logon_record.substr(0, marker);
-  const std::size_t last = name.find_last_not_of(' ');
-  name = name.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  const std::string_view name =
+      CutTrailingSpaces(logon_record.substr(0, marker));
   return std::any_of(hidden_names.begin(), hidden_names.end(),
                      [name](const std::string& hidden_name) {
                        return platform::EqualIgnoringAsciiCase(name,

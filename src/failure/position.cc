@@ -36,8 +36,6 @@ FileRole FileRoleAt(Position position) {
 
     case Position::kLogOpen:
     case Position::kLogLength:
-    case Position::kLogRecordCount:
-    case Position::kLogScanStart:
     case Position::kLogIsTheDisplayFile:
     case Position::kScanReadExamined:
     case Position::kScanReadBelow:
@@ -55,7 +53,6 @@ FileRole FileRoleAt(Position position) {
     case Position::kLineSuffix:
     case Position::kLineSpeedFill:
     case Position::kDropReadBelow:
-    case Position::kDropReadLogon:
     case Position::kDropFind:
     case Position::kDropName:
       return FileRole::kCallerLog;
@@ -65,7 +62,6 @@ FileRole FileRoleAt(Position position) {
     case Position::kAnywhere:
     case Position::kTrailerBlankLineCount:
     case Position::kTrailerClose:
-    case Position::kScanStepBack:
     case Position::kScanShownCount:
     case Position::kDropMessage:
     case Position::kListRow:

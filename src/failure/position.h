@@ -45,10 +45,7 @@ enum class Position : int {
   // The caller log and the backward scan.
   kLogOpen = 201,
   kLogLength = 202,
-  kLogRecordCount = 203,       // the log's length in records
-  kLogScanStart = 204,         // the number of the last record, 16-bit
   kLogIsTheDisplayFile = 205,  // the log opened is the display file
-  kScanStepBack = 206,
   kScanShownCount = 207,
   kScanWriteCallerLine = 208,
   kScanReadExamined = 209,
@@ -71,7 +68,6 @@ enum class Position : int {
 
   // The carrier-drop report.
   kDropReadBelow = 240,  // the record two below the logon record
-  kDropReadLogon = 241,
   kDropFind = 242,
   kDropName = 243,  // a logon record that begins with "on at"
   kDropMessage = 244,

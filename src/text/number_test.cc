@@ -140,10 +140,10 @@ TEST(DivideReal, LeavesALargeQuotientToFailWhenStored) {
 
 TEST(NumberFailures, ReportTheCallersPlace) {
   const auto failure =
-      FailureOf([] { RoundToInt(40000.0L, Position::kLogScanStart); });
+      FailureOf([] { RoundToInt(40000.0L, Position::kTrailerBlankLineCount); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(6, failure->error_number);
-  EXPECT_EQ(static_cast<int>(Position::kLogScanStart),
+  EXPECT_EQ(static_cast<int>(Position::kTrailerBlankLineCount),
             failure->program_position);
 }
 
