@@ -10,7 +10,7 @@
 #include "callerlog/caller_log.h"
 #include "callerlog/carrier_drop.h"
 #include "callerlog/hidden_callers.h"
-#include "callerlog/list_line_output.h"
+#include "callerlog/list_output.h"
 #include "text/number.h"
 
 namespace callerlog {
@@ -18,7 +18,7 @@ namespace {
 
 // The caller line of the logon at record `logon_record`, or nothing when a
 // drop report was made for it or it was declined.
-std::optional<std::string> LineOfLogon(CallerLog& log, text::FileTable& files,
+std::optional<std::string> LineOfLogon(CallerLog& log, ListOutput& list,
                                        console::Console& console,
                                        std::int64_t logon_record,
                                        std::string_view pad_spaces,
@@ -28,8 +28,8 @@ std::optional<std::string> LineOfLogon(CallerLog& log, text::FileTable& files,
   const std::string logon(
       log.ReadLogRecord(logon_record, Position::kScanReadExamined));
   // Below record 3 there is no record two below, so no drop to report.
-  if (logon_record >= 3 && ReportCarrierDrop(log, files, console, logon,
-                                             logon_record, shown_count)) {
+  if (logon_record >= 3 &&
+      ReportCarrierDrop(log, list, console, logon, logon_record, shown_count)) {
     return std::nullopt;
   }
   // The record below logon record 1 lies before the log's start and reads
@@ -47,8 +47,10 @@ std::optional<std::string> LineOfLogon(CallerLog& log, text::FileTable& files,
 float BackwardScan(text::FileTable& files, console::Console& console,
                    const text::FileName& caller_log, float caller_count,
                    std::string_view pad_spaces,
-                   const std::vector<std::string>& hidden_names) {
+                   const std::vector<std::string>& hidden_names,
+                   std::vector<ListLine>* listed) {
   CallerLog log(files);
+  ListOutput list(files);
   log.Open(caller_log);
   // The length is taken once: records the board appends while the scan runs
   // are not seen, and those below the start are read at fixed offsets.
@@ -67,10 +69,10 @@ float BackwardScan(text::FileTable& files, console::Console& console,
             log.ReadLogRecord(scan_record, Position::kScanReadExamined),
             hidden_names)) {
       const std::optional<std::string> line = LineOfLogon(
-          log, files, console, scan_record, pad_spaces, &shown_count);
+          log, list, console, scan_record, pad_spaces, &shown_count);
       if (line) {
         console.ShowListLine(shown_count, {*line});
-        WriteListLine(files, *line, Position::kScanWriteCallerLine);
+        list.WriteCallerLine(*line, Position::kScanWriteCallerLine);
         // The logon record and its continuation below it are used up.
         scan_record -= 2;
         // "At least", not "equal": a drop line at the stopping row, or a
@@ -86,6 +88,7 @@ float BackwardScan(text::FileTable& files, console::Console& console,
     // steps down by one.
     --scan_record;
   }
+  if (listed != nullptr) *listed = list.lines();
   return shown_count;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "callerlog/list_line.h"
 #include "console/console.h"
 #include "text/file_table.h"
 
@@ -18,17 +19,19 @@ namespace callerlog {
 /// The console list has rows 5 to 25; the scan ends once it is full.
 inline constexpr int kListRows = 21;
 
-/// Opens the caller log, looked up as `caller_log`, as file number 1 (it stays open
-/// for the trailer's close) and scans it; the display file must be open as
+/// Opens the caller log, looked up as `caller_log`, as file number 1 (it stays
+/// open for the trailer's close) and scans it; the display file must be open as
 /// file number 2.  `caller_count` is the configured count: the scan stops
 /// after a caller line once the lines shown reach it, so a count of N lists
 /// N + 1 lines.  The logons of `hidden_names` (see IsHiddenLogon) are
 /// passed over as records without a logon.  Returns the final ShownCount:
 /// the lines shown, less the one after which the count stopped the scan.
+/// `*listed`, when given, gets the list lines as the display file got them.
 float BackwardScan(text::FileTable& files, console::Console& console,
                    const text::FileName& caller_log, float caller_count,
                    std::string_view pad_spaces,
-                   const std::vector<std::string>& hidden_names);
+                   const std::vector<std::string>& hidden_names,
+                   std::vector<ListLine>* listed = nullptr);
 
 }  // namespace callerlog
 

@@ -3,14 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "callerlog/list_line_output.h"
 #include "callerlog/logon_record.h"
 #include "text/number.h"
 #include "text/text.h"
 
 namespace callerlog {
 
-bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
+bool ReportCarrierDrop(CallerLog& log, ListOutput& list,
                        console::Console& console, std::string_view logon,
                        std::int64_t scan_record, float* shown_count) {
   const std::string_view two_below =
@@ -29,10 +28,9 @@ bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
   console.PrintText(drop_name);
   console.PrintText(" dropped carrier!");
   console.PrintLineEnd();
-  WriteListLine(
-      files,
+  list.WriteDropLine(
       text::TextConcat(drop_name, " DROPPED CARRIER!!", Position::kDropMessage),
-      Position::kDropWriteLine);
+      drop_name, Position::kDropWriteLine);
   console.ShowListLine(*shown_count, {drop_name, " dropped carrier"});
   *shown_count =
       text::StoreSingle(*shown_count + 1.0L, Position::kScanShownCount);

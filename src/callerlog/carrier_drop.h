@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "callerlog/caller_log.h"
+#include "callerlog/list_output.h"
 #include "console/console.h"
 #include "text/file_table.h"
 
@@ -18,7 +19,7 @@ namespace callerlog {
 /// the drop line to the display file, puts the drop list line at row
 /// 5 + *shown_count, raises *shown_count and returns true.  Otherwise does
 /// nothing and returns false.
-bool ReportCarrierDrop(CallerLog& log, text::FileTable& files,
+bool ReportCarrierDrop(CallerLog& log, ListOutput& list,
                        console::Console& console, std::string_view logon,
                        std::int64_t scan_record, float* shown_count);
 

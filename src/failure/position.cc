@@ -28,6 +28,10 @@ FileRole FileRoleAt(Position position) {
     case Position::kDropWriteLine:
       return FileRole::kDisplayFile;
 
+    case Position::kJsonIsAFileOfTheRun:
+    case Position::kJsonWrite:
+      return FileRole::kJsonList;
+
     case Position::kHeaderOpen:
     case Position::kHeaderAtEnd:
     case Position::kHeaderReadItem:
@@ -81,6 +85,8 @@ std::string_view FileRoleName(FileRole role) {
       return "display file";
     case FileRole::kHeader:
       return "header";
+    case FileRole::kJsonList:
+      return "JSON list";
     case FileRole::kNone:
       break;
   }

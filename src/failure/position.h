@@ -42,6 +42,10 @@ enum class Position : int {
   kTrailerClosingMarker = 134,
   kTrailerClose = 135,
 
+  // The list as JSON (--json).
+  kJsonIsAFileOfTheRun = 140,  // its file is one the run reads or writes
+  kJsonWrite = 141,            // writing it whole, in the place of the old
+
   // The caller log and the backward scan.
   kLogOpen = 201,
   kLogLength = 202,
@@ -85,6 +89,7 @@ enum class FileRole {
   kCallerLog,
   kDisplayFile,
   kHeader,
+  kJsonList,  // the file --json names
 };
 
 /// Which file the place `position` works on.  Places that write a line

@@ -15,6 +15,9 @@ const char kHelpText[] =
     "Options:\n"
     "  --hide NAME    leave the caller NAME out of the list (letter case\n"
     "                 ignored; may be given more than once; also --hide=NAME)\n"
+    "  --json FILE    after a good run, write the list to FILE as JSON, whole\n"
+    "                 or not at all (\"-\": standard output; also\n"
+    "                 --json=FILE)\n"
     "  --no-console   draw nothing on the terminal (for a board that runs in\n"
     "                 the same terminal); a failure is told on standard error\n"
     "  -h, --help     show this help and exit\n"
@@ -39,7 +42,7 @@ const char kHelpText[] =
 namespace {
 
 // The options that take a value: the next argument, or what follows "=".
-enum class Valued { kHide };
+enum class Valued { kHide, kJson };
 
 struct ValuedOption {
   std::string_view name;
@@ -49,6 +52,7 @@ struct ValuedOption {
 
 constexpr ValuedOption kValuedOptions[] = {
     {"--hide", Valued::kHide, "a name"},
+    {"--json", Valued::kJson, "a file"},
 };
 
 // "tolv: <before> '<argument>'<after> (see tolv --help)", the argument's
@@ -71,6 +75,9 @@ void Take(CommandLine& command_line, Valued which, std::string value) {
   switch (which) {
     case Valued::kHide:
       command_line.hidden_names.push_back(std::move(value));
+      break;
+    case Valued::kJson:
+      command_line.json_file = std::move(value);
       break;
   }
 }

@@ -9,6 +9,7 @@
 #ifndef SRC_RUN_COMMAND_LINE_H_
 #define SRC_RUN_COMMAND_LINE_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct CommandLine {
   std::vector<std::string> node_arguments;  // what makes the node number
   std::vector<std::string> hidden_names;    // --hide NAME, in order
   bool is_console_drawn = true;             // false with --no-console
+  std::optional<std::string> json_file;     // --json FILE; "-" stdout
   std::string refusal;  // the line for standard error, without its end
 };
 

@@ -5,9 +5,11 @@
 
 #include "build_texts.h"
 #include "callerlog/backward_scan.h"
+#include "failure/run_error.h"
 #include "run/board_texts.h"
 #include "run/command_line.h"
 #include "run/display_file.h"
+#include "run/json_list.h"
 #include "run/node_config.h"
 #include "run/node_files.h"
 #include "run/run_config.h"
@@ -27,6 +29,36 @@ void ShowUsage(console::Console& console) {
   console.PrintLineEnd();
   console.PrintText("I.E.  TOLV0425 1 ");
   console.PrintLineEnd();
+}
+
+// --json's file is looked up with the run's files, and refused at once when
+// it is one of them: written whole over it, it would take the board's log,
+// the node's settings, the header or the list itself.
+void LookUpJsonFile(const CommandLine& command_line, text::FileTable& files,
+                    const NodeFiles& node) {
+  if (!command_line.json_file || *command_line.json_file == "-") return;
+  const text::FileName json =
+      files.ResolveAsWritten(*command_line.json_file, text::kJsonFileNumber);
+  for (const text::FileName* file :
+       {&node.caller_log, &node.config, &node.header, &node.display}) {
+    if (text::FileTable::NameTheSameFile(json, *file)) {
+      RunError(ErrorNumber::kSharingConflict, Position::kJsonIsAFileOfTheRun);
+    }
+  }
+}
+
+// After a good run only, so that a web page never shows a list the display
+// file doesn't have.
+void WriteJsonList(const CommandLine& command_line, std::string_view node,
+                   const std::vector<callerlog::ListLine>& listed,
+                   text::FileTable& files, platform::StandardStreams& streams) {
+  if (!command_line.json_file) return;
+  const std::string json = ComposeJsonList(node, listed);
+  if (*command_line.json_file != "-") {
+    files.ReplaceWhole(text::kJsonFileNumber, json, Position::kJsonWrite);
+  } else if (!streams.WriteOutput(json)) {
+    RunError(ErrorNumber::kDiskFull, Position::kJsonWrite);
+  }
 }
 
 // What --help and --version asked for goes to standard output; a text that
@@ -88,15 +120,18 @@ ExitStatus Run(const std::vector<std::string>& arguments,
   node.display =
       files.Resolve(config.DisplayFilePath, text::kDisplayFileNumber);
   node.header = files.Resolve(config.HeaderFilePath, text::kHeaderFileNumber);
+  LookUpJsonFile(command_line, files, node);
   // Other nodes may wait for the display file while it is held: nothing
   // outside the program may keep the run waiting meanwhile.
   console.HoldDrawing();
   WriteDisplayHead(files, node);
   console.ShowBanner(texts.console_credit, texts.console_contact);
+  std::vector<callerlog::ListLine> listed;
   callerlog::BackwardScan(files, console, node.caller_log, config.CallerCount,
-                          pad_spaces, command_line.hidden_names);
+                          pad_spaces, command_line.hidden_names, &listed);
   WriteDisplayTrailer(files, config, texts);
   console.ReleaseDrawing();
+  WriteJsonList(command_line, node_number, listed, files, streams);
   return ExitStatus::kDone;
 }
 

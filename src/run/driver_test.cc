@@ -408,5 +408,48 @@ TEST(Driver, AGoodRunThatCreatedTheCallerLogSaysSo) {
   EXPECT_EQ("", again.streams.error());
 }
 
+TEST(Driver, JsonListIsWrittenWholeAfterAGoodRunOnly) {
+  Node node;
+  node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+  std::string logon = "AL on at 01:02:03 from TOWN,  2400 BAUD,N";
+  logon.resize(64, ' ');
+  node.disk.SetFile("CALLERS.LOG", logon);
+  node.disk.SetFile("LIST.JSON", "yesterday's");
+  EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"--json", "LIST.JSON", "1"}));
+  const std::string want =
+      "{\"node\": \"1\", \"callers\": [{\"name\": \"AL\", \"time\": "
+      "\"01:02:03\", \"place\": \"TOWN\", \"speed\": \"2400 BAUD\"}]}\n";
+  EXPECT_EQ(want, node.disk.Contents("LIST.JSON"));
+  // A failed run leaves the list of the last good one.
+  node.disk.SetFile("HEAD.TXT", "Top\r\n  ");
+  EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"--json=LIST.JSON", "1"}));
+  EXPECT_EQ(want, node.disk.Contents("LIST.JSON"));
+  // "-" is standard output.
+  Node to_output;
+  to_output.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+  to_output.disk.SetFile("CALLERS.LOG", logon);
+  EXPECT_EQ(ExitStatus::kDone, to_output.RunProgram({"--json", "-", "1"}));
+  EXPECT_EQ(want, to_output.streams.output());
+}
+
+TEST(Driver, JsonListNamedAsAFileOfTheRunIsRefusedBeforeAnythingIsTouched) {
+  for (const std::string& json :
+       {"CALLERS.LOG", "OUT.BBS", "HEAD.TXT", "TOLV1.CFG", "NEW.BBS"}) {
+    SCOPED_TRACE(json);
+    Node node(false);
+    const std::string display = json == "NEW.BBS" ? "NEW.BBS" : "OUT.BBS";
+    node.Configure("CALLERS.LOG," + display + ",HEAD.TXT,10,0");
+    node.disk.SetFile("CALLERS.LOG", "the board's log");
+    EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"--json", json, "1"}));
+    EXPECT_EQ(0u, node.streams.error().find(
+                      "tolv: error 70 at position 140: the JSON list's file "
+                      "is the caller log, the configuration, the header or "
+                      "the display file: JSON list \"" +
+                      json + "\""))
+        << node.streams.error();
+    EXPECT_TRUE(node.disk.changed_names().empty());
+  }
+}
+
 }  // namespace
 }  // namespace run

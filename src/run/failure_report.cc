@@ -21,6 +21,8 @@ int FileNumberOf(FileRole role) {
       return text::kDisplayFileNumber;
     case FileRole::kHeader:
       return text::kHeaderFileNumber;
+    case FileRole::kJsonList:
+      return text::kJsonFileNumber;
     case FileRole::kNone:
       break;
   }
@@ -31,6 +33,10 @@ std::string_view FailureMeaning(const RunFailure& failure) {
   if (failure.position() == Position::kDisplayIsAnInput) {
     return "the display file is the caller log, the configuration or the "
            "header";
+  }
+  if (failure.position() == Position::kJsonIsAFileOfTheRun) {
+    return "the JSON list's file is the caller log, the configuration, the "
+           "header or the display file";
   }
   if (failure.position() == Position::kLogIsTheDisplayFile) {
     return "the caller log is the display file";

@@ -1,5 +1,6 @@
 #include "run/json_list.h"
 
+#include "callerlog/logon_record.h"
 #include "console/cp437.h"
 
 namespace run {
@@ -17,11 +18,6 @@ constexpr Column kColumns[] = {
     {"place", 36, 24},
     {"speed", 60, std::string_view::npos},
 };
-
-std::string_view WithoutTrailingSpaces(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
-}
 
 // A JSON string of the board's bytes: each byte as its code page 437 glyph
 // in UTF-8, but the control bytes below 20h, which have glyphs on a PC
@@ -49,7 +45,7 @@ void AppendField(std::string_view key, std::string_view bytes,
                  std::string* json) {
   AppendString(key, json);
   json->append(": ");
-  AppendString(WithoutTrailingSpaces(bytes), json);
+  AppendString(callerlog::CutTrailingSpaces(bytes), json);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@ inline constexpr int kConfigFileNumber = 1;
 inline constexpr int kCallerLogFileNumber = 1;
 inline constexpr int kDisplayFileNumber = 2;
 inline constexpr int kHeaderFileNumber = 3;
+// The file --json names: looked up under this number, for reports, but
+// written whole and never opened in the table.
+inline constexpr int kJsonFileNumber = 4;
 
 }  // namespace text
 

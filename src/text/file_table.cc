@@ -30,6 +30,22 @@ FileName FileTable::Resolve(std::string_view name, int file_number) {
   return file_name;
 }
 
+FileName FileTable::ResolveAsWritten(std::string_view path, int file_number) {
+  FileName file_name;
+  file_name.given = path;
+  file_name.host = file_system_.ResolveAsWritten(path);
+  names_[file_number] = file_name;
+  return file_name;
+}
+
+void FileTable::ReplaceWhole(int file_number, std::string_view bytes,
+                             Position where) {
+  const auto it = names_.find(file_number);
+  if (it == names_.end()) RunError(ErrorNumber::kNotOpen, where);
+  const ErrorNumber refusal = file_system_.ReplaceWhole(it->second.host, bytes);
+  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
+}
+
 const FileName* FileTable::NameOf(int file_number) const {
   const auto it = names_.find(file_number);
   return it == names_.end() ? nullptr : &it->second;

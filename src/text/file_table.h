@@ -52,6 +52,14 @@ class FileTable {
   /// reported by the open.  Remembered for NameOf.
   FileName Resolve(std::string_view name, int file_number);
 
+  /// Looks `path` up as the host writes it (a path from the command line,
+  /// which no name rule changes), for ReplaceWhole.  Remembered for NameOf.
+  FileName ResolveAsWritten(std::string_view path, int file_number);
+
+  /// Puts `bytes` in the place of the file last looked up as `file_number`,
+  /// whole or not at all (FileSystem::ReplaceWhole).
+  void ReplaceWhole(int file_number, std::string_view bytes, Position where);
+
   /// The last name looked up for `file_number`; null when there is none.
   const FileName* NameOf(int file_number) const;
   /// Where relative host paths start, for reports (FileSystem).
