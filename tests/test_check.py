@@ -312,6 +312,7 @@ class CheckTest(NodeTest):
         self.assertIn(b"\n  or:  tolv --check [OPTION]... NODE\n",
                       self.tolv(1, "--help").stdout)
 
+    @tolv_e2e.needs_terminal
     def test_no_console_is_drawn(self):
         if not tmux_screen.available():
             self.skipTest("tmux is not installed")

@@ -35,6 +35,7 @@ def screen(*rows):
     return padded + [" " * tmux_screen.COLUMNS] * (tmux_screen.ROWS - len(rows))
 
 
+@tolv_e2e.needs_terminal
 @unittest.skipUnless(tmux_screen.available(),
                      "tmux is not installed: the terminal tests are skipped")
 class ConsoleOnATerminal(unittest.TestCase):
@@ -157,7 +158,7 @@ def main():
     if not tmux_screen.available():
         print("tmux is not installed: skipping the terminal tests",
               file=sys.stderr)
-    unittest.main()
+    tolv_e2e.run_tests()
 
 
 if __name__ == "__main__":

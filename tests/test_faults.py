@@ -36,6 +36,7 @@ CALLER_LINE = 208
 UNPRIVILEGED = 65534  # nobody
 
 
+@tolv_e2e.needs_terminal
 class FaultTest(NodeTest):
     def node(self, caller_log=b"", header=HEADER, **settings):
         """A fresh node: the files of an earlier subtest are gone."""
@@ -144,7 +145,7 @@ class OpenFileLimitTest(FaultTest):
     def test_too_many_open_files(self):
         if shutil.which("prlimit") is None:
             self.skipTest("prlimit (util-linux) is not installed")
-        if is_sanitized(tolv_e2e.tolv_path()):
+        if is_sanitized(tolv_e2e.program_path()):
             # Their checks open descriptors of their own (a pipe to probe
             # memory) and fail, with a false report, when none is left.
             self.skipTest("built with sanitizers, which need file "
@@ -195,7 +196,7 @@ class OutOfMemoryTest(FaultTest):
         return done, started
 
     def test_memory_running_out_anywhere_is_error_7(self):
-        if is_sanitized(tolv_e2e.tolv_path()):
+        if is_sanitized(tolv_e2e.program_path()):
             self.skipTest("built with sanitizers, which reserve address "
                           "space of their own")
         for tool in ("strace", "prlimit"):

@@ -21,6 +21,7 @@ class OwnBoardTest(NodeTest):
         self.put("HEADER.TXT", HEADER)
         self.put("CALLERS.LOG", LOG)
 
+    @tolv_e2e.needs_terminal
     def test_the_boards_texts_come_from_the_environment(self):
         self.node()
         texts = {
@@ -56,6 +57,7 @@ class OwnBoardTest(NodeTest):
                                  rf"\Atolv: {name} {says}[^\n]*\n\Z")
                 self.assertEqual(before, self.files())
 
+    @tolv_e2e.needs_terminal
     def test_no_console_draws_nothing_in_the_terminal(self):
         if not tmux_screen.available():
             self.skipTest("tmux is not installed")

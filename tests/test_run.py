@@ -240,6 +240,7 @@ class DisplayFileTest(NodeTest):
                            shown[3])
 
 
+@tolv_e2e.needs_terminal
 class ScreenTest(NodeTest):
     """Runs in an 80x25 terminal."""
 
@@ -295,6 +296,7 @@ class ScreenTest(NodeTest):
         self.assertEqual(MAX_LINE, run.row(6))
 
 
+@tolv_e2e.needs_terminal
 class FailureTest(NodeTest):
     """A failure: the report on the screen, the display file holding exactly
     the lines written before it, the caller log unchanged, no other file."""

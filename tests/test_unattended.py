@@ -13,6 +13,7 @@ from tolv_e2e import CRLF, NodeTest, caller, caller_line, config, lines, trailer
 FILLER = record("*** Node 1 event")
 STATS = record("  Calls: 12  Security: 20")
 HEADER = b"WELCOME\r\n"
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def board_log(count=3):
@@ -154,6 +155,7 @@ class ErrorLineTest(NodeTest):
                 self.assertEqual(b"", run.stdout)
                 self.assertEqual(line + "\n", run.stderr.decode())
 
+    @tolv_e2e.needs_terminal
     def test_at_the_terminal_the_line_follows_the_console(self):
         for name, changes, line in self.cases():
             with self.subTest(name):
@@ -191,6 +193,7 @@ class OptionsTest(NodeTest):
         self.assertEqual({"TOLV1.CFG", "HEADER.TXT", "CALLERS.LOG"},
                          set(self.files()))
 
+    @tolv_e2e.needs_terminal
     def test_help_and_version(self):
         version = tolv_e2e._build_texts()["kVersion"]
         for args, start in [(["--help"], b"Usage: tolv [OPTION]... NODE\n"),
@@ -204,11 +207,23 @@ class OptionsTest(NodeTest):
                 # Nothing drawn: the pane is as the shell left it.
                 self.assertEqual([""] * 25, [run.row(n) for n in range(1, 26)])
                 self.assertNothingTouched()
-        self.assertEqual(b"tolv " + version + b"\n",
-                         self.run_tolv("--version").stdout)
         help_text = self.run_tolv("--help").stdout.decode()
         for word in ("--hide NAME", "TOLV_DRIVE_C", "Exit status", "man tolv"):
             self.assertIn(word, help_text)
+
+    def test_version_tells_the_copyright_and_the_licence(self):
+        # The copyright line is the one in LICENSE, whose licence it names.
+        with open(os.path.join(TOP, "LICENSE"), encoding="ascii") as f:
+            licence = f.read().splitlines()
+        self.assertEqual("MIT License", licence[0])
+        copyright_line = next(line for line in licence
+                              if line.startswith("Copyright "))
+        version = tolv_e2e._build_texts()["kVersion"].decode()
+        run = self.run_tolv("--version")
+        self.assertEqual((0, b""), (run.code, run.stderr))
+        self.assertEqual(
+            f"tolv {version}\n{copyright_line}\nLicense: MIT\n".encode(),
+            run.stdout)
 
     def test_help_and_version_that_cant_be_written(self):
         for option in ("--help", "--version"):

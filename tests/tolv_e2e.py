@@ -1,9 +1,18 @@
 """Runs the built program as a sysop would, in a scratch node directory.
 
 Usage from a test script: `python3 tests/test_X.py <path to tolv>`.
+
+Set in the environment:
+- TOLV_EMULATOR: the command that runs a program built for another machine
+  (`qemu-aarch64 -L /usr/aarch64-linux-gnu`); tolv is then run under it, and
+  the tests marked `needs_terminal` are left out.
+- TOLV_E2E_NO_SKIPS: when set, a skipped test fails the run, but for those
+  that TOLV_E2E_MAY_SKIP names ("Class.test_name", separated by spaces).
 """
+import atexit
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -19,13 +28,44 @@ import tmux_screen  # noqa: E402
 CRLF = b"\r\n"
 
 
-def tolv_path():
+def program_path():
+    """The built program."""
     return os.path.abspath(os.environ["TOLV"])
+
+
+_launcher = None
+
+
+def tolv_path():
+    """What to run as tolv: the built program, or under TOLV_EMULATOR a
+    launcher that runs it in the emulator, which stands in for it wherever
+    a program is started (by a wrapper script, a unit's ExecStart=)."""
+    global _launcher
+    emulator = os.environ.get("TOLV_EMULATOR")
+    if not emulator:
+        return program_path()
+    if _launcher is None:
+        folder = tempfile.mkdtemp(prefix="tolv-emulated-")
+        atexit.register(shutil.rmtree, folder, True)
+        os.chmod(folder, 0o755)  # for the runs as another user
+        _launcher = os.path.join(folder, "tolv")
+        command = shlex.join([*shlex.split(emulator), program_path()])
+        with open(_launcher, "w") as f:
+            f.write(f'#!/bin/sh\nexec {command} "$@"\n')
+        os.chmod(_launcher, 0o755)
+    return _launcher
+
+
+def needs_terminal(test):
+    """Marks a test, or a class of them, that runs tolv in a terminal: under
+    an emulator only the tests that need none are run."""
+    test.needs_terminal = True
+    return test
 
 
 def _build_texts():
     """The four fixed texts the program was built with."""
-    header = os.path.join(os.path.dirname(tolv_path()), "generated",
+    header = os.path.join(os.path.dirname(program_path()), "generated",
                           "build_texts.h")
     texts = {}
     with open(header, encoding="latin-1") as source:
@@ -123,6 +163,9 @@ class NodeTest(unittest.TestCase):
         pane) the screen is captured too, and standard output and error go
         to files unless `streams_on_terminal`; otherwise it runs with no
         controlling terminal, as from cron or a board's event."""
+        if terminal and os.environ.get("TOLV_EMULATOR"):
+            raise AssertionError("runs tolv in a terminal: mark the test "
+                                 "tolv_e2e.needs_terminal")
         prefix = []
         if user is not None:
             prefix = ["setpriv", f"--reuid={user}", f"--regid={user}",
@@ -189,7 +232,44 @@ def _quote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
 
+class _Loader(unittest.TestLoader):
+    """Leaves out the tests marked needs_terminal under an emulator."""
+
+    left_out = 0
+
+    def getTestCaseNames(self, testCaseClass):
+        names = super().getTestCaseNames(testCaseClass)
+        if not os.environ.get("TOLV_EMULATOR"):
+            return names
+        kept = [name for name in names
+                if not getattr(testCaseClass, "needs_terminal", False) and
+                not getattr(getattr(testCaseClass, name), "needs_terminal",
+                            False)]
+        _Loader.left_out += len(names) - len(kept)
+        return kept
+
+
+def run_tests():
+    """Runs the calling script's tests and exits with their verdict, which
+    a skip not allowed by TOLV_E2E_MAY_SKIP turns into a failure when
+    TOLV_E2E_NO_SKIPS is set."""
+    result = unittest.main(testLoader=_Loader(), exit=False).result
+    if _Loader.left_out:
+        print(f"{_Loader.left_out} tests that need a terminal are left out "
+              "of this run under an emulator", file=sys.stderr)
+    failed = not result.wasSuccessful()
+    if os.environ.get("TOLV_E2E_NO_SKIPS"):
+        allowed = os.environ.get("TOLV_E2E_MAY_SKIP", "").split()
+        for test, reason in result.skipped:
+            name = ".".join(test.id().split(".")[-2:])
+            if name not in allowed:
+                print(f"FAIL (TOLV_E2E_NO_SKIPS): {name} was skipped: "
+                      f"{reason}", file=sys.stderr)
+                failed = True
+    sys.exit(1 if failed else 0)
+
+
 def main():
     if len(sys.argv) > 1:
         os.environ["TOLV"] = sys.argv.pop(1)
-    unittest.main()
+    run_tests()

@@ -22,7 +22,7 @@ const std::string kZeroRecord(kRecordSize, '\0');
 
 // Record n of a log whose records all differ: "RECORD 00042" and spaces.
 std::string Numbered(int n) {
-  char text[16];
+  char text[32];  // "RECORD " and any int, as -Wformat-truncation checks
   std::snprintf(text, sizeof text, "RECORD %05d", n);
   std::string record(text);
   record.resize(kRecordSize, ' ');

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 
 #include "console/cp437.h"
 
@@ -82,12 +83,21 @@ void Renderer::MoveTo(int row, int column) {
   if (is_cursor_known_ && row == cursor_row_ && column == cursor_column_) {
     return;
   }
-  // Room for any two ints, though a row and a column have two digits.
+  // ESC [ row ; column H.  Room for any two ints, though a row and a
+  // column have two digits; each number is followed by the one byte kept
+  // free for it, ';' after the row and 'H' after the column.
   char sequence[32] = "\x1b[";
-  char* end = std::to_chars(sequence + 2, std::end(sequence), row).ptr;
-  *end++ = ';';
-  end = std::to_chars(end, std::end(sequence), column).ptr;
-  *end++ = 'H';
+  char* end = sequence + 2;
+  for (const int number : {row, column}) {
+    const auto [digits_end, error] =
+        std::to_chars(end, std::end(sequence) - 1, number);
+    // Never taken, as the buffer holds any two ints: nothing is sent and
+    // the cursor stays where it is known to be.
+    if (error != std::errc()) return;
+    end = digits_end;
+    *end++ = ';';
+  }
+  end[-1] = 'H';
   Send(std::string_view(sequence, end - sequence));
   is_cursor_known_ = true;
   cursor_row_ = row;

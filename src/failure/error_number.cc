@@ -10,7 +10,6 @@ constexpr ErrorEntry kCatalogue[] = {
     {ErrorNumber::kBadArgument, "a logon record does not fit the layout"},
     {ErrorNumber::kOutOfRange, "a number out of range"},
     {ErrorNumber::kOutOfMemory, "out of memory"},
-    {ErrorNumber::kDivisionByZero, "division by zero"},
     {ErrorNumber::kTextTooLong, "a text longer than 32750 characters"},
     {ErrorNumber::kBadRequest, "an invalid handle or request"},
     {ErrorNumber::kNotOpen, "a file number that is not open"},

@@ -19,7 +19,6 @@ enum class ErrorNumber : int {
   kBadArgument = 5,  // a text operation or a console position refused
   kOutOfRange = 6,   // a number beyond what it must fit
   kOutOfMemory = 7,
-  kDivisionByZero = 11,
   kTextTooLong = 15,
   kBadRequest = 51,  // an invalid handle or request: a fault of the program
   kNotOpen = 52,     // a file number that isn't open

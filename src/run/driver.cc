@@ -46,7 +46,9 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     case CommandLine::Action::kHelp:
       return WriteAnswer(kHelpText, streams);
     case CommandLine::Action::kVersion:
-      return WriteAnswer(std::string("tolv ") + build_texts::kVersion + "\n",
+      return WriteAnswer(std::string("tolv ") + build_texts::kVersion +
+                             "\nCopyright (c) 2026 the tolv authors\n"
+                             "License: MIT\n",
                          streams);
     case CommandLine::Action::kRefused:
       streams.WriteError(command_line.refusal + "\n");

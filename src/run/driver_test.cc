@@ -433,7 +433,7 @@ TEST(Driver, JsonListIsWrittenWholeAfterAGoodRunOnly) {
 }
 
 TEST(Driver, JsonListNamedAsAFileOfTheRunIsRefusedBeforeAnythingIsTouched) {
-  for (const std::string& json :
+  for (const std::string json :
        {"CALLERS.LOG", "OUT.BBS", "HEAD.TXT", "TOLV1.CFG", "NEW.BBS"}) {
     SCOPED_TRACE(json);
     Node node(false);

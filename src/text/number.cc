@@ -48,19 +48,4 @@ int16_t RoundToInt(long double x, Position where) {
                                         where));
 }
 
-int16_t AddInt16(int a, int b, Position where) {
-  const int64_t sum = static_cast<int64_t>(a) + b;
-  if (sum < std::numeric_limits<int16_t>::min() ||
-      sum > std::numeric_limits<int16_t>::max()) {
-    RunError(ErrorNumber::kOutOfRange, where);
-  }
-  return static_cast<int16_t>(sum);
-}
-
-long double DivideReal(long double a, long double b, Position where) {
-  // -0 compares equal to 0, so both zeros are refused.
-  if (b == 0.0L) RunError(ErrorNumber::kDivisionByZero, where);
-  return a / b;
-}
-
 }  // namespace text

@@ -19,13 +19,6 @@ float StoreSingle(long double x, Position where);
 /// Outside -32768 to 32767 after rounding: error 6.
 int16_t RoundToInt(long double x, Position where);
 
-/// 16-bit integer a + b.  Outside -32768 to 32767: error 6.
-int16_t AddInt16(int a, int b, Position where);
-
-/// a / b in the extended format.  b == 0: error 11.  A quotient too large
-/// for single precision fails with error 6 only when it is stored.
-long double DivideReal(long double a, long double b, Position where);
-
 }  // namespace text
 
 #endif  // SRC_TEXT_NUMBER_H_

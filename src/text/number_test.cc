@@ -97,47 +97,6 @@ TEST(StoreSingle, FailsWithSixWhenTheValueRoundsToInfinity) {
   EXPECT_EQ(FLT_MAX, StoreSingle(kHalfStepAbove - 0x1p64L, kWhere));
 }
 
-TEST(AddInt16, FailsWithSixOutsideSixteenBits) {
-  struct Case {
-    int a;
-    int b;
-    int want;  // the sum, or the error number when `fails`
-    bool fails;
-  };
-  const Case kCases[] = {
-      {1, 2, 3, false},         {1, -2, -1, false},
-      {32766, 1, 32767, false}, {-32767, -1, -32768, false},
-      {3, -2, 1, false},        {32767, 1, 6, true},
-      {-32768, -1, 6, true},    {-32768, -2, 6, true},
-      {32767, 32767, 6, true},  {-32768, -32768, 6, true},
-  };
-  for (const Case& c : kCases) {
-    if (c.fails) {
-      EXPECT_EQ(c.want, ErrorNumberOf([&c] { AddInt16(c.a, c.b, kWhere); }))
-          << c.a << " + " << c.b;
-    } else {
-      EXPECT_EQ(c.want, AddInt16(c.a, c.b, kWhere)) << c.a << " + " << c.b;
-    }
-  }
-}
-
-TEST(DivideReal, FailsWithElevenOnAZeroDivisor) {
-  EXPECT_EQ(2.5L, DivideReal(10.0L, 4.0L, kWhere));
-  EXPECT_EQ(-1024.0L, DivideReal(65536.0L, -64.0L, kWhere));
-  EXPECT_EQ(11, ErrorNumberOf([] { DivideReal(1.0L, 0.0L, kWhere); }));
-  EXPECT_EQ(11, ErrorNumberOf([] { DivideReal(1.0L, -0.0L, kWhere); }));
-  EXPECT_EQ(11, ErrorNumberOf([] { DivideReal(0.0L, 0.0L, kWhere); }));
-}
-
-TEST(DivideReal, LeavesALargeQuotientToFailWhenStored) {
-  long double quotient = 0;
-  EXPECT_EQ(0, ErrorNumberOf([&quotient] {
-              quotient = DivideReal(0x1p100L, 0x1p-100L, kWhere);
-            }));
-  EXPECT_EQ(0x1p200L, quotient);
-  EXPECT_EQ(6, ErrorNumberOf([quotient] { StoreSingle(quotient, kWhere); }));
-}
-
 TEST(NumberFailures, ReportTheCallersPlace) {
   const auto failure =
       FailureOf([] { RoundToInt(40000.0L, Position::kTrailerBlankLineCount); });

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -74,11 +75,29 @@ long double RadixValue(std::string_view digits) {
 // text holds only digits and "e", so the locale's decimal point can't
 // change what is read.
 long double ScaleByPowerOfTen(uint64_t mantissa, long exponent) {
-  const std::string scaled =
-      std::to_string(mantissa) + "e" + std::to_string(exponent);
+  const std::string digits = std::to_string(mantissa);
+  const std::string scaled = digits + "e" + std::to_string(exponent);
   const long double value = std::strtold(scaled.c_str(), nullptr);
-  if (std::isinf(value)) return kBeyondRange;
-  return value;
+  if (!std::isinf(value)) return value;
+  // Where long double is the extended format (x86-64) or wider (arm64),
+  // only a number beyond the extended format overflows.  Where it is a
+  // double (32-bit ARM), one from about 1.8E308 up does: such a number is
+  // within the extended format, so it keeps the infinity that is too large
+  // for single precision, as the extended value would be, and fails where
+  // it is stored.
+  if (std::numeric_limits<long double>::max_exponent >= 16384) {
+    return kBeyondRange;
+  }
+  // The extended format's largest value, 1.18973149535723176502E4932, by
+  // its first 18 digits and its power of ten.
+  constexpr std::string_view kLargestDigits = "118973149535723176";
+  constexpr long kLargestPower = 4932;
+  const long power = static_cast<long>(digits.size()) - 1 + exponent;
+  std::string leading = digits;
+  leading.resize(kLargestDigits.size(), '0');
+  const bool is_beyond = power > kLargestPower ||
+                         (power == kLargestPower && leading > kLargestDigits);
+  return is_beyond ? kBeyondRange : value;
 }
 
 // The digits of a decimal number, with at most one point: the first 18
