@@ -36,11 +36,6 @@ std::string DriveVariable(std::string_view given) {
   return std::string("TOLV_DRIVE_") + platform::UpperAscii(given[0]);
 }
 
-// A pipe or a device, which a check never opens.
-bool IsPipeOrDevice(const platform::HostName& host) {
-  return host.exists && !host.is_disk_file && !host.is_directory;
-}
-
 // Reads an open file to its end into `scan`; the first refusal, if any.
 ErrorNumber ScanFile(platform::FileSystem& files, int handle,
                      text::LineEndScan* scan) {
@@ -190,6 +185,10 @@ void DescribeOutput(FileRole role, const platform::HostName& host,
 }
 
 }  // namespace
+
+bool IsPipeOrDevice(const platform::HostName& host) {
+  return host.exists && !host.is_disk_file && !host.is_directory;
+}
 
 void AppendError(ErrorNumber error, ReportText* line) {
   line->Append("error ");

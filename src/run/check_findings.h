@@ -31,6 +31,9 @@ class Findings {
   int likely_mistakes_ = 0;
 };
 
+/// Whether `host` is a pipe or a device, which a check never opens.
+bool IsPipeOrDevice(const platform::HostName& host);
+
 /// "error 75 (access refused)".
 void AppendError(ErrorNumber error, ReportText* line);
 

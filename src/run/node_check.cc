@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "run/board_texts.h"
@@ -165,7 +166,8 @@ void DescribeListed(const DryRun& dry, Findings* findings) {
 
 // What a run would do, in one line.
 void Summarize(const std::optional<std::string>& text_refusal,
-               const DryRun& dry, int likely_mistakes, Findings* findings) {
+               const DryRun& dry, bool is_config_unread, int likely_mistakes,
+               Findings* findings) {
   ReportText line;
   line.Append("summary: ");
   if (text_refusal) {
@@ -174,6 +176,14 @@ void Summarize(const std::optional<std::string>& text_refusal,
         "above); with that mended, it");
   } else {
     line.Append("a run");
+  }
+  if (is_config_unread) {
+    // What the check read in its place, nothing, tells nothing of the run.
+    line.Append(
+        " reads its configuration from a pipe or a device, which the check "
+        "does not open: it can tell no more");
+    findings->Add(line);
+    return;
   }
   if (dry.failure) {
     line.Append(" would fail with ");
@@ -235,22 +245,27 @@ ExitStatus CheckNode(const CommandLine& command_line,
                              std::string(probe.WorkingDirectory())};
   const bool is_name_made =
       !dry.failure || dry.failure->position() != Position::kConfigName;
+  bool is_config_unread = false;
   if (is_name_made) {
     const text::FileName config =
         names.Resolve(ConfigFileName(node_number), text::kConfigFileNumber);
     DescribeName(FileRole::kConfiguration, 0, config, context, &findings);
     DescribeFile(FileRole::kConfiguration, config, context, &findings);
-    DescribeItems(command_line, dry, config, names, context, &findings);
+    is_config_unread = IsPipeOrDevice(config.host);
+    if (!is_config_unread) {
+      DescribeItems(command_line, dry, config, names, context, &findings);
+    }
   }
-  DescribeListed(dry, &findings);
+  if (!is_config_unread) DescribeListed(dry, &findings);
   const int likely_mistakes = findings.likely_mistakes();
-  Summarize(text_refusal, dry, likely_mistakes, &findings);
+  Summarize(text_refusal, dry, is_config_unread, likely_mistakes, &findings);
 
   if (!streams.WriteOutput(findings.text())) {
     streams.WriteError("tolv: standard output can't be written\n");
     return ExitStatus::kFailed;
   }
-  return text_refusal || dry.failure || likely_mistakes > 0
+  return text_refusal || is_config_unread || dry.failure ||
+                 likely_mistakes > 0
              ? ExitStatus::kFailed
              : ExitStatus::kDone;
 }

@@ -25,7 +25,8 @@ namespace run {
 /// run) on the host's `file_system`.  kDone when a run would succeed and
 /// no finding is a likely mistake (a caller log that does not exist, line
 /// feeds that join lines, a count that is not plainly a number); kFailed
-/// when a run would fail or one is; kUsage, with one line on standard
+/// when a run would fail or one is, or when the configuration is a pipe or
+/// a device, which the check can't read; kUsage, with one line on standard
 /// error, without a node number.
 ExitStatus CheckNode(const CommandLine& command_line,
                      platform::FileSystem& file_system,

@@ -271,6 +271,18 @@ TEST(NodeCheck, APipeOrDeviceIsNamedAndNotRead) {
     EXPECT_NE("HEAD.TXT", read.name);
   }
   EXPECT_EQ("Top\r\n", node.disk.Contents("HEAD.TXT"));
+
+  // A configuration that the check can't read tells it nothing more.
+  Node device;
+  device.disk.SetDevice("TOLV1.CFG", kGoodConfig);
+  EXPECT_EQ(ExitStatus::kFailed, device.Check());
+  EXPECT_EQ((std::vector<std::string>{
+                "configuration: \"TOLV1.CFG\" comes to TOLV1.CFG",
+                "configuration: is a pipe or a device: not read by the check",
+                "summary: a run reads its configuration from a pipe or a "
+                "device, which the check does not open: it can tell no more"}),
+            device.Lines());
+  EXPECT_EQ(kGoodConfig, device.disk.Contents("TOLV1.CFG"));
 }
 
 TEST(NodeCheck, HiddenCallersAndTheBoardsTextsApplyAsInARun) {
