@@ -55,11 +55,9 @@ DryRun RunDry(const CommandLine& command_line, std::string_view node_number,
   return result;
 }
 
-// The item a failure of reading the configuration failed to give (1 to
-// 5), or 0 when it failed elsewhere; `*is_stored` when the item was read
-// and storing it failed.
-int FailedItem(const std::optional<RunFailure>& failure, bool* is_stored) {
-  *is_stored = false;
+// The item whose reading (or storing) failed, 1 to 5; 0 when the failure,
+// if any, came elsewhere.
+int FailedItem(const std::optional<RunFailure>& failure) {
   if (!failure) return 0;
   switch (failure->position()) {
     case Position::kConfigCallerLogPath:
@@ -68,15 +66,11 @@ int FailedItem(const std::optional<RunFailure>& failure, bool* is_stored) {
       return 2;
     case Position::kConfigHeaderFilePath:
       return 3;
-    case Position::kConfigCallerCountStore:
-      *is_stored = true;
-      return 4;
     case Position::kConfigCallerCount:
+    case Position::kConfigCallerCountStore:
       return 4;
-    case Position::kConfigBlankLineCountStore:
-      *is_stored = true;
-      return 5;
     case Position::kConfigBlankLineCount:
+    case Position::kConfigBlankLineCountStore:
       return 5;
     default:
       return 0;
@@ -111,8 +105,7 @@ void DescribeItems(const CommandLine& command_line, const DryRun& dry,
                    const text::FileName& config, text::FileTable& names,
                    const CheckContext& context, Findings* findings) {
   const std::vector<std::string>& items = dry.record.config_items;
-  bool is_stored = false;
-  const int failed_item = FailedItem(dry.failure, &is_stored);
+  const int failed_item = FailedItem(dry.failure);
   std::vector<text::FileName> files;
   for (std::size_t i = 0; i < 5; ++i) {
     const int item = static_cast<int>(i) + 1;
