@@ -71,8 +71,7 @@ Outcome RunOn(platform::MemoryFileSystem& disk) {
   run::NodeRunRecord record;
   Outcome outcome;
   try {
-    run::RunNode({}, "1", std::string(80, ' '), texts, files, console,
-                 &record);
+    run::RunNode({}, "1", std::string(80, ' '), texts, files, console, &record);
   } catch (const RunFailure& failure) {
     outcome.failure = failure;
     return outcome;
@@ -132,11 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FUZZ_CHECK(summary.rfind("summary: a run would succeed", 0) == 0);
     FUZZ_CHECK(listed == run.listed);
   } else {
-    const std::string failed = "summary: a run would fail with error " +
-                               std::to_string(run.failure->error_number) +
-                               " at position " +
-                               std::to_string(run.failure->program_position) +
-                               ": ";
+    const std::string failed =
+        "summary: a run would fail with error " +
+        std::to_string(run.failure->error_number) + " at position " +
+        std::to_string(run.failure->program_position) + ": ";
     FUZZ_CHECK(summary.rfind(failed, 0) == 0);
     FUZZ_CHECK(listed.empty());
     FUZZ_CHECK(status == run::ExitStatus::kFailed);

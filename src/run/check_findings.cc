@@ -69,7 +69,8 @@ void DescribeLineEnds(FileRole role, const text::LineEndScan& scan,
   if (role == FileRole::kHeader && scan.ends_in_spaces()) {
     ReportText line;
     BeginLine(role, &line);
-    line.Append("spaces follow its last line end: a run copying it fails with ");
+    line.Append(
+        "spaces follow its last line end: a run copying it fails with ");
     AppendError(ErrorNumber::kNoDataLeft, &line);
     line.Append("; remove them");
     findings->Add(line);
@@ -84,7 +85,8 @@ void DescribeLength(std::int64_t length, ReportText* line) {
   char digits[24];
   const auto append = [&](std::int64_t number) {
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    line->Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    line->Append(
+        std::string_view(digits, static_cast<std::size_t>(end - digits)));
   };
   line->Append(": ");
   append(length);
@@ -128,7 +130,7 @@ void DescribeInput(FileRole role, const platform::HostName& host,
   platform::OpenedFile file;
   const ErrorNumber refusal = context.files.OpenForReading(host, false, &file);
   if (refusal != ErrorNumber::kNone) {
-    line.Append(!host.exists           ? "does not exist: opening it fails with "
+    line.Append(!host.exists        ? "does not exist: opening it fails with "
                 : host.is_directory ? "is a directory: opening it fails with "
                                     : "exists, but opening it fails with ");
     AppendError(refusal, &line);

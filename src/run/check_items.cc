@@ -37,8 +37,8 @@ bool IsPlainNumber(std::string_view text) {
     mantissa += digits();
   }
   if (mantissa == 0) return false;
-  if (at < text.size() && std::string_view("EeDd").find(text[at]) !=
-                              std::string_view::npos) {
+  if (at < text.size() &&
+      std::string_view("EeDd").find(text[at]) != std::string_view::npos) {
     ++at;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
     if (digits() == 0) return false;
@@ -46,9 +46,8 @@ bool IsPlainNumber(std::string_view text) {
   return at == text.size();
 }
 
-constexpr std::string_view kItemNames[] = {"caller log", "display file",
-                                           "header", "caller count",
-                                           "blank-line count"};
+constexpr std::string_view kItemNames[] = {
+    "caller log", "display file", "header", "caller count", "blank-line count"};
 
 void BeginItem(int item, ReportText* line) {
   line->Append(kItemNames[item - 1]);

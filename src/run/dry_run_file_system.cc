@@ -47,9 +47,9 @@ ErrorNumber DryRunFileSystem::OpenInMemory(const platform::HostName& name,
   handle.kind = PassesOver(name) ? platform::FileKind::kDevice
                                  : platform::FileKind::kDisk;
   file->kind = handle.kind;
-  file->identity = name.exists ? name.identity
-                               : platform::FileIdentity{kMemoryDevice,
-                                                        next_inode_++};
+  file->identity = name.exists
+                       ? name.identity
+                       : platform::FileIdentity{kMemoryDevice, next_inode_++};
   file->was_created = !name.exists;
   file->handle = Add(std::move(handle));
   return ErrorNumber::kNone;

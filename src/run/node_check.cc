@@ -110,7 +110,8 @@ void DescribeItems(const CommandLine& command_line, const DryRun& dry,
   for (std::size_t i = 0; i < 5; ++i) {
     const int item = static_cast<int>(i) + 1;
     if (i >= items.size()) {
-      if (item == failed_item) DescribeMissingItem(item, *dry.failure, findings);
+      if (item == failed_item)
+        DescribeMissingItem(item, *dry.failure, findings);
       continue;
     }
     if (i >= 3) {
@@ -126,7 +127,8 @@ void DescribeItems(const CommandLine& command_line, const DryRun& dry,
   if (files.size() < 3) return;
   const text::FileName& display = files[1];
   const std::pair<const text::FileName*, std::string_view> read[] = {
-      {&files[0], "caller log"}, {&config, "configuration"},
+      {&files[0], "caller log"},
+      {&config, "configuration"},
       {&files[2], "header"}};
   for (const auto& [file, role] : read) {
     if (text::FileTable::NameTheSameFile(display, *file)) {
@@ -257,8 +259,7 @@ ExitStatus CheckNode(const CommandLine& command_line,
     streams.WriteError("tolv: standard output can't be written\n");
     return ExitStatus::kFailed;
   }
-  return text_refusal || is_config_unread || dry.failure ||
-                 likely_mistakes > 0
+  return text_refusal || is_config_unread || dry.failure || likely_mistakes > 0
              ? ExitStatus::kFailed
              : ExitStatus::kDone;
 }

@@ -26,8 +26,8 @@ std::string Logon(const std::string& name, const std::string& place) {
 }
 
 // Two callers, each logon with the record that continues it below.
-const std::string kLog = Logon("AL", "TOWN,") + Record("") +
-                         Logon("BO", "CITY,") + Record("");
+const std::string kLog =
+    Logon("AL", "TOWN,") + Record("") + Logon("BO", "CITY,") + Record("");
 
 const char kGoodConfig[] = "CALLERS.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n";
 
@@ -107,7 +107,7 @@ TEST(NodeCheck, SaysWhatARunWouldReadAndListAndChangesNothing) {
   run.disk.SetFile("OUT.BBS", "yesterday's list\r\n");
   ASSERT_EQ(ExitStatus::kDone, run.Program({"1"}));
   EXPECT_EQ(0u, run.disk.Contents("OUT.BBS").find("{NS\r\nTop\r\n" + kBoLine +
-                                                 "\r\n" + kAlLine + "\r\n"));
+                                                  "\r\n" + kAlLine + "\r\n"));
 }
 
 TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
@@ -242,11 +242,13 @@ TEST(NodeCheck, RefusalsOfTheHostAreTold) {
   node.disk.SetFile("OUT.BBS", "kept\r\n");
   node.disk.FailOpensOf("OUT.BBS", ErrorNumber::kAccessRefused);
   EXPECT_EQ(ExitStatus::kFailed, node.Check());
-  EXPECT_TRUE(node.Says("display file: exists, but opening it for writing "
-                        "fails with error 75 (access refused)"));
-  EXPECT_TRUE(node.Says("summary: a run would fail with error 75 at position "
-                        "120: access refused: display file \"OUT.BBS\" "
-                        "(OUT.BBS)"));
+  EXPECT_TRUE(
+      node.Says("display file: exists, but opening it for writing "
+                "fails with error 75 (access refused)"));
+  EXPECT_TRUE(
+      node.Says("summary: a run would fail with error 75 at position "
+                "120: access refused: display file \"OUT.BBS\" "
+                "(OUT.BBS)"));
 
   Node other;
   EXPECT_EQ(ExitStatus::kFailed, other.Program({"--check", "2"}));
@@ -263,10 +265,12 @@ TEST(NodeCheck, APipeOrDeviceIsNamedAndNotRead) {
   Node node;
   node.disk.SetDevice("HEAD.TXT", "Top\r\n");
   EXPECT_EQ(ExitStatus::kDone, node.Check());
-  EXPECT_TRUE(node.Says("header: is a pipe or a device: not read by the check"));
-  EXPECT_TRUE(node.Says("summary: a run would succeed and list 2 lines (as far "
-                        "as the check can tell: it opened no pipe or device "
-                        "above)"));
+  EXPECT_TRUE(
+      node.Says("header: is a pipe or a device: not read by the check"));
+  EXPECT_TRUE(
+      node.Says("summary: a run would succeed and list 2 lines (as far "
+                "as the check can tell: it opened no pipe or device "
+                "above)"));
   for (const platform::MemoryFileSystem::Read& read : node.disk.reads()) {
     EXPECT_NE("HEAD.TXT", read.name);
   }
@@ -294,13 +298,15 @@ TEST(NodeCheck, HiddenCallersAndTheBoardsTextsApplyAsInARun) {
   Node texts;
   texts.environment.Set("TOLV_CONSOLE_CREDIT", std::string(80, 'x'));
   EXPECT_EQ(ExitStatus::kFailed, texts.Check());
-  EXPECT_EQ("board texts: TOLV_CONSOLE_CREDIT is 80 characters long; a "
-            "console line takes 79 at most",
-            texts.Lines().front());
-  EXPECT_EQ("summary: a run would end at once with exit status 2 (see board "
-            "texts above); with that mended, it would succeed and list 2 "
-            "lines",
-            texts.Lines().back());
+  EXPECT_EQ(
+      "board texts: TOLV_CONSOLE_CREDIT is 80 characters long; a "
+      "console line takes 79 at most",
+      texts.Lines().front());
+  EXPECT_EQ(
+      "summary: a run would end at once with exit status 2 (see board "
+      "texts above); with that mended, it would succeed and list 2 "
+      "lines",
+      texts.Lines().back());
 }
 
 TEST(NodeCheck, WithoutANodeNumberIsAUsageError) {

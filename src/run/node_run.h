@@ -21,7 +21,7 @@ namespace run {
 /// What the steps read and listed, filled in as they go, so that after a
 /// failure it tells how far they got.
 struct NodeRunRecord {
-  std::vector<std::string> config_items;  // each item's text as read
+  std::vector<std::string> config_items;    // each item's text as read
   std::vector<callerlog::ListLine> listed;  // once the scan has ended
 };
 

@@ -58,14 +58,15 @@ TEST(LineEndScan, CountsTheLineFeedsThatJoinLines) {
 
 TEST(LineEndScan, TellsSpacesAfterTheLastLineEndAsTheItemReaderFindsThem) {
   const std::string kCases[] = {
-      "Top\r\n",   "Top\r\n   ",  "Top\r\n  \x1a more", "   ",     "",
-      "Top   ",    "Top\r  ",     "Top\r\n \n",        "Top\n  ", "A\r\n\r\n ",
-      "A\r\n \t",  "A\r\n  \r\n", "A\r\n\n ",          "\x1a  ",  "A,  ",
-      "A,\n  ",   "A, B",         "\"A\"\r\n  ",        "\"A\"   ",
+      "Top\r\n",  "Top\r\n   ",  "Top\r\n  \x1a more", "   ",      "",
+      "Top   ",   "Top\r  ",     "Top\r\n \n",         "Top\n  ",  "A\r\n\r\n ",
+      "A\r\n \t", "A\r\n  \r\n", "A\r\n\n ",           "\x1a  ",   "A,  ",
+      "A,\n  ",   "A, B",        "\"A\"\r\n  ",        "\"A\"   ",
   };
   for (const std::string& bytes : kCases) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}}) {
-      EXPECT_EQ(ReadingFailsWith62(bytes), Scanned(bytes, piece).ends_in_spaces())
+      EXPECT_EQ(ReadingFailsWith62(bytes),
+                Scanned(bytes, piece).ends_in_spaces())
           << ::testing::PrintToString(bytes) << " in pieces of " << piece;
     }
   }
