@@ -50,7 +50,7 @@ float BackwardScan(text::FileTable& files, console::Console& console,
                    const std::vector<std::string>& hidden_names,
                    std::vector<ListLine>* listed) {
   CallerLog log(files);
-  ListOutput list(files);
+  ListOutput list(files, listed != nullptr);
   log.Open(caller_log);
   // The length is taken once: records the board appends while the scan runs
   // are not seen, and those below the start are read at fixed offsets.
@@ -88,7 +88,7 @@ float BackwardScan(text::FileTable& files, console::Console& console,
     // steps down by one.
     --scan_record;
   }
-  if (listed != nullptr) *listed = list.lines();
+  if (listed != nullptr) *listed = list.TakeLines();
   return shown_count;
 }
 

@@ -32,7 +32,10 @@ constexpr std::size_t kKeptBytes = kRecordSize;
 void CallerLog::Open(const text::FileName& name) {
   files_.OpenRecordInput(name, text::kCallerLogFileNumber, Position::kLogOpen,
                          Position::kLogIsTheDisplayFile);
-  length_ = files_.Length(text::kCallerLogFileNumber, Position::kLogLength);
+  // As the open found it: the same length as asked for at once, without a
+  // second call.
+  length_ =
+      files_.LengthAtOpen(text::kCallerLogFileNumber, Position::kLogLength);
   buffer_size_ = 0;
   next_block_size_ = kFirstBlockSize;
 }

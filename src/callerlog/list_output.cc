@@ -10,20 +10,23 @@
 namespace callerlog {
 
 void ListOutput::WriteCallerLine(std::string_view line, Position where) {
-  Write({std::string(line), false, {}}, where);
+  std::string written = Write(std::string(line), where);
+  if (keeps_lines_) lines_.push_back({std::move(written), false, {}});
 }
 
 void ListOutput::WriteDropLine(std::string_view line,
                                std::string_view dropped_name, Position where) {
-  Write({std::string(line), true, std::string(dropped_name)}, where);
+  std::string written = Write(std::string(line), where);
+  if (!keeps_lines_) return;
+  std::string name(dropped_name);
+  std::replace(name.begin(), name.end(), '\x1b', '?');
+  lines_.push_back({std::move(written), true, std::move(name)});
 }
 
-void ListOutput::Write(ListLine line, Position where) {
-  for (std::string* text : {&line.text, &line.dropped_name}) {
-    std::replace(text->begin(), text->end(), '\x1b', '?');
-  }
-  files_.WriteLine(text::kDisplayFileNumber, line.text, where);
-  lines_.push_back(std::move(line));
+std::string ListOutput::Write(std::string text, Position where) {
+  std::replace(text.begin(), text.end(), '\x1b', '?');
+  files_.WriteLine(text::kDisplayFileNumber, text, where);
+  return text;
 }
 
 }  // namespace callerlog

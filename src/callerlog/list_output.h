@@ -3,7 +3,9 @@
 #ifndef SRC_CALLERLOG_LIST_OUTPUT_H_
 #define SRC_CALLERLOG_LIST_OUTPUT_H_
 
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "callerlog/list_line.h"
@@ -15,8 +17,10 @@ namespace callerlog {
 class ListOutput {
  public:
   /// `files` must outlive the output; the display file must be open there
-  /// as file number 2.
-  explicit ListOutput(text::FileTable& files) : files_(files) {}
+  /// as file number 2.  With `keeps_lines` the lines written are kept for
+  /// lines(); a run that needs no list afterwards keeps none.
+  ListOutput(text::FileTable& files, bool keeps_lines)
+      : files_(files), keeps_lines_(keeps_lines) {}
 
   /// Writes `line`, a caller line, as one line of the display file, with
   /// every ESC byte (1Bh) written as "?".  The board shows the display file
@@ -29,13 +33,16 @@ class ListOutput {
   void WriteDropLine(std::string_view line, std::string_view dropped_name,
                      Position where);
 
-  /// The lines written so far, newest first, as the display file has them.
-  const std::vector<ListLine>& lines() const { return lines_; }
+  /// The lines written so far, newest first, as the display file has them;
+  /// none unless kept.
+  std::vector<ListLine> TakeLines() { return std::move(lines_); }
 
  private:
-  void Write(ListLine line, Position where);
+  // Writes `text` with its ESC bytes as "?"; returns what was written.
+  std::string Write(std::string text, Position where);
 
   text::FileTable& files_;
+  bool keeps_lines_;
   std::vector<ListLine> lines_;
 };
 

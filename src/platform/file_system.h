@@ -88,6 +88,7 @@ struct OpenedFile {
   FileKind kind = FileKind::kDisk;
   FileIdentity identity;  // of the file the handle holds
   bool was_created = false;  // by this open: it was missing
+  std::int64_t length = 0;   // in bytes, at the open; 0 for a device
 };
 
 class FileSystem {

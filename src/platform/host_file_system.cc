@@ -69,7 +69,7 @@ HostFileSystem::HostFileSystem(EnvironmentLookup environment,
     : environment_(environment), wait_(wait) {}
 
 HostFileSystem::~HostFileSystem() {
-  for (const auto& open : kinds_) close(open.first);
+  for (const auto& open : opened_) close(open.first);
 }
 
 HostName HostFileSystem::Resolve(std::string_view name) {
@@ -151,13 +151,17 @@ ErrorNumber HostFileSystem::Open(const HostName& name, int flags,
   file->kind = S_ISREG(status.st_mode) ? FileKind::kDisk : FileKind::kDevice;
   file->identity = IdentityOf(status);
   file->was_created = was_created;
-  kinds_[fd] = file->kind;
+  file->length = file->kind == FileKind::kDisk
+                     ? static_cast<std::int64_t>(status.st_size)
+                     : 0;
+  opened_[fd] = {file->kind, static_cast<unsigned>(status.st_uid),
+                 static_cast<unsigned>(status.st_gid)};
   return ErrorNumber::kNone;
 }
 
 bool HostFileSystem::IsDevice(int handle) const {
-  auto it = kinds_.find(handle);
-  return it != kinds_.end() && it->second == FileKind::kDevice;
+  auto it = opened_.find(handle);
+  return it != opened_.end() && it->second.kind == FileKind::kDevice;
 }
 
 ErrorNumber HostFileSystem::OpenForReading(const HostName& name,
@@ -207,16 +211,15 @@ ErrorNumber HostFileSystem::Hold(int handle) {
 
 ErrorNumber HostFileSystem::ActAsOwnerOf(int handle) {
   if (geteuid() != 0) return ErrorNumber::kNone;
-  struct stat status;
-  if (fstat(handle, &status) != 0) {
-    return ErrorNumberOf(errno, HostCall::kOther);
-  }
-  if (status.st_uid == 0) return ErrorNumber::kNone;
+  const auto it = opened_.find(handle);
+  if (it == opened_.end()) return ErrorNumber::kBadRequest;
+  const Opened& file = it->second;
+  if (file.owner == 0) return ErrorNumber::kNone;
   // The groups first, while the rights to change them are still there;
   // setuid as root then changes the real, effective and saved user ids,
   // so there is no way back.
-  if (setgroups(0, nullptr) != 0 || setgid(status.st_gid) != 0 ||
-      setuid(status.st_uid) != 0) {
+  if (setgroups(0, nullptr) != 0 || setgid(file.group) != 0 ||
+      setuid(file.owner) != 0) {
     return ErrorNumberOf(errno, HostCall::kOther);
   }
   return ErrorNumber::kNone;
@@ -271,7 +274,7 @@ ErrorNumber HostFileSystem::Length(int handle, std::int64_t* length) {
 }
 
 ErrorNumber HostFileSystem::Close(int handle) {
-  kinds_.erase(handle);
+  opened_.erase(handle);
   // Not retried on EINTR: Linux has released the descriptor by then, and a
   // second close could hit one opened meanwhile.  The close also lets go of
   // the hold on a display file.

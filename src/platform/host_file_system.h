@@ -74,7 +74,14 @@ class HostFileSystem final : public FileSystem {
 
   EnvironmentLookup environment_;
   std::chrono::milliseconds wait_;
-  std::map<int, FileKind> kinds_;  // of the handles open now
+  // What the open's fstat told of each handle open now, so that no call
+  // asks again.
+  struct Opened {
+    FileKind kind;
+    unsigned owner;  // user id
+    unsigned group;  // group id
+  };
+  std::map<int, Opened> opened_;
   char working_directory_[4096] = {};
 };
 

@@ -29,14 +29,14 @@ bool NamesTheJournalStream(const char* journal_stream,
 }
 
 HostStandardStreams::HostStandardStreams(const Environment& environment) {
-  struct stat status;
   // systemd sets the variable for the stream it connects; a program started
   // from there with standard error elsewhere inherits it, so the stream is
   // compared too.
+  const char* journal_stream = environment.Get("JOURNAL_STREAM");
+  struct stat status;
   is_error_the_journal_ =
-      fstat(STDERR_FILENO, &status) == 0 &&
-      NamesTheJournalStream(environment.Get("JOURNAL_STREAM"), status.st_dev,
-                            status.st_ino);
+      journal_stream != nullptr && fstat(STDERR_FILENO, &status) == 0 &&
+      NamesTheJournalStream(journal_stream, status.st_dev, status.st_ino);
 }
 
 // Unbuffered, so that nothing waits in memory for an exit that flushes it.

@@ -75,6 +75,8 @@ ErrorNumber MemoryFileSystem::OpenHandle(std::string_view name,
   file->handle = handle;
   file->kind = opened.is_device ? FileKind::kDevice : FileKind::kDisk;
   file->identity = {0, opened.inode};
+  file->length =
+      opened.is_device ? 0 : static_cast<std::int64_t>(opened.bytes.size());
   return ErrorNumber::kNone;
 }
 

@@ -52,7 +52,7 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
   console.ShowBanner(texts.console_credit, texts.console_contact);
   callerlog::BackwardScan(files, console, node.caller_log, config.CallerCount,
                           pad_spaces, command_line.hidden_names,
-                          &record->listed);
+                          record->wants_list ? &record->listed : nullptr);
   WriteDisplayTrailer(files, config, texts);
   console.ReleaseDrawing();
 }

@@ -21,6 +21,9 @@ namespace run {
 /// What the steps read and listed, filled in as they go, so that after a
 /// failure it tells how far they got.
 struct NodeRunRecord {
+  // Keep the list lines; a run without --json, which needs none, keeps
+  // none.
+  bool wants_list = true;
   std::vector<std::string> config_items;    // each item's text as read
   std::vector<callerlog::ListLine> listed;  // once the scan has ended
 };

@@ -92,6 +92,7 @@ FileTable::Entry& FileTable::AddEntry(int file_number,
   entry.mode = mode;
   entry.kind = file.kind;
   entry.identity = file.identity;
+  entry.length_at_open = file.length;
   if (mode == Mode::kInput) {
     entry.input = InputBuffer(file_system_, file.handle, file.kind);
   }
@@ -221,6 +222,10 @@ void FileTable::WriteLine(int file_number, std::string_view text,
       file_system_.Write(entry.handle, line_, &bytes_written);
   if (refusal != ErrorNumber::kNone) RunError(refusal, where);
   if (bytes_written < line_.size()) RunError(ErrorNumber::kDiskFull, where);
+}
+
+std::int64_t FileTable::LengthAtOpen(int file_number, Position where) {
+  return Find(file_number, where).length_at_open;
 }
 
 std::int64_t FileTable::Length(int file_number, Position where) {

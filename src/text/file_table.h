@@ -127,6 +127,8 @@ class FileTable {
 
   /// Record access: the file's length now (0 for a device) ...
   std::int64_t Length(int file_number, Position where);
+  /// ... or when it was opened, which costs no call.
+  std::int64_t LengthAtOpen(int file_number, Position where);
   /// ... and one read of up to `size` bytes at `offset`; returns how many.
   std::size_t ReadAt(int file_number, std::int64_t offset, char* buffer,
                      std::size_t size, Position where);
@@ -145,6 +147,7 @@ class FileTable {
     Mode mode = Mode::kInput;
     platform::FileKind kind = platform::FileKind::kDisk;
     platform::FileIdentity identity;
+    std::int64_t length_at_open = 0;
     InputBuffer input;  // of an input file
   };
 
