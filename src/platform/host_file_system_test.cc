@@ -1,5 +1,6 @@
 #include "platform/host_file_system.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -546,12 +547,20 @@ TEST_F(HostFileSystemTest, ReplacesAFileWholeAndLeavesNothingBehind) {
   // A refusal changes nothing, and leaves no new file.
   EXPECT_EQ(76, host_.ReplaceWhole(host_.ResolveAsWritten(Path("nodir/x.json")),
                                    "x"));
-  // A device is written as it is, never renamed over.
-  EXPECT_EQ(61, host_.ReplaceWhole(host_.ResolveAsWritten("/dev/full"), "x"));
-  EXPECT_EQ(0, host_.ReplaceWhole(host_.ResolveAsWritten("/dev/null"), "x"));
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  EXPECT_TRUE(fs::is_character_file("/dev/full"));
-  EXPECT_EQ((std::set<std::string>{"callers.json", "link.json"}),
+  // A pipe (or a device) is written as it is, never renamed over.  A pipe
+  // of the test's own: were the code wrong, a device renamed over by root
+  // would be gone from the machine.
+  ASSERT_EQ(0, mkfifo(Path("web/pipe.json").c_str(), 0644));
+  const int reader = open(Path("web/pipe.json").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(0, host_.ReplaceWhole(host_.ResolveAsWritten(Path("web/pipe.json")),
+                                  "piped"));
+  char got[8] = {};
+  EXPECT_EQ(5, read(reader, got, sizeof got));
+  close(reader);
+  EXPECT_EQ("piped", std::string(got));
+  EXPECT_TRUE(fs::is_fifo(Path("web/pipe.json")));
+  EXPECT_EQ((std::set<std::string>{"callers.json", "link.json", "pipe.json"}),
             Listing("web"));
 }
 
