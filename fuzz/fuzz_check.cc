@@ -5,7 +5,7 @@
 // error and the place when it fails.
 //
 // Input: as fuzz_run's (one byte of set-up, ignored here, then TOLV1.CFG,
-// HEADER.TXT and CALLERS.LOG with kSeparator between them; without a third
+// HEADER.TXT and CALLERS.LOG with kNodeSeparator between them; without a third
 // part there is no caller log).
 #include <cstddef>
 #include <cstdint>
@@ -28,22 +28,6 @@
 #include "text/file_table.h"
 
 namespace {
-
-constexpr std::string_view kSeparator = "~~~\n";
-
-void MakeNode(std::string_view rest, platform::MemoryFileSystem* disk) {
-  std::vector<std::string_view> parts;
-  while (parts.size() < 2) {
-    const std::size_t at = rest.find(kSeparator);
-    if (at == std::string_view::npos) break;
-    parts.push_back(rest.substr(0, at));
-    rest.remove_prefix(at + kSeparator.size());
-  }
-  parts.push_back(rest);
-  disk->SetFile("TOLV1.CFG", parts[0]);
-  disk->SetFile("HEADER.TXT", parts.size() > 1 ? parts[1] : "");
-  if (parts.size() > 2) disk->SetFile("CALLERS.LOG", parts[2]);
-}
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -93,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1,
                               size - 1);
   platform::MemoryFileSystem disk;
-  MakeNode(rest, &disk);
+  fuzz::MakeNode(rest, &disk);
   platform::RecordingTerminal terminal;
   platform::RecordingStandardStreams streams;
   const platform::MemoryEnvironment environment;
@@ -124,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   // The run, on the same node.
   platform::MemoryFileSystem copy;
-  MakeNode(rest, &copy);
+  fuzz::MakeNode(rest, &copy);
   const Outcome run = RunOn(copy);
   const std::string& summary = said.back();
   if (!run.failure) {

@@ -8,7 +8,7 @@
 //
 // Input: one byte of set-up (bits 0-1: the terminal; all four high bits
 // set: no node number), then TOLV1.CFG, HEADER.TXT and CALLERS.LOG with
-// kSeparator between them.  Without a third part there is no caller log.
+// kNodeSeparator between them.  Without a third part there is no caller log.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -33,25 +33,12 @@
 
 namespace {
 
-constexpr std::string_view kSeparator = "~~~\n";
 constexpr std::string_view kConfig = "TOLV1.CFG";
 constexpr std::string_view kHeader = "HEADER.TXT";
 constexpr std::string_view kLog = "CALLERS.LOG";
 // A disk is finite: a full one must end the run with 61 like any other
 // refusal, and 64 KB holds far more than a node's display file.
 constexpr std::size_t kFreeSpace = 64 * 1024;
-
-std::vector<std::string_view> Split(std::string_view rest) {
-  std::vector<std::string_view> parts;
-  while (parts.size() < 2) {
-    const std::size_t at = rest.find(kSeparator);
-    if (at == std::string_view::npos) break;
-    parts.push_back(rest.substr(0, at));
-    rest.remove_prefix(at + kSeparator.size());
-  }
-  parts.push_back(rest);
-  return parts;
-}
 
 platform::RecordingTerminal TerminalFor(std::uint8_t setup) {
   switch (setup & 3) {
@@ -128,13 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t setup = data[0];
-  const std::vector<std::string_view> parts = Split(
-      std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-
   platform::MemoryFileSystem disk;
-  disk.SetFile(kConfig, parts[0]);
-  disk.SetFile(kHeader, parts.size() > 1 ? parts[1] : "");
-  if (parts.size() > 2) disk.SetFile(kLog, parts[2]);
+  fuzz::MakeNode(
+      std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1),
+      &disk);
+  const std::string config_text = disk.Contents(kConfig);
   disk.SetFreeSpace(kFreeSpace);
   std::map<std::string, std::string, std::less<>> before;
   for (std::string_view name : {kConfig, kHeader, kLog}) {
@@ -189,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // The files: only the display file is written; a missing caller log may
   // be created, and stays empty.
   const std::optional<run::RunConfig> config =
-      arguments.empty() ? std::nullopt : ConfigOf(parts[0]);
+      arguments.empty() ? std::nullopt : ConfigOf(config_text);
   if (!config) {
     FUZZ_CHECK(disk.changed_names().empty());
     return 0;

@@ -11,17 +11,13 @@
 #include <string>
 
 #include "platform/host_errors.h"
+#include "platform/host_identity.h"
 #include "platform/host_io.h"
 #include "platform/host_lock.h"
 
 namespace platform {
 
 namespace {
-
-FileIdentity IdentityOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev),
-          static_cast<std::uint64_t>(status.st_ino)};
-}
 
 int OpenRetrying(const char* path, int flags) {
   int fd;

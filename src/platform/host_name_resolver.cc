@@ -10,6 +10,7 @@
 
 #include "platform/ascii.h"
 #include "platform/host_errors.h"
+#include "platform/host_identity.h"
 
 namespace platform {
 namespace {
@@ -33,11 +34,6 @@ std::vector<std::string_view> PartsOf(std::string_view path) {
     path.remove_prefix(end < path.size() ? end + 1 : end);
   }
   return parts;
-}
-
-FileIdentity IdentityOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev),
-          static_cast<std::uint64_t>(status.st_ino)};
 }
 
 // Where the lookup of a name begins, and what of the name lies below it.
