@@ -61,15 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool is_unavailable =
       name.find("NAME UNAVAILABLE") != std::string::npos;
 
-  const std::string pad_spaces(80, ' ');
   std::optional<std::string> line;
   try {
-    line = callerlog::BuildCallerLine(logon, below, pad_spaces);
+    const std::optional<callerlog::CallerFields> fields =
+        callerlog::BuildCallerLine(logon, below);
+    if (fields) line = callerlog::LayOutCallerLine(*fields);
   } catch (const RunFailure& failure) {
     // A declined logon never fails.
     FUZZ_CHECK(!is_unavailable);
     FUZZ_CHECK(failure.error_number == 5);
     FUZZ_CHECK(IsLayoutFailure(failure));
+    // The rule broken can be told in words.
+    FUZZ_CHECK(
+        !callerlog::LayoutRuleBroken(failure.position(), logon, below).empty());
     return 0;
   }
   FUZZ_CHECK(line.has_value() == !is_unavailable);

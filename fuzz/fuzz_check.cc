@@ -14,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "check/node_check.h"
 #include "console/console.h"
 #include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
+#include "platform/fixed_clock.h"
 #include "platform/memory_environment.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_standard_streams.h"
@@ -47,23 +49,20 @@ struct Outcome {
 };
 
 Outcome RunOn(platform::MemoryFileSystem& disk) {
-  platform::RecordingTerminal terminal;
-  console::Console console(terminal);
   text::FileTable files(disk);
-  run::BoardTexts texts;
-  run::ReadBoardTexts(platform::MemoryEnvironment(), &texts);
   run::NodeRunRecord record;
+  run::ReadBoardTexts(platform::MemoryEnvironment(), &record.texts);
   Outcome outcome;
   try {
-    run::RunNode({}, "1", std::string(80, ' '), texts, files, console, &record);
+    run::RunNode({}, "1", files, &record);
   } catch (const RunFailure& failure) {
     outcome.failure = failure;
     return outcome;
   }
-  for (const callerlog::ListLine& line : record.listed) {
+  for (const callerlog::ListEntry& entry : record.list.entries) {
     run::ReportText shown;
     shown.Append("listed: ");
-    shown.AppendEscaped(line.text);
+    shown.AppendEscaped(callerlog::DisplayLineOf(entry));
     outcome.listed.emplace_back(shown.view());
   }
   return outcome;
@@ -81,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   platform::RecordingTerminal terminal;
   platform::RecordingStandardStreams streams;
   const platform::MemoryEnvironment environment;
+  const platform::FixedClock clock;
   run::ExitStatus status;
   {
     console::Console console(terminal);
@@ -88,7 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     std::string check = "--check";
     std::string node = "1";
     char* arguments[] = {check.data(), node.data()};
-    status = run::RunAndReport(arguments, files, console, streams, environment);
+    status = run::RunAndReport(arguments,
+                               {files, console, streams, environment, clock},
+                               check::CheckNode);
   }
   FUZZ_CHECK(status == run::ExitStatus::kDone ||
              status == run::ExitStatus::kFailed);

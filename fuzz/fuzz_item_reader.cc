@@ -20,6 +20,7 @@
 #include "platform/memory_file_system.h"
 #include "text/file_table.h"
 #include "text/text.h"
+#include "text/text_value.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ std::vector<Outcome> Replay(const Input& input, bool is_device) {
   std::vector<Outcome> outcomes;
   {
     text::FileTable files(disk);
-    files.OpenInput(files.Resolve("IN", 1), 1, kHere);
+    files.OpenInput(files.Resolve("IN"), 1, kHere, kHere);
     // Set while AtEnd has said yes and nothing was appended since.
     bool is_known_empty = false;
     for (std::uint8_t byte : input.steps) {
@@ -91,7 +92,7 @@ std::vector<Outcome> Replay(const Input& input, bool is_device) {
                        static_cast<std::size_t>(text::MaxTextLength));
             break;
           case Step::kReadNumber:
-            outcome.number = files.ReadNumber(1, kHere);
+            outcome.number = text::TextValue(files.ReadNumberText(1, kHere));
             FUZZ_CHECK(std::isfinite(outcome.number));
             break;
           case Step::kAtEnd:

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view records(reinterpret_cast<const char*>(data),
                                  size - size % callerlog::kRecordSize);
   std::int64_t want = -1;
-  for (std::size_t at = 0; at < records.size();
-       at += callerlog::kRecordSize) {
+  for (std::size_t at = 0; at < records.size(); at += callerlog::kRecordSize) {
     if (records.substr(at, callerlog::kRecordSize)
             .find(callerlog::kLogonMarker) != std::string_view::npos) {
       want = static_cast<std::int64_t>(at / callerlog::kRecordSize);

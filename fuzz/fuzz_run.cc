@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
+#include "platform/fixed_clock.h"
 #include "platform/memory_environment.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_standard_streams.h"
@@ -60,8 +61,7 @@ std::optional<run::RunConfig> ConfigOf(std::string_view config) {
   disk.SetFile(kConfig, config);
   text::FileTable files(disk);
   try {
-    return run::ReadNodeConfig(files,
-                               files.Resolve(run::ConfigFileName("1"), 1));
+    return run::ReadNodeConfig(files, files.Resolve(run::ConfigFileName("1")));
   } catch (const RunFailure&) {
     return std::nullopt;
   }
@@ -109,6 +109,24 @@ void CheckTerminalBytes(std::string_view written, bool is_utf8) {
   }
 }
 
+// The places that stand for the lines of the display file, where a write
+// that stops short is reported.
+bool IsAWriteOfTheDisplayFile(Position position) {
+  switch (position) {
+    case Position::kDisplayOpeningMarker:
+    case Position::kHeaderWriteLine:
+    case Position::kScanWriteCallerLine:
+    case Position::kDropWriteLine:
+    case Position::kTrailerBlankLine:
+    case Position::kTrailerCreditLine:
+    case Position::kTrailerContactLine:
+    case Position::kTrailerClosingMarker:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -134,22 +152,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // there, and nothing else may.
   platform::RecordingStandardStreams streams;
   const platform::MemoryEnvironment environment;
+  const platform::FixedClock clock;
   bool has_failed = false;
+  std::optional<RunFailure> failed;
   {
     console::Console console(terminal);
     text::FileTable files(disk);
+    const run::RunContext context{files, console, streams, environment, clock};
+    run::NodeRunRecord record;
     run::ExitStatus status;
     try {
-      status = run::Run(arguments, files, console, streams, environment);
+      status = run::Run(arguments, context, nullptr, &record);
     } catch (const RunFailure& failure) {
       FUZZ_CHECK(fuzz::IsProgramErrorNumber(failure.error_number));
       has_failed = true;
-      status = run::ReportFailure(failure, files, console, streams);
+      failed = failure;
+      status = run::ReportFailure(failure, context, record);
     } catch (const std::bad_alloc&) {
       has_failed = true;
       status = run::ReportFailure(
-          FailureAt(ErrorNumber::kOutOfMemory, Position::kAnywhere), files,
-          console, streams);
+          FailureAt(ErrorNumber::kOutOfMemory, Position::kAnywhere), context,
+          record);
     }
     console.Finish();
     FUZZ_CHECK(status == (has_failed          ? run::ExitStatus::kFailed
@@ -194,17 +217,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       FUZZ_CHECK(disk.Contents(name) == contents);
     }
   }
-  if (disk.changed_names().count(display) != 0) {
-    const std::string written = disk.Contents(display);
-    // Opened, the display file gets its opening marker at once, unless
-    // the disk is already full; a normal end leaves its closing marker.
-    FUZZ_CHECK(written.rfind("{NS\r\n", 0) == 0 || has_failed);
-    if (!has_failed) {
-      FUZZ_CHECK(written.size() >= 5 &&
-                 written.compare(written.size() - 5, 5, "{PB\r\n") == 0);
-    }
+  // The display file is whole after a good run.  A run that fails before
+  // it has every line leaves it as it was, or empty where the run made it;
+  // only a write that stops short (a full disk) leaves what it stored.
+  const std::string written = disk.Contents(display);
+  if (!has_failed) {
+    FUZZ_CHECK(written.rfind("{NS\r\n", 0) == 0);
+    FUZZ_CHECK(written.size() >= 5 &&
+               written.compare(written.size() - 5, 5, "{PB\r\n") == 0);
+  } else if (!failed || !IsAWriteOfTheDisplayFile(failed->position())) {
+    const auto it = before.find(display);
+    FUZZ_CHECK(written == (it != before.end() ? it->second : ""));
   } else {
-    FUZZ_CHECK(has_failed);
+    FUZZ_CHECK(failed->error() == ErrorNumber::kDiskFull);
+    FUZZ_CHECK(std::string_view("{NS\r\n").starts_with(written.substr(0, 5)));
   }
   return 0;
 }

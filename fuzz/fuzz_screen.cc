@@ -259,9 +259,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           console.ClearScreen();
           break;
         case 4: {
-          // Half steps too: the row is rounded from the count.
-          const float shown_count = (input.Next() % 64 - 12) * 0.5f;
-          console.ShowListLine(shown_count, {input.Take(input.Next() % 96)});
+          const int row = input.Next() % 32 - 3;
+          console.ShowListLine(row, {input.Take(input.Next() % 96)});
           break;
         }
       }

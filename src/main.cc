@@ -1,7 +1,9 @@
 // tolv: lists a board's most recent callers in a display file.
 #include <span>
 
+#include "check/node_check.h"
 #include "console/console.h"
+#include "platform/host_clock.h"
 #include "platform/host_environment.h"
 #include "platform/host_file_system.h"
 #include "platform/host_process.h"
@@ -15,13 +17,14 @@ int main(int argc, char** argv) {
   // None of these takes memory from the heap, so the failure path can
   // report even a run that finds none left.
   const platform::HostEnvironment environment;
-  platform::HostFileSystem file_system;
-  platform::HostTerminal terminal;
+  const platform::HostClock clock;
+  platform::HostFileSystem file_system(environment);
+  platform::HostTerminal terminal(environment);
   platform::HostStandardStreams streams(environment);
   console::Console console(terminal);
   text::FileTable files(file_system);
   const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
-  return static_cast<int>(
-      run::RunAndReport(arguments.empty() ? arguments : arguments.subspan(1),
-                        files, console, streams, environment));
+  return static_cast<int>(run::RunAndReport(
+      arguments.empty() ? arguments : arguments.subspan(1),
+      {files, console, streams, environment, clock}, check::CheckNode));
 }

@@ -152,10 +152,10 @@ class OpenFileLimitTest(FaultTest):
                           "descriptors of their own")
         # Below the standard three and the terminal, the configuration
         # can't be opened; one more, and the header, which is open beside
-        # the display file, can't.  Where the run stopped decides what the
-        # display file holds; yesterday's stays when it never got that far.
+        # the display file, can't.  Wherever the run stopped, the display
+        # file keeps yesterday's list.
         yesterday = b"yesterday's list\r\n"
-        expected = {CONFIG_OPEN: yesterday, HEADER_OPEN: lines("{NS")}
+        expected = {CONFIG_OPEN: yesterday, HEADER_OPEN: yesterday}
         seen = []
         for limit in (4, 5):
             with self.subTest(limit=limit):
@@ -253,9 +253,9 @@ class RefusedDirectoryTest(FaultTest):
             # No display file yet: it can't be created.
             ("display file missing", b"", log(FILLER, STATS, caller(1)[0]),
              DISPLAY_OPEN, None),
-            # A writable display file is written; the missing caller log
-            # can't be created, so the list never starts.
-            ("caller log missing", b"old\r\n", None, LOG_OPEN, HEAD),
+            # A writable display file; the missing caller log can't be
+            # created, so the run ends before the display file is written.
+            ("caller log missing", b"old\r\n", None, LOG_OPEN, b"old\r\n"),
         ]
         for name, display, caller_log, position, expected in cases:
             with self.subTest(name):
@@ -315,7 +315,7 @@ class BadInputTest(FaultTest):
         longest = b"=" * 32750
         for header, error_number, display in [
                 (longest, 0, lines("{NS", longest) + trailer(0)),
-                (longest + b"=", 15, lines("{NS"))]:
+                (longest + b"=", 15, b"")]:
             with self.subTest(length=len(header)):
                 self.node(log(), header=header)
                 before = self.files()

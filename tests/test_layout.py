@@ -9,7 +9,8 @@ import unittest
 SRC = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
 
 # From the bottom up, as the README's "Source layout" draws them.
-ORDER = ["failure", "platform", "text", "console", "callerlog", "run"]
+ORDER = ["failure", "platform", "text", "console", "callerlog", "run",
+         "check"]
 RANK = {folder: rank for rank, folder in enumerate(ORDER)}
 RANK["main.cc"] = len(ORDER)
 

@@ -298,8 +298,9 @@ class ScreenTest(NodeTest):
 
 @tolv_e2e.needs_terminal
 class FailureTest(NodeTest):
-    """A failure: the report on the screen, the display file holding exactly
-    the lines written before it, the caller log unchanged, no other file."""
+    """A failure: the report on the screen, the display file as it was (or
+    empty, when the run made it), the caller log unchanged, no other
+    file."""
 
     def node(self, caller_log=b"", header=b"TOP\r\n", **settings):
         self.put("TOLV1.CFG", config(**settings))
@@ -340,7 +341,7 @@ class FailureTest(NodeTest):
     def test_missing_header(self):
         self.node()
         os.remove(os.path.join(self.dir, "HEADER.TXT"))
-        self.assertFailedRun(53, lines("{NS"))
+        self.assertFailedRun(53, b"")
 
     def test_display_file_named_as_a_file_the_run_reads(self):
         # Opening the display file empties it: the header, the caller log
@@ -371,7 +372,7 @@ class FailureTest(NodeTest):
 
     def test_header_ending_in_spaces(self):
         self.node(header=b"TOP\r\n   ")
-        self.assertFailedRun(62, lines("{NS", "TOP"))
+        self.assertFailedRun(62, b"")
 
     def test_bad_display_paths(self):
         for display, error_number in [("NODIR\\DISPLAY.BBS", 76),
@@ -399,14 +400,17 @@ class FailureTest(NodeTest):
         long_name = record("A NAME OF TWENTY-SIX CHARS on at 01:02:03 from X,  300 BAUD")
         self.node(log(FILLER, stats(), long_name, stats(), MAX, stats(),
                       ODA_BELOW, ODA))
-        run = self.assertFailedRun(5, lines("{NS", "TOP", ODA_LINE, MAX_LINE),
-                                   row=8)
+        # The console shows what the scan found before the failure; the
+        # display file keeps the last good list.
+        self.put("DISPLAY.BBS", b"yesterday's list\r\n")
+        run = self.assertFailedRun(5, b"yesterday's list\r\n", row=8)
+        self.assertEqual(ODA_LINE, run.row(5))
         self.assertEqual(MAX_LINE, run.row(6))
 
     def test_drop_of_a_logon_that_begins_with_the_marker(self):
         bare = record("on at 01:02:03 from HERE,  300 BAUD")
         self.node(log(FILLER, record("Carrier dropped"), stats(), bare))
-        self.assertFailedRun(5, lines("{NS", "TOP"))
+        self.assertFailedRun(5, b"")
 
 
 if __name__ == "__main__":

@@ -83,8 +83,7 @@ class DriveLetterTest(NodeTest):
                     'tolv: error 68 at position 201: no such drive or device: '
                     f'caller log "C:\\BBS\\CALLERS.LOG" (TOLV_DRIVE_C {why})\n',
                     run.stderr.decode())
-                self.assertEqual(lines("{NS", "WELCOME"),
-                                 self.read("RECENT.BBS"))
+                self.assertEqual(b"", self.read("RECENT.BBS"))
 
     def test_the_display_files_guards_see_through_drive_letters(self):
         cases = [

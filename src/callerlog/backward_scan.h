@@ -1,37 +1,42 @@
 // The backward scan of the caller log: from the last record towards record
-// 1, every logon record but a hidden caller's becomes a caller line (or a
-// drop report) on the console list and in the display file, until the
-// configured number of callers has been listed, the console list is full, or
-// the log's start.
+// 1, every logon record but a hidden caller's becomes an entry of the list,
+// a caller or a dropped carrier, until the configured number of callers has
+// been listed, the console list is full, or the log's start.
 #ifndef SRC_CALLERLOG_BACKWARD_SCAN_H_
 #define SRC_CALLERLOG_BACKWARD_SCAN_H_
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "callerlog/list_line.h"
-#include "console/console.h"
+#include "callerlog/caller_list.h"
 #include "text/file_table.h"
 
 namespace callerlog {
 
 /// The console list has rows 5 to 25; the scan ends once it is full.
+inline constexpr int kFirstListRow = 5;
 inline constexpr int kListRows = 21;
 
-/// Opens the caller log, looked up as `caller_log`, as file number 1 (it stays
-/// open for the trailer's close) and scans it; the display file must be open as
-/// file number 2.  `caller_count` is the configured count: the scan stops
-/// after a caller line once the lines shown reach it, so a count of N lists
-/// N + 1 lines.  The logons of `hidden_names` (see IsHiddenLogon) are
-/// passed over as records without a logon.  Returns the final ShownCount:
-/// the lines shown, less the one after which the count stopped the scan.
-/// `*listed`, when given, gets the list lines as the display file got them.
-float BackwardScan(text::FileTable& files, console::Console& console,
-                   const text::FileName& caller_log, float caller_count,
-                   std::string_view pad_spaces,
-                   const std::vector<std::string>& hidden_names,
-                   std::vector<ListLine>* listed = nullptr);
+/// The scan's stop rule: whether the list ends with a caller line that
+/// `shown_count` lines came before, for the configured `caller_count`.
+/// "At least", not "equal": a drop line at the stopping row, or a negative
+/// or fractional count, must not run the scan on through the whole log.
+inline bool EndsTheList(float shown_count, float caller_count) {
+  return shown_count >= caller_count;
+}
+
+/// The most lines a scan lists for `caller_count`, by the stop rule and the
+/// console's rows: N + 1 for a whole count N from 0 to 20.
+int MostLinesListed(float caller_count);
+
+/// Opens the caller log, looked up as `caller_log`, as `file_number` (it
+/// stays open until the run closes its files) and scans it into `*list`,
+/// entry by entry as they are found.  The logons of `hidden_names` (see
+/// IsHiddenLogon) are passed over as records without a logon.
+void BackwardScan(text::FileTable& files, const text::FileName& caller_log,
+                  int file_number, float caller_count,
+                  const std::vector<std::string>& hidden_names,
+                  CallerList* list);
 
 }  // namespace callerlog
 

@@ -11,13 +11,11 @@
 #include "callerlog/caller_log.h"
 #include "failure/failure_for_tests.h"
 #include "platform/memory_file_system.h"
-#include "platform/recording_terminal.h"
-#include "text/file_numbers.h"
 
 namespace callerlog {
 namespace {
 
-const std::string kPad(80, ' ');
+constexpr int kLogFile = 1;
 constexpr int kFirstBlockRecords = kFirstBlockSize / kRecordSize;
 
 std::string Record(std::string text) {
@@ -51,20 +49,14 @@ std::string LogOf(int records, const std::map<int, std::string>& given) {
 
 using ReadSpan = std::pair<std::int64_t, std::size_t>;  // offset, size
 
-// A node: its files, with the display file open, and its console.
+// A node's disk and files, and the scan of its caller log.
 struct Node {
-  Node() {
-    files.OpenOutput(files.Resolve("DISPLAY.BBS", text::kDisplayFileNumber),
-                     text::kDisplayFileNumber, Position::kDisplayOpen, {},
-                     Position::kDisplayIsAnInput);
-  }
-
-  float Scan(float caller_count,
-             const std::vector<std::string>& hidden_names = {}) {
-    return BackwardScan(files, console,
-                        files.Resolve("CALLERS.LOG", text::kCallerLogFileNumber),
-                        caller_count, kPad,
-                        hidden_names);
+  CallerList Scan(float caller_count,
+                  const std::vector<std::string>& hidden_names = {}) {
+    CallerList list;
+    BackwardScan(files, files.Resolve("CALLERS.LOG"), kLogFile, caller_count,
+                 hidden_names, &list);
+    return list;
   }
 
   std::vector<ReadSpan> LogReads() const {
@@ -77,10 +69,23 @@ struct Node {
   }
 
   platform::MemoryFileSystem disk;
-  platform::RecordingTerminal terminal;
   text::FileTable files{disk};
-  console::Console console{terminal};
 };
+
+// The list's lines as the display file gets them.
+std::vector<std::string> Lines(const CallerList& list) {
+  std::vector<std::string> lines;
+  for (const ListEntry& entry : list.entries) {
+    lines.push_back(DisplayLineOf(entry));
+  }
+  return lines;
+}
+
+std::string CallerLineOf(int number) {
+  std::string line = "CALLER " + std::to_string(number);
+  line.resize(25, ' ');
+  return line + "10:00:00   TOWN                    2400 BAUD";
+}
 
 // Every read ends where the one before it began, the first at the log's
 // end and the last at its start: each byte read once.
@@ -100,8 +105,10 @@ TEST(Scan, AnOrdinaryScanIsOneBlockRead) {
   // records, and none of the events is read.
   Node node;
   node.disk.SetFile("CALLERS.LOG", Log(1000, 30));
-  EXPECT_EQ(20, node.Scan(20));
-  EXPECT_EQ("CALLER 10 ", node.console.screen().RowText(25).substr(0, 10));
+  const CallerList list = node.Scan(20);
+  ASSERT_EQ(21u, list.entries.size());
+  EXPECT_EQ("CALLER 10 ", list.entries.back().line.substr(0, 10));
+  EXPECT_EQ(1060, list.last_record);
   EXPECT_EQ((std::vector<ReadSpan>{{(1060 - 64) * 64, 4096}}), node.LogReads());
 }
 
@@ -109,7 +116,7 @@ TEST(Scan, TheLongestScanReadsTheLogOnceInGrowingBlocks) {
   // 32,767 records without a logon: the scan reads all of them.
   Node node;
   node.disk.SetFile("CALLERS.LOG", LogOf(32767, {}));
-  EXPECT_EQ(0, node.Scan(20));
+  EXPECT_TRUE(node.Scan(20).entries.empty());
   const std::vector<ReadSpan> reads = node.LogReads();
   ExpectReadDownOnce(reads, 32767 * kRecordSize);
   ASSERT_FALSE(reads.empty());
@@ -135,11 +142,12 @@ TEST(Scan, ALogonAtTheEdgeOfABlockIsReadOnce) {
                       {logon_record - 1, Record("  stats")},
                       {logon_record - 2, Record(is_dropped ? "Carrier dropped"
                                                            : "*** Logoff")}}));
-      EXPECT_EQ(1, node.Scan(5));
-      EXPECT_EQ(is_dropped ? "CALLER 7 DROPPED CARRIER!!\r\n"
-                           : "CALLER 7                 10:00:00   TOWN"
-                             "                    2400 BAUD\r\n",
-                node.disk.Contents("DISPLAY.BBS"));
+      EXPECT_EQ(
+          std::vector<std::string>{is_dropped ? "CALLER 7 DROPPED CARRIER!!"
+                                              : "CALLER 7                 "
+                                                "10:00:00   TOWN            "
+                                                "        2400 BAUD"},
+          Lines(node.Scan(5)));
       ExpectReadDownOnce(node.LogReads(), 200 * kRecordSize);
     }
   }
@@ -150,19 +158,19 @@ TEST(Scan, NeverReadsBeforeTheStartOfTheLog) {
   // below record 1 counts as empty.
   Node node;
   node.disk.SetFile("CALLERS.LOG", Logon(1) + Logon(2));
-  EXPECT_EQ(1, node.Scan(5));
+  EXPECT_EQ(std::vector<std::string>{CallerLineOf(2)}, Lines(node.Scan(5)));
   EXPECT_EQ((std::vector<ReadSpan>{{0, 128}}), node.LogReads());
 
   Node first_call;
   first_call.disk.SetFile("CALLERS.LOG", Logon(1));
-  EXPECT_EQ(1, first_call.Scan(5));
-  EXPECT_EQ("CALLER 1", first_call.console.screen().RowText(5).substr(0, 8));
+  EXPECT_EQ(std::vector<std::string>{CallerLineOf(1)},
+            Lines(first_call.Scan(5)));
 }
 
 TEST(Scan, ADeviceAsTheLogIsNotRead) {
   Node node;
   node.disk.SetDevice("CALLERS.LOG", Logon(1));
-  EXPECT_EQ(0, node.Scan(5));
+  EXPECT_TRUE(node.Scan(5).entries.empty());
   EXPECT_TRUE(node.LogReads().empty());
 }
 
@@ -195,31 +203,12 @@ TEST(Scan, AFailedReadIsReportedWhereTheScanNeededIt) {
   }
 }
 
-// The display file's lines, each without its CR LF.
-std::vector<std::string> DisplayLines(const Node& node) {
-  std::vector<std::string> lines;
-  const std::string contents = node.disk.Contents("DISPLAY.BBS");
-  for (std::size_t at = 0; at < contents.size();) {
-    const std::size_t end = contents.find("\r\n", at);
-    lines.push_back(contents.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
-std::string CallerLineOf(int number) {
-  std::string line = "CALLER " + std::to_string(number);
-  line.resize(25, ' ');
-  return line + "10:00:00   TOWN                    2400 BAUD";
-}
-
 TEST(Scan, PassesOverHiddenCallers) {
   struct Case {
     const char* name;
     std::string log;
     float caller_count;
     std::vector<std::string> hidden_names;
-    float want_shown_count;
     std::vector<std::string> want_lines;
   };
   const std::string kStats = Record("  stats");
@@ -229,26 +218,22 @@ TEST(Scan, PassesOverHiddenCallers) {
        Log(2, 5),
        2,
        {},
-       2,
        {CallerLineOf(5), CallerLineOf(4), CallerLineOf(3)}},
       // Hidden callers use up none of the count: three lines still.
       {"two hidden, any letter case",
        Log(2, 5),
        2,
        {"caller 4", "CALLER 2"},
-       2,
        {CallerLineOf(5), CallerLineOf(3), CallerLineOf(1)}},
       {"trailing spaces cut",
        Log(2, 3),
        5,
        {"CALLER 3"},
-       2,
        {CallerLineOf(2), CallerLineOf(1)}},
       {"leading spaces count",
        Log(2, 3),
        5,
        {" CALLER 3"},
-       3,
        {CallerLineOf(3), CallerLineOf(2), CallerLineOf(1)}},
       // Passed over one record, as any record without a logon: the record
       // below, itself a logon here, is examined next.
@@ -256,20 +241,17 @@ TEST(Scan, PassesOverHiddenCallers) {
        Logon(1) + Logon(2),
        5,
        {"CALLER 2"},
-       1,
        {CallerLineOf(1)}},
       // A logon after a dropped carrier, hidden: no drop report names it.
       {"dropped, not hidden",
        Log(1, 1) + kDrop + kStats + Logon(9),
        5,
        {},
-       2,
        {"CALLER 9 DROPPED CARRIER!!", CallerLineOf(1)}},
       {"dropped, hidden",
        Log(1, 1) + kDrop + kStats + Logon(9),
        5,
        {"Caller 9"},
-       1,
        {CallerLineOf(1)}},
       // Passed over before its layout is looked at: a name too long for a
       // caller line ends no run when it is hidden.
@@ -278,46 +260,94 @@ TEST(Scan, PassesOverHiddenCallers) {
                           "from TOWN,  2400 BAUD"),
        5,
        {"a name much too long for a line"},
-       1,
        {CallerLineOf(1)}},
   };
   for (const Case& c : kCases) {
     Node node;
     node.disk.SetFile("CALLERS.LOG", c.log);
-    EXPECT_EQ(c.want_shown_count, node.Scan(c.caller_count, c.hidden_names))
+    EXPECT_EQ(c.want_lines, Lines(node.Scan(c.caller_count, c.hidden_names)))
         << c.name;
-    EXPECT_EQ(c.want_lines, DisplayLines(node)) << c.name;
   }
 }
 
-TEST(Scan, WritesACallersEscapeBytesToTheDisplayFileAsQuestionMarks) {
+TEST(Scan, KeepsACallersBytesForTheConsoleAndMasksThemForTheBoard) {
   // ESC [ 2 J in a name clears the screen of whoever reads the display
-  // file under ANSI.SYS; ESC in the place too.  The console keeps the byte
-  // (it shows its glyph).
-  const std::string name = "EVIL \x1b[2J";
+  // file under ANSI.SYS; CR LF would split its line.  The list keeps the
+  // bytes, which the console shows as the board's screen does.
+  const std::string name = "EVIL \x1b[2J\r\n";
   Node node;
   node.disk.SetFile(
       "CALLERS.LOG",
       Record(name + "X on at 10:00:00 from \x1b[0mTOWN,  2400 BAUD,N") +
           Record("*** Carrier dropped") + Record("  stats") +
           Record(name + " on at 11:00:00 from TOWN,  2400 BAUD,N"));
-  EXPECT_EQ(2, node.Scan(5));
-  EXPECT_EQ((std::vector<std::string>{
-                "EVIL ?[2J DROPPED CARRIER!!",
-                "EVIL ?[2JX               10:00:00   ?[0mTOWN"
-                "                2400 BAUD"}),
-            DisplayLines(node));
-  const console::Screen& screen = node.console.screen();
-  EXPECT_EQ(name + " dropped carrier ", screen.RowText(5).substr(0, 26));
-  EXPECT_EQ(name + "X               10:00:00   \x1b[0mTOWN",
-            screen.RowText(6).substr(0, 44));
+  const CallerList list = node.Scan(5);
+  ASSERT_EQ(2u, list.entries.size());
+  EXPECT_TRUE(list.entries[0].is_dropped_carrier);
+  EXPECT_EQ(name, list.entries[0].dropped_name);
+  EXPECT_EQ(name + "X", list.entries[1].caller.name.substr(0, 12));
+  EXPECT_EQ("\x1b[0mTOWN", list.entries[1].caller.place);
+  EXPECT_EQ(
+      (std::vector<std::string>{"EVIL ?[2J?? DROPPED CARRIER!!",
+                                "EVIL ?[2J??X             10:00:00   ?[0mTOWN"
+                                "                2400 BAUD"}),
+      Lines(list));
 }
 
-TEST(Scan, StopsWhenTheConsoleListIsFull) {
+TEST(Scan, GivesEachLineItsConsoleRowAndStopsWhenTheListIsFull) {
   Node node;
-  node.disk.SetFile("CALLERS.LOG", Log(0, 30));
-  EXPECT_EQ(21, node.Scan(1000));
-  EXPECT_EQ("CALLER 10 ", node.console.screen().RowText(25).substr(0, 10));
+  node.disk.SetFile("CALLERS.LOG", Log(0, 30) + Record("*** Carrier dropped") +
+                                       Record("  stats") + Logon(31) +
+                                       Record("  stats") + Logon(32));
+  const CallerList list = node.Scan(1000);
+  ASSERT_EQ(21u, list.entries.size());
+  for (std::size_t i = 0; i < list.entries.size(); ++i) {
+    EXPECT_EQ(5 + static_cast<int>(i), list.entries[i].row) << i;
+  }
+  EXPECT_FALSE(list.entries[0].is_dropped_carrier);
+  EXPECT_TRUE(list.entries[1].is_dropped_carrier);
+  EXPECT_EQ("CALLER 12 ", list.entries.back().line.substr(0, 10));
+}
+
+TEST(Scan, TheStopRuleGivesTheLinesACountLists) {
+  struct Case {
+    float caller_count;
+    int lines;
+  };
+  const Case kCases[] = {{0, 1},  {10, 11},  {20, 21},  {25, 21},
+                         {-3, 1}, {0.5f, 2}, {2.5f, 4}, {1e30f, 21}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.caller_count);
+    EXPECT_EQ(c.lines, MostLinesListed(c.caller_count));
+    Node node;
+    node.disk.SetFile("CALLERS.LOG", Log(0, 30));
+    EXPECT_EQ(static_cast<std::size_t>(c.lines),
+              node.Scan(c.caller_count).entries.size());
+  }
+}
+
+TEST(Scan, AfterAFailureTheListHoldsWhatWasFoundAndTheLogonBeingRead) {
+  // The newest logon is listed; the one below it has a name too long for
+  // its column.
+  const std::string long_name = Record(
+      "A NAME OF TWENTY-SIX CHARS on at 10:00:00 from TOWN,  2400 BAUD,N");
+  Node node;
+  node.disk.SetFile("CALLERS.LOG", Record("  stats") + long_name +
+                                       Record("  stats") + Logon(1));
+  CallerList list;
+  const auto failure = FailureOf([&] {
+    BackwardScan(node.files, node.files.Resolve("CALLERS.LOG"), kLogFile, 5, {},
+                 &list);
+  });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(5, failure->error_number);
+  EXPECT_EQ(static_cast<int>(Position::kLineNameFill),
+            failure->program_position);
+  EXPECT_EQ(std::vector<std::string>{CallerLineOf(1)}, Lines(list));
+  EXPECT_EQ(4, list.last_record);
+  EXPECT_EQ(2, list.logon_record);
+  EXPECT_EQ(long_name, list.logon);
+  EXPECT_EQ(Record("  stats"), list.below);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "callerlog/logon_record.h"
-#include "failure/position.h"
+#include "failure/run_error.h"
 #include "text/text.h"
 #include "text/text_value.h"
 
@@ -19,36 +19,15 @@ constexpr std::string_view kBaud = "BAUD";
 constexpr std::string_view kNoSuffix = ",N";
 constexpr std::string_view kErrorCorrected = " MNP";
 
-constexpr int kNameColumns = 25;
 constexpr int kTimeLength = 8;
-constexpr int kGapBase = 30;
-constexpr int kPlaceEndColumn = 60;
 constexpr int kSpeedLength = 12;
 
-}  // namespace
-
-std::optional<std::string> BuildCallerLine(std::string_view logon,
-                                           std::string_view below,
-                                           std::string_view pad_spaces) {
-  const std::string joined =
-      text::TextConcat(logon, below, Position::kLineJoin);
-  const int marker =
-      text::TextFind(1, joined, kLogonMarker, Position::kLineMarker);
-  const std::string logon_text(CutTrailingSpaces(joined));
+// The search stops 15 short of the end so that "from" has at least twelve
+// characters of place and speed after it.  When it finds nothing, the
+// result is the value the counting loop leaves behind: one past its bound
+// after at least one try, the marker when the bound is already passed.
+int FindFrom(std::string_view logon_text, int marker) {
   const int length = text::TextLength(logon_text);
-
-  const std::string name =
-      text::TextMid(logon_text, 1, marker - 1, Position::kLineName);
-  // Declining comes before every step that can fail, so a declined logon
-  // never ends the run however the rest of its text looks.
-  if (text::TextFind(1, name, kDeclinedName, Position::kLineDecline) != 0) {
-    return std::nullopt;
-  }
-
-  // The search stops 15 short of the end so that "from" has at least twelve
-  // characters of place and speed after it.  When it finds nothing, `from`
-  // keeps the value the counting loop leaves behind: one past its bound
-  // after at least one try, the marker when the bound is already passed.
   int from = marker;
   for (; from <= length - 15; ++from) {
     if (text::TextEquals(
@@ -56,20 +35,14 @@ std::optional<std::string> BuildCallerLine(std::string_view logon,
       break;
     }
   }
+  return from;
+}
 
-  // The time ends two before "from": the one character just before it is
-  // the separating space.
-  const std::string time =
-      text::TextMid(logon_text, from - 9, kTimeLength, Position::kLineTime);
-  std::string line = text::TextConcat(
-      name,
-      text::TextLeft(pad_spaces, kNameColumns - text::TextLength(name),
-                     Position::kLineNameFill),
-      Position::kLineNameFill);
-  line = text::TextConcat(line, time, Position::kLineTime);
-
-  // The place runs to ",  " or to the first digit 1 to 9, whichever comes
-  // first; a "0" is let through, so a place such as 0AKDALE stays whole.
+// The place runs to ",  " or to the first digit 1 to 9, whichever comes
+// first; a "0" is let through, so a place such as 0AKDALE stays whole.
+// Returns where it stops (one past the end when nothing stops it).
+int FindPlaceEnd(std::string_view logon_text, int from) {
+  const int length = text::TextLength(logon_text);
   int place_end = from + 4;
   for (; place_end <= length; ++place_end) {
     if (text::TextEquals(
@@ -80,18 +53,61 @@ std::optional<std::string> BuildCallerLine(std::string_view logon,
       break;
     }
   }
+  return place_end;
+}
+
+// The logon text: both records joined, less the spaces at the end.
+std::string LogonText(std::string_view logon, std::string_view below,
+                      int* marker) {
+  const std::string joined =
+      text::TextConcat(logon, below, Position::kLineJoin);
+  *marker = text::TextFind(1, joined, kLogonMarker, Position::kLineMarker);
+  return std::string(CutTrailingSpaces(joined));
+}
+
+// Pads `line` with spaces up to the column before `column`; a line that is
+// already past it does not fit, and ends the run at `where`.
+void PadTo(std::string* line, int column, Position where) {
+  const int filling = column - 1 - text::TextLength(*line);
+  if (filling < 0) RunError(ErrorNumber::kBadArgument, where);
+  line->append(static_cast<std::size_t>(filling), ' ');
+}
+
+std::string Counted(std::string_view what, int length, int most) {
+  return "the " + std::string(what) + " is " + std::to_string(length) +
+         " characters long (" + std::to_string(most) + " at most)";
+}
+
+}  // namespace
+
+std::optional<CallerFields> BuildCallerLine(std::string_view logon,
+                                            std::string_view below) {
+  int marker = 0;
+  const std::string logon_text = LogonText(logon, below, &marker);
+  CallerFields fields;
+  fields.name = text::TextMid(logon_text, 1, marker - 1, Position::kLineName);
+  // Declining comes before every step that can fail, so a declined logon
+  // never ends the run however the rest of its text looks.
+  if (text::TextFind(1, fields.name, kDeclinedName, Position::kLineDecline) !=
+      0) {
+    return std::nullopt;
+  }
+
+  const int from = FindFrom(logon_text, marker);
+  // The time ends two before "from": the one character just before it is
+  // the separating space.
+  fields.time =
+      text::TextMid(logon_text, from - 9, kTimeLength, Position::kLineTime);
+  // Checked here, where the line's filling after the name is made.
+  if (text::TextLength(fields.name) > kNameColumns) {
+    RunError(ErrorNumber::kBadArgument, Position::kLineNameFill);
+  }
+
   // The character just after "from" (normally a space) is skipped; a stop
   // on it gives a length of -1.
-  const std::string place = text::TextMid(
-      logon_text, from + 5, place_end - from - 5, Position::kLinePlace);
-  // The gap is measured from the line, which is always 33 long here, so it
-  // is always three spaces and the place begins in column 37.
-  line = text::TextConcat(
-      line,
-      text::TextLeft(pad_spaces, text::TextLength(line) - kGapBase,
-                     Position::kLinePlace),
-      Position::kLinePlace);
-  line = text::TextConcat(line, place, Position::kLinePlace);
+  const int place_end = FindPlaceEnd(logon_text, from);
+  fields.place = text::TextMid(logon_text, from + 5, place_end - from - 5,
+                               Position::kLinePlace);
 
   // The first "BAUD" anywhere is used, even one inside the name or place.
   // Six characters before it hold the digits; the two after it a suffix.
@@ -106,15 +122,59 @@ std::optional<std::string> BuildCallerLine(std::string_view logon,
   } else {
     speed = text::TextConcat(shortened, kErrorCorrected, Position::kLineSuffix);
   }
-  speed = text::TextTrimLeft(speed);
+  fields.speed = text::TextTrimLeft(speed);
 
-  // The filling is negative only when the place ran past column 60.
-  line = text::TextConcat(
-      line,
-      text::TextLeft(pad_spaces, kPlaceEndColumn - text::TextLength(line),
-                     Position::kLinePlaceFill),
-      Position::kLinePlaceFill);
-  return text::TextConcat(line, speed, Position::kLineSpeedFill);
+  // Checked here, where the line's filling after the place is made.
+  if (text::TextLength(fields.place) > kPlaceColumns) {
+    RunError(ErrorNumber::kBadArgument, Position::kLinePlaceFill);
+  }
+  return fields;
+}
+
+std::string LayOutCallerLine(const CallerFields& fields) {
+  constexpr int kTimeColumn = kNameColumns + 1;
+  constexpr int kPlaceColumn = kTimeColumn + kTimeLength + 3;
+  constexpr int kSpeedColumn = kPlaceColumn + kPlaceColumns;
+  std::string line = fields.name;
+  PadTo(&line, kTimeColumn, Position::kLineNameFill);
+  line += fields.time;
+  PadTo(&line, kPlaceColumn, Position::kLinePlace);
+  line += fields.place;
+  PadTo(&line, kSpeedColumn, Position::kLinePlaceFill);
+  return text::TextConcat(line, fields.speed, Position::kLineSpeedFill);
+}
+
+std::string LayoutRuleBroken(Position position, std::string_view logon,
+                             std::string_view below) {
+  // The cuts the builder made before it failed, made again: none of them
+  // can fail on the text that got that far.
+  int marker = 0;
+  const std::string logon_text = LogonText(logon, below, &marker);
+  switch (position) {
+    case Position::kLineNameFill:
+      return Counted("name", marker - 1, kNameColumns);
+    case Position::kLineTime:
+      return "\"from\" comes too near the start";
+    case Position::kLinePlace: {
+      const int after_from = FindFrom(logon_text, marker) + 4;
+      return text::TextEquals(text::TextMid(logon_text, after_from, 3,
+                                            Position::kLinePlaceEnd),
+                              kPlaceEnd)
+                 ? "a comma and two spaces directly follow \"from\""
+                 : "a digit directly follows \"from\"";
+    }
+    case Position::kLinePlaceFill: {
+      const int from = FindFrom(logon_text, marker);
+      return Counted("place", FindPlaceEnd(logon_text, from) - from - 5,
+                     kPlaceColumns);
+    }
+    case Position::kLineSpeed:
+      return "no \"BAUD\" after the sixth character";
+    case Position::kLineName:
+      return "no \"on at\" in the logon record";
+    default:
+      return {};
+  }
 }
 
 }  // namespace callerlog

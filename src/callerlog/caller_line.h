@@ -1,9 +1,9 @@
-// Turning a logon into a caller line.
+// Turning a logon into a caller, and a caller into a caller line.
 //
 // The board logs a logon as text holding the caller's name, "on at", the
 // time, "from" and the place, and the speed around "BAUD"; the text may run
-// on into the record below the logon record.  A caller line lays the fields
-// out in fixed columns:
+// on into the record below the logon record.  A caller line lays the four
+// fields out in fixed columns:
 //   1-25 name (space-filled)   26-33 time   34-36 spaces
 //   37-60 place (space-filled)   61- speed, e.g. "2400 BAUD" or "9600 BAUD MNP"
 // so it is at most 74 bytes long, with no line end of its own.
@@ -14,22 +14,47 @@
 #include <string>
 #include <string_view>
 
+#include "failure/position.h"
+
 namespace callerlog {
 
-/// The caller line of a logon, or nothing when the logon is declined (its
-/// name holds "NAME UNAVAILABLE").  `logon` is the 64-byte logon record,
-/// which holds "on at"; `below` is the 64-byte record below it; `pad_spaces`
-/// is the run's 80 spaces.  Only spaces (code 32) are cut from the end of the
-/// joined text; the zero bytes of a record read past the log's end stay.
-/// Logon text that breaks the layout ends the run with error 5, each kind at
-/// its own place: a name over 25 bytes (kLineNameFill), a time starting
-/// before position 1 (kLineTime), a place scan that stops on its first
-/// position (kLinePlace), a place over 24 bytes (kLinePlaceFill), no "BAUD"
-/// or one too near the start (kLineSpeed).  A logon without "on at" ends it
-/// with error 5 at kLineName.  A declined logon never fails.
-std::optional<std::string> BuildCallerLine(std::string_view logon,
-                                           std::string_view below,
-                                           std::string_view pad_spaces);
+/// The widest name and place the columns take.
+inline constexpr int kNameColumns = 25;
+inline constexpr int kPlaceColumns = 24;
+
+/// A caller as the logon gives it, each field's bytes as the log has them.
+struct CallerFields {
+  std::string name;   // all before "on at", its trailing space included
+  std::string time;   // 8 bytes
+  std::string place;  // 0 to 24 bytes
+  std::string speed;  // "2400 BAUD", "9600 BAUD MNP": at most 14 bytes
+};
+
+/// The caller of a logon, or nothing when the logon is declined (its name
+/// holds "NAME UNAVAILABLE").  `logon` is the 64-byte logon record, which
+/// holds "on at"; `below` is the 64-byte record below it.  Only spaces (code
+/// 32) are cut from the end of the joined text; the zero bytes of a record
+/// read past the log's end stay.  Logon text that breaks the layout ends the
+/// run with error 5, each kind at its own place, in this order: a time
+/// starting before position 1 (kLineTime), a name over 25 bytes
+/// (kLineNameFill), a place scan that stops on its first position
+/// (kLinePlace), no "BAUD" or one too near the start (kLineSpeed), a place
+/// over 24 bytes (kLinePlaceFill).  A logon without "on at" ends it with
+/// error 5 at kLineName.  A declined logon never fails.
+std::optional<CallerFields> BuildCallerLine(std::string_view logon,
+                                            std::string_view below);
+
+/// The caller line of `fields` in its columns: the one place that knows
+/// where each column begins.  A name or a place too wide for its column
+/// ends the run with error 5 at kLineNameFill or kLinePlaceFill.
+std::string LayOutCallerLine(const CallerFields& fields);
+
+/// Which rule of the layout a failure of BuildCallerLine at `position`
+/// broke, in a few plain words ("the name is 26 characters long (25 at
+/// most)"), for the logon record `logon` and the record `below` it; empty
+/// for a place that is no rule of the layout.
+std::string LayoutRuleBroken(Position position, std::string_view logon,
+                             std::string_view below);
 
 }  // namespace callerlog
 

@@ -14,7 +14,6 @@ namespace callerlog {
 namespace {
 
 constexpr int kRecordSize = 64;
-const std::string kPadSpaces(80, ' ');
 
 // A record of spaces with texts laid in at 1-based positions, the way the
 // board writes them.
@@ -55,10 +54,18 @@ std::string Columns(std::string_view name, std::string_view time,
   return line.append(speed);
 }
 
+// The caller line of a logon and the record below it, or nothing when the
+// logon is declined.
+std::optional<std::string> Line(std::string_view logon,
+                                std::string_view below) {
+  const std::optional<CallerFields> fields = BuildCallerLine(logon, below);
+  if (!fields) return std::nullopt;
+  return LayOutCallerLine(*fields);
+}
+
 std::optional<std::string> Build(const std::string& joined) {
-  return BuildCallerLine(std::string_view(joined).substr(0, kRecordSize),
-                         std::string_view(joined).substr(kRecordSize),
-                         kPadSpaces);
+  return Line(std::string_view(joined).substr(0, kRecordSize),
+              std::string_view(joined).substr(kRecordSize));
 }
 
 TEST(CallerLine, BuildsFirstWorkedExample) {
@@ -73,14 +80,18 @@ TEST(CallerLine, BuildsFirstWorkedExample) {
                                       {57, ",N"}});
   const std::string below = RecordOf({});
 
-  const std::optional<std::string> line =
-      BuildCallerLine(logon, below, kPadSpaces);
+  const std::optional<CallerFields> fields = BuildCallerLine(logon, below);
 
-  ASSERT_TRUE(line.has_value());
+  ASSERT_TRUE(fields.has_value());
+  EXPECT_EQ("MAX EXAMPLE ", fields->name);
+  EXPECT_EQ("21:47:09", fields->time);
+  EXPECT_EQ("MAPLEVALE QX", fields->place);
+  EXPECT_EQ("2400 BAUD", fields->speed);
+  const std::string line = LayOutCallerLine(*fields);
   EXPECT_EQ(
       "MAX EXAMPLE              21:47:09   MAPLEVALE QX            2400 BAUD",
-      *line);
-  EXPECT_EQ(69u, line->size());
+      line);
+  EXPECT_EQ(69u, line.size());
 }
 
 TEST(CallerLine, BuildsSecondWorkedExampleWithSpeedFromRecordBelow) {
@@ -92,8 +103,7 @@ TEST(CallerLine, BuildsSecondWorkedExampleWithSpeedFromRecordBelow) {
                                       {48, ","}});
   const std::string below = RecordOf({{3, "9600"}, {8, "BAUD"}, {12, ",R"}});
 
-  const std::optional<std::string> line =
-      BuildCallerLine(logon, below, kPadSpaces);
+  const std::optional<std::string> line = Line(logon, below);
 
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(
@@ -101,21 +111,6 @@ TEST(CallerLine, BuildsSecondWorkedExampleWithSpeedFromRecordBelow) {
       "MNP",
       *line);
   EXPECT_EQ(73u, line->size());
-}
-
-TEST(CallerLine, TakesEveryFillingFromThePad) {
-  const std::string dots(80, '.');
-  const std::string joined =
-      Records("MAX on at 21:47:09 from OAK,  2400 BAUD,N");
-
-  const std::optional<std::string> line =
-      BuildCallerLine(std::string_view(joined).substr(0, kRecordSize),
-                      std::string_view(joined).substr(kRecordSize), dots);
-
-  ASSERT_TRUE(line.has_value());
-  EXPECT_EQ(
-      "MAX .....................21:47:09...OAK.....................2400 BAUD",
-      *line);
 }
 
 struct Declined {};
@@ -264,6 +259,44 @@ TEST(CallerLine, LaysOutOrDeclinesOrFailsEachLogon) {
     } else {
       EXPECT_FALSE(line.has_value()) << *line;
     }
+  }
+}
+
+TEST(CallerLine, SaysWhichRuleOfTheLayoutALogonBroke) {
+  struct Case {
+    std::string joined;
+    Position where;
+    std::string rule;
+  };
+  const Case kCases[] = {
+      {Records("ABCDEFGHIJKLMNOPQRSTUVWXY on at 21:47:09 from OAK,  2400 "
+               "BAUD,N"),
+       Position::kLineNameFill, "the name is 26 characters long (25 at most)"},
+      {Records("X on at from OAKDALE FAR AWAY,  2400 BAUD,N"),
+       Position::kLineTime, "\"from\" comes too near the start"},
+      {Records("MAX on at 21:47:09 from19200 BAUD,N"), Position::kLinePlace,
+       "a digit directly follows \"from\""},
+      {Records("MAX on at 21:47:09 from,  OAK 2400 BAUD,N"),
+       Position::kLinePlace, "a comma and two spaces directly follow \"from\""},
+      {Records("MAX on at 21:47:09 from ABCDEFGHIJKLMNOPQRSTUVWXY,  2400 "
+               "BAUD,N"),
+       Position::kLinePlaceFill,
+       "the place is 25 characters long (24 at most)"},
+      {Records("MAX on at 21:47:09 from OAK,  2400 baud,N"),
+       Position::kLineSpeed, "no \"BAUD\" after the sixth character"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.rule);
+    const std::string_view logon =
+        std::string_view(c.joined).substr(0, kRecordSize);
+    const std::string_view below =
+        std::string_view(c.joined).substr(kRecordSize);
+    // The rule named is the one the builder ends the run for.
+    const std::optional<RunFailure> failure =
+        FailureOf([&] { BuildCallerLine(logon, below); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(static_cast<int>(c.where), failure->program_position);
+    EXPECT_EQ(c.rule, LayoutRuleBroken(c.where, logon, below));
   }
 }
 

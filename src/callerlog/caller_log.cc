@@ -7,7 +7,6 @@
 
 #include "callerlog/marker_search.h"
 #include "failure/run_error.h"
-#include "text/file_numbers.h"
 
 namespace callerlog {
 
@@ -30,12 +29,11 @@ constexpr std::size_t kKeptBytes = kRecordSize;
 }  // namespace
 
 void CallerLog::Open(const text::FileName& name) {
-  files_.OpenRecordInput(name, text::kCallerLogFileNumber, Position::kLogOpen,
+  files_.OpenRecordInput(name, file_number_, Position::kLogOpen,
                          Position::kLogIsTheDisplayFile);
   // As the open found it: the same length as asked for at once, without a
   // second call.
-  length_ =
-      files_.LengthAtOpen(text::kCallerLogFileNumber, Position::kLogLength);
+  length_ = files_.LengthAtOpen(file_number_, Position::kLogLength);
   buffer_size_ = 0;
   next_block_size_ = kFirstBlockSize;
 }
@@ -56,8 +54,8 @@ std::int64_t CallerLog::FindLogonRecord(std::int64_t n, Position where) {
     // Records from the first in memory up to n.
     const std::int64_t first_held = buffer_offset_ / kRecordSize + 1;
     const std::int64_t found = FindLastLogonRecord(std::string_view(
-        buffer_.data(), static_cast<std::size_t>(n - first_held + 1) *
-                            kRecordSize));
+        buffer_.data(),
+        static_cast<std::size_t>(n - first_held + 1) * kRecordSize));
     if (found >= 0) return first_held + found;
     n = first_held - 1;
   }
@@ -107,7 +105,7 @@ void CallerLog::ReadBlock(std::int64_t record_offset, Position where) {
   std::size_t bytes_read = 0;
   if (readable_end > block_offset) {
     bytes_read = files_.ReadAt(
-        text::kCallerLogFileNumber, block_offset, buffer_.data(),
+        file_number_, block_offset, buffer_.data(),
         static_cast<std::size_t>(readable_end - block_offset), where);
   }
   // Zero bytes for the partial last record, records beyond the end and

@@ -38,12 +38,13 @@ inline constexpr std::size_t kLargestBlockSize = 65536;
 
 class CallerLog {
  public:
-  /// `files` must outlive the log.
-  explicit CallerLog(text::FileTable& files) : files_(files) {}
+  /// `files` must outlive the log, which it opens as `file_number`.
+  CallerLog(text::FileTable& files, int file_number)
+      : files_(files), file_number_(file_number) {}
   CallerLog(const CallerLog&) = delete;
   CallerLog& operator=(const CallerLog&) = delete;
 
-  /// Opens the log read-only as file number 1, excluding no other program (a
+  /// Opens the log read-only, excluding no other program (a
   /// missing log is first created empty), and takes its length.
   void Open(const text::FileName& name);
 
@@ -80,6 +81,7 @@ class CallerLog {
   void ReadBlock(std::int64_t record_offset, Position where);
 
   text::FileTable& files_;
+  int file_number_;
   std::int64_t length_ = 0;
   // The records in memory: file bytes buffer_offset_ onwards, buffer_size_
   // of them (whole records), at the start of buffer_.

@@ -12,10 +12,11 @@
 
 #include "failure/failure_for_tests.h"
 #include "platform/memory_file_system.h"
-#include "text/file_numbers.h"
 
 namespace callerlog {
 namespace {
+
+constexpr int kLogFile = 1;
 
 constexpr std::string_view kLogName = "CALLERS.LOG";
 const std::string kZeroRecord(kRecordSize, '\0');
@@ -41,7 +42,7 @@ class CallerLogTest : public ::testing::Test {
  protected:
   void OpenLog(std::string_view bytes) {
     disk_.SetFile(kLogName, bytes);
-    log_.Open(files_.Resolve(kLogName, text::kCallerLogFileNumber));
+    log_.Open(files_.Resolve(kLogName));
   }
 
   std::string Read(std::int64_t n) {
@@ -58,7 +59,7 @@ class CallerLogTest : public ::testing::Test {
 
   platform::MemoryFileSystem disk_;
   text::FileTable files_{disk_};
-  CallerLog log_{files_};
+  CallerLog log_{files_, kLogFile};
 };
 
 TEST_F(CallerLogTest, ReadsRecordsAsTheyAreWithZeroBytesBeyondTheEnd) {
@@ -89,13 +90,12 @@ TEST_F(CallerLogTest, ReadsRecordsAsTheyAreWithZeroBytesBeyondTheEnd) {
 }
 
 TEST_F(CallerLogTest, RefusesRecordNumbersOutOfRange) {
-  log_.Open(files_.Resolve(kLogName, text::kCallerLogFileNumber));
+  log_.Open(files_.Resolve(kLogName));
   EXPECT_TRUE(disk_.Exists(kLogName)) << "a missing log is created";
   EXPECT_EQ(kZeroRecord, Read(1));
   constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
-  for (const std::int64_t n :
-       {std::int64_t{0}, std::int64_t{-1}, -kLargest, kLargest / kRecordSize + 1,
-        kLargest}) {
+  for (const std::int64_t n : {std::int64_t{0}, std::int64_t{-1}, -kLargest,
+                               kLargest / kRecordSize + 1, kLargest}) {
     const auto failure =
         FailureOf([&] { log_.ReadLogRecord(n, Position::kScanReadBelow); });
     ASSERT_TRUE(failure) << "record " << n;
@@ -113,18 +113,28 @@ TEST_F(CallerLogTest, StartsAtTheLengthInRecordsRoundedHalvesToEven) {
     std::int64_t want;
   };
   const Case kCases[] = {
-      {0, 0},      {31, 0},     {32, 0},  // a partial record 1 of 32: odd
-      {33, 1},     {64, 1},     {95, 1},
+      {0, 0},
+      {31, 0},
+      {32, 0},  // a partial record 1 of 32: odd
+      {33, 1},
+      {64, 1},
+      {95, 1},
       {96, 2},  // a partial record 2 of 32 bytes: even, so examined
-      {97, 2},     {160, 2},    {6432, 100}, {6496, 102},
+      {97, 2},
+      {160, 2},
+      {6432, 100},
+      {6496, 102},
       // Past the old 16-bit limit of 2,097,120 bytes, without a change.
-      {2097119, 32767}, {2097120, 32768}, {2097121, 32768},
-      {2097184, 32768}, {2097185, 32769},
+      {2097119, 32767},
+      {2097120, 32768},
+      {2097121, 32768},
+      {2097184, 32768},
+      {2097185, 32769},
   };
   for (const Case& c : kCases) {
     OpenLog(std::string(c.length, ' '));
     EXPECT_EQ(c.want, log_.LastRecord()) << "length " << c.length;
-    files_.CloseFile(text::kCallerLogFileNumber, Position::kTrailerClose);
+    files_.CloseFile(kLogFile, Position::kTrailerClose);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include "text/number.h"
-
 namespace console {
 namespace {
 
@@ -50,9 +48,8 @@ void Console::ShowBanner(std::string_view credit, std::string_view contact) {
   PrintLineEnd();
 }
 
-void Console::ShowListLine(float shown_count,
+void Console::ShowListLine(int row,
                            std::initializer_list<std::string_view> pieces) {
-  const int row = text::RoundToInt(5.0L + shown_count, Position::kListRow);
   MoveCursor(row, 1, Position::kListPosition);
   for (std::string_view piece : pieces) PrintText(piece);
   PrintLineEnd();
@@ -61,19 +58,12 @@ void Console::ShowListLine(float shown_count,
 void Console::Finish() { terminal_.WaitForBell(); }
 
 void Console::EndLine() {
-  if (is_drawn() && !is_drawing_held_ &&
-      (screen_.column() != 1 || screen_.wrap_pending())) {
+  if (is_drawn() && (screen_.column() != 1 || screen_.wrap_pending())) {
     terminal_.Write("\r\n");
   }
 }
 
-void Console::ReleaseDrawing() {
-  is_drawing_held_ = false;
-  Show();
-}
-
 void Console::Show() {
-  if (is_drawing_held_) return;
   // Without a terminal there is no screen to draw on and no tone to hear;
   // the model alone goes on deciding where text lands and what fails.
   if (!is_drawn()) {

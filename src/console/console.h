@@ -32,21 +32,12 @@ class Console {
   /// lines on rows 1 and 2; the cursor then stands at row 3, column 1.
   void ShowBanner(std::string_view credit, std::string_view contact);
 
-  /// Puts a printed line made of `pieces` at row 5 + shown_count (rounded
-  /// to an integer), column 1.  Below row 25: error 5, nothing shown.
-  void ShowListLine(float shown_count,
-                    std::initializer_list<std::string_view> pieces);
+  /// Puts a printed line made of `pieces` at `row`, column 1.  Below row
+  /// 25: error 5, nothing shown.
+  void ShowListLine(int row, std::initializer_list<std::string_view> pieces);
 
   /// Waits until the last bell's tone has finished; called at every end.
   void Finish();
-
-  /// From HoldDrawing to ReleaseDrawing the console goes on deciding what
-  /// it shows, but sends nothing to the terminal: a terminal that nobody
-  /// reads, or one stopped with Ctrl-S, then can't keep the run waiting
-  /// while it holds a file that other runs wait for.  ReleaseDrawing draws
-  /// what the console shows by then.
-  void HoldDrawing() { is_drawing_held_ = true; }
-  void ReleaseDrawing();
 
   /// Whether the console is drawn on a terminal, where a person sees it.
   bool is_drawn() const { return is_drawn_ && terminal_.is_present(); }
@@ -72,7 +63,6 @@ class Console {
   Screen screen_;
   Renderer renderer_;
   int bells_sounded_ = 0;
-  bool is_drawing_held_ = false;
   bool is_drawn_ = true;
 };
 

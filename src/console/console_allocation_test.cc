@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "platform/host_terminal.h"
+#include "platform/memory_environment.h"
 #include "platform/recording_terminal.h"
 #include "platform/terminal.h"
 
@@ -149,17 +150,18 @@ void WorkOfARun(Console& console) {
   console.ShowBanner("TOLV 1.0  Recent callers list",
                      "Your BBS  Dial-up 555-0100  300-19200 BAUD");
   console.PrintText("ODA V. SAMPLE dropped carrier!");
-  console.ShowListLine(0, {"ODA V. SAMPLE", " dropped carrier"});
+  console.ShowListLine(5, {"ODA V. SAMPLE", " dropped carrier"});
   for (int shown = 1; shown < 21; ++shown) {
     switch (shown) {
       case 7:
-        console.ShowListLine(shown, {"RINGING\aCALLER", kCaller.substr(14)});
+        console.ShowListLine(5 + shown,
+                             {"RINGING\aCALLER", kCaller.substr(14)});
         break;
       case 9:
-        console.ShowListLine(shown, {"FORM\fFEED", kCaller.substr(9)});
+        console.ShowListLine(5 + shown, {"FORM\fFEED", kCaller.substr(9)});
         break;
       default:
-        console.ShowListLine(shown, {kCaller});
+        console.ShowListLine(5 + shown, {kCaller});
         break;
     }
   }
@@ -203,7 +205,8 @@ TEST(ConsoleAllocation, HostTerminalAndConsoleAreBuiltWithoutTheHeap) {
   // As main builds them, with or without a controlling terminal: building
   // them draws nothing.
   EXPECT_EQ(0, AllocationsIn([] {
-              platform::HostTerminal terminal;
+              const platform::MemoryEnvironment environment;
+              platform::HostTerminal terminal(environment);
               Console console(terminal);
             }));
   // A locale name too long to be kept in a string without the heap.

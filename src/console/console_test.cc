@@ -67,8 +67,8 @@ TEST(Console, WithoutATerminalNothingIsSentButTheModelDecides) {
   console.PrintText("\a");
   console.PrintLineEnd();
   console.ShowBanner(kCredit, kContact);
-  console.ShowListLine(0, {"caller one"});
-  const auto failure = FailureOf([&] { console.ShowListLine(21, {"late"}); });
+  console.ShowListLine(5, {"caller one"});
+  const auto failure = FailureOf([&] { console.ShowListLine(26, {"late"}); });
 
   EXPECT_EQ("", terminal.written());
   EXPECT_EQ(0, terminal.bell_count());
@@ -97,9 +97,9 @@ TEST(Console, AttributesAreSetToNormalOnceBeforeTheFirstClear) {
   platform::RecordingTerminal terminal;
   Console console(terminal);
   console.ShowBanner(kCredit, kContact);
-  console.ShowListLine(0, {"Jo Caller"});
+  console.ShowListLine(5, {"Jo Caller"});
   console.ShowBanner(kCredit, kContact);  // clears the terminal again
-  console.ShowListLine(0, {"Al Caller"});
+  console.ShowListLine(5, {"Al Caller"});
   const std::string& sent = terminal.written();
 
   EXPECT_EQ(0u, sent.find("\x1b[0m\x1b(B\x0f\x1b[H\x1b[2J")) << sent;
@@ -107,26 +107,24 @@ TEST(Console, AttributesAreSetToNormalOnceBeforeTheFirstClear) {
   EXPECT_EQ(1, Count(sent, "\x1b\\[[0-9;]*m")) << sent;
 }
 
-TEST(Console, ListLineRowIsFivePlusTheRoundedCount) {
+TEST(Console, ListLineGoesToItsRowAndEndsItsLine) {
   struct Case {
-    float shown_count;
+    int row;
     int shown_on_row;  // after the line end, which scrolls from rows 24, 25
     int cursor_row;
   };
-  // Ties go to the even row: 6.5 to 6, 7.5 to 8.
-  const Case kCases[] = {{0, 5, 6},    {1.5f, 6, 7}, {2.5f, 8, 9},
-                         {3.4f, 8, 9}, {19, 23, 24}, {20, 25, 24}};
+  const Case kCases[] = {
+      {5, 5, 6}, {6, 6, 7}, {23, 23, 24}, {24, 23, 24}, {25, 25, 24}};
   for (const Case& c : kCases) {
     platform::RecordingTerminal terminal;
     Console console(terminal);
     console.ShowBanner(kCredit, kContact);
-    console.ShowListLine(c.shown_count, {"Jo Caller", " dropped carrier"});
+    console.ShowListLine(c.row, {"Jo Caller", " dropped carrier"});
     EXPECT_EQ("Jo Caller dropped carrier",
               console.screen().RowText(c.shown_on_row).substr(0, 25))
-        << "count " << c.shown_count;
-    EXPECT_EQ(c.cursor_row, console.screen().row())
-        << "count " << c.shown_count;
-    EXPECT_EQ(1, console.screen().column()) << "count " << c.shown_count;
+        << "row " << c.row;
+    EXPECT_EQ(c.cursor_row, console.screen().row()) << "row " << c.row;
+    EXPECT_EQ(1, console.screen().column()) << "row " << c.row;
   }
 }
 
@@ -138,7 +136,7 @@ TEST(Console, ListLineBelowTheScreenShowsNothing) {
   const std::string row_three = console.screen().RowText(3);
 
   const auto failure =
-      FailureOf([&] { console.ShowListLine(21, {"one too many"}); });
+      FailureOf([&] { console.ShowListLine(26, {"one too many"}); });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(5, failure->error_number);
   EXPECT_EQ(static_cast<int>(Position::kListPosition),
@@ -152,7 +150,7 @@ TEST(Console, BellInDataSoundsAndIsNotShown) {
   platform::RecordingTerminal terminal;
   Console console(terminal);
   console.ShowBanner(kCredit, kContact);
-  console.ShowListLine(0, {"Bo\ab", "\a"});
+  console.ShowListLine(5, {"Bo\ab", "\a"});
 
   EXPECT_EQ(2, terminal.bell_count());
   EXPECT_EQ(std::string::npos, terminal.written().find('\a'));
@@ -164,8 +162,8 @@ TEST(Console, DataNeverReachesTheTerminalAsControlCodes) {
     platform::RecordingTerminal terminal(80, 25, is_utf8);
     Console console(terminal);
     console.ShowBanner(kCredit, kContact);
-    console.ShowListLine(0, {kHostileName});
-    console.ShowListLine(1, {std::string(1, '\0') + "\x1b" + "c"});
+    console.ShowListLine(5, {kHostileName});
+    console.ShowListLine(6, {std::string(1, '\0') + "\x1b" + "c"});
     const std::string rest = WithoutOwnSequences(terminal.written());
 
     for (unsigned char byte : rest) {

@@ -24,6 +24,7 @@ FileRole FileRoleAt(Position position) {
     case Position::kTrailerCreditLine:
     case Position::kTrailerContactLine:
     case Position::kTrailerClosingMarker:
+    case Position::kTrailerClose:
     case Position::kScanWriteCallerLine:
     case Position::kDropWriteLine:
       return FileRole::kDisplayFile;
@@ -33,6 +34,7 @@ FileRole FileRoleAt(Position position) {
       return FileRole::kJsonList;
 
     case Position::kHeaderOpen:
+    case Position::kHeaderIsTheDisplayFile:
     case Position::kHeaderAtEnd:
     case Position::kHeaderReadItem:
     case Position::kHeaderClose:
@@ -62,10 +64,8 @@ FileRole FileRoleAt(Position position) {
       return FileRole::kCallerLog;
 
     case Position::kConfigName:
-    case Position::kPadSpaces:
     case Position::kAnywhere:
     case Position::kTrailerBlankLineCount:
-    case Position::kTrailerClose:
     case Position::kScanShownCount:
     case Position::kDropMessage:
     case Position::kListRow:

@@ -20,7 +20,6 @@ enum class Position : int {
   kConfigBlankLineCount = 108,    // reading the 5th item
   kConfigBlankLineCountStore = 109,
   kConfigClose = 110,
-  kPadSpaces = 111,
   kConfigOwner = 112,  // taking the identity of its owner, run as root
   // No memory left, or an exception that nothing expected, wherever it
   // arose.
@@ -35,12 +34,13 @@ enum class Position : int {
   kHeaderWriteLine = 125,
   kHeaderClose = 126,
   kDisplayIsAnInput = 127,  // the display file names the log or the settings
-  kTrailerBlankLineCount = 130,  // rounding the blank-line count
+  kHeaderIsTheDisplayFile = 128,  // the header opened is the display file
+  kTrailerBlankLineCount = 130,   // rounding the blank-line count
   kTrailerBlankLine = 131,
   kTrailerCreditLine = 132,
   kTrailerContactLine = 133,
   kTrailerClosingMarker = 134,
-  kTrailerClose = 135,
+  kTrailerClose = 135,  // closing the display file, once it is whole
 
   // The list as JSON (--json).
   kJsonIsAFileOfTheRun = 140,  // its file is one the run reads or writes

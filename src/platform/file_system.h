@@ -86,7 +86,7 @@ enum class WriteKind { kInPlace, kWhole };
 struct OpenedFile {
   int handle = -1;
   FileKind kind = FileKind::kDisk;
-  FileIdentity identity;  // of the file the handle holds
+  FileIdentity identity;     // of the file the handle holds
   bool was_created = false;  // by this open: it was missing
   std::int64_t length = 0;   // in bytes, at the open; 0 for a device
 };
@@ -136,7 +136,8 @@ class FileSystem {
 
   /// Holds a disk file open for writing against every other run that holds
   /// it, until it is closed.  While another run has it, waits for it a
-  /// while, then gives kSharingConflict.
+  /// while, then gives kSharingConflict.  A held file is about to be made
+  /// whole: until its close, a signal that would end the program waits.
   virtual ErrorNumber Hold(int handle) = 0;
 
   /// Run by root, takes the identity (user and group, no supplementary

@@ -14,6 +14,7 @@
 #include "platform/host_identity.h"
 #include "platform/host_io.h"
 #include "platform/host_lock.h"
+#include "platform/host_process.h"
 
 namespace platform {
 
@@ -60,12 +61,17 @@ ErrorNumber Admit(const struct stat& status, bool is_for_writing) {
 
 }  // namespace
 
-HostFileSystem::HostFileSystem(EnvironmentLookup environment,
+HostFileSystem::HostFileSystem(const Environment& environment,
                                std::chrono::milliseconds wait)
     : environment_(environment), wait_(wait) {}
 
 HostFileSystem::~HostFileSystem() {
-  for (const auto& open : opened_) close(open.first);
+  bool was_any_held = false;
+  for (const auto& [handle, file] : opened_) {
+    close(handle);
+    was_any_held = was_any_held || file.is_held;
+  }
+  if (was_any_held) LetEndingSignalsIn();
 }
 
 HostName HostFileSystem::Resolve(std::string_view name) {
@@ -202,7 +208,16 @@ ErrorNumber HostFileSystem::MayWrite(const HostName& name, WriteKind kind) {
 }
 
 ErrorNumber HostFileSystem::Hold(int handle) {
-  return IsDevice(handle) ? ErrorNumber::kNone : HoldExclusively(handle, wait_);
+  const auto it = opened_.find(handle);
+  if (it == opened_.end()) return ErrorNumber::kBadRequest;
+  if (it->second.kind == FileKind::kDevice) return ErrorNumber::kNone;
+  const ErrorNumber refusal = HoldExclusively(handle, wait_);
+  if (refusal != ErrorNumber::kNone) return refusal;
+  // A held file is about to be emptied and written: a kill must land
+  // before that or after it is whole and closed.
+  HoldOffEndingSignals();
+  it->second.is_held = true;
+  return ErrorNumber::kNone;
 }
 
 ErrorNumber HostFileSystem::ActAsOwnerOf(int handle) {
@@ -270,14 +285,17 @@ ErrorNumber HostFileSystem::Length(int handle, std::int64_t* length) {
 }
 
 ErrorNumber HostFileSystem::Close(int handle) {
-  opened_.erase(handle);
+  const auto it = opened_.find(handle);
+  const bool was_held = it != opened_.end() && it->second.is_held;
+  if (it != opened_.end()) opened_.erase(it);
   // Not retried on EINTR: Linux has released the descriptor by then, and a
   // second close could hit one opened meanwhile.  The close also lets go of
   // the hold on a display file.
-  if (close(handle) != 0 && errno != EINTR) {
-    return ErrorNumberOf(errno, HostCall::kOther);
-  }
-  return ErrorNumber::kNone;
+  const bool is_closed = close(handle) == 0 || errno == EINTR;
+  const int close_error = errno;
+  if (was_held) LetEndingSignalsIn();
+  return is_closed ? ErrorNumber::kNone
+                   : ErrorNumberOf(close_error, HostCall::kOther);
 }
 
 std::string_view HostFileSystem::WorkingDirectory() {

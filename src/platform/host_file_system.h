@@ -18,17 +18,18 @@
 //   applies the rules an open for writing does, with no open at all.
 // - Hold takes an exclusive flock (platform/host_lock.h), kept until the
 //   file is closed; one that another run holds is waited for up to `wait`,
-//   then refused with kSharingConflict.
+//   then refused with kSharingConflict.  From the hold of a disk file to
+//   its close, the signals that end a program wait (HoldOffEndingSignals).
 #ifndef SRC_PLATFORM_HOST_FILE_SYSTEM_H_
 #define SRC_PLATFORM_HOST_FILE_SYSTEM_H_
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <string_view>
 
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/host_name_resolver.h"
 
@@ -37,8 +38,9 @@ namespace platform {
 class HostFileSystem final : public FileSystem {
  public:
   /// Takes no memory: it is made before the run's failures are caught.
+  /// `environment` (the drive letters) must outlive it.
   explicit HostFileSystem(
-      EnvironmentLookup environment = std::getenv,
+      const Environment& environment,
       std::chrono::milliseconds wait = std::chrono::seconds(10));
   /// Closes what is still open.
   ~HostFileSystem() override;
@@ -72,14 +74,15 @@ class HostFileSystem final : public FileSystem {
                    OpenedFile* file);
   bool IsDevice(int handle) const;
 
-  EnvironmentLookup environment_;
+  const Environment& environment_;
   std::chrono::milliseconds wait_;
   // What the open's fstat told of each handle open now, so that no call
   // asks again.
   struct Opened {
     FileKind kind;
-    unsigned owner;  // user id
-    unsigned group;  // group id
+    unsigned owner;        // user id
+    unsigned group;        // group id
+    bool is_held = false;  // by Hold: ending signals wait until its close
   };
   std::map<int, Opened> opened_;
   char working_directory_[4096] = {};

@@ -23,6 +23,7 @@
 
 #include "failure/failure_for_tests.h"
 #include "platform/host_process.h"
+#include "platform/memory_environment.h"
 
 namespace platform {
 namespace {
@@ -116,7 +117,8 @@ class HostFileSystemTest : public ::testing::Test {
   }
 
   std::string dir_;
-  HostFileSystem host_;
+  MemoryEnvironment environment_;  // no drive letters
+  HostFileSystem host_{environment_};
 };
 
 TEST_F(HostFileSystemTest, FindsEachPartOfAPathWhateverItsCase) {
@@ -332,7 +334,7 @@ TEST_F(HostFileSystemTest, FileSizeLimitIsAShortWriteThatKeepsTheBytes) {
     IgnoreSignalsOfFailedWrites();
     const rlimit limit{10, 10};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
-    HostFileSystem host;
+    HostFileSystem host(environment_);
     OpenedFile file;
     if (host.OpenForWriting(host.Resolve(name), &file) != 0) return 91;
     std::size_t written = 0;
@@ -351,7 +353,7 @@ TEST_F(HostFileSystemTest, TooManyOpenFilesIs67) {
   // one to list /tmp, and a failing listing is no missing name.
   for (const std::string& name : {Path("A.TXT"), DosName("A.TXT")}) {
     const int code = InChild([&] {
-      HostFileSystem host;
+      HostFileSystem host(environment_);
       // Under UndefinedBehaviorSanitizer the first member call on a type
       // checks the object, and that check needs a pipe of its own: make it
       // before the limit, and lift the limit again before the destructor.
@@ -449,25 +451,15 @@ TEST_F(HostFileSystemTest, TellsWhetherAFileMayBeWrittenWithoutTouchingIt) {
   EXPECT_EQ("yesterday's list\r\n", Get("DISPLAY.BBS"));
 }
 
-// The environment the drive tests give the host file system.
-std::map<std::string, std::string>& TestEnvironment() {
-  static std::map<std::string, std::string> variables;
-  return variables;
-}
-
-char* LookUpTestVariable(const char* name) {
-  auto it = TestEnvironment().find(name);
-  return it == TestEnvironment().end() ? nullptr : it->second.data();
-}
-
 TEST_F(HostFileSystemTest, DriveLettersLeadWhereTheirVariablesSay) {
   Put("Drive_C/BBS/caller", "log");
   Put("Drive_C/HEADER.TXT", "header");
-  TestEnvironment() = {{"TOLV_DRIVE_C", dir_ + "/Drive_C"},
-                       {"TOLV_DRIVE_D", ""},
-                       {"TOLV_DRIVE_E", "Drive_C"},
-                       {"TOLV_DRIVE_F", dir_ + "/no such drive"}};
-  HostFileSystem host(LookUpTestVariable);
+  MemoryEnvironment environment;
+  environment.Set("TOLV_DRIVE_C", dir_ + "/Drive_C");
+  environment.Set("TOLV_DRIVE_D", "");
+  environment.Set("TOLV_DRIVE_E", "Drive_C");
+  environment.Set("TOLV_DRIVE_F", dir_ + "/no such drive");
+  HostFileSystem host(environment);
   struct Case {
     std::string name;
     std::string path;  // where it leads; empty: nowhere
@@ -499,7 +491,7 @@ TEST_F(HostFileSystemTest, DriveLettersLeadWhereTheirVariablesSay) {
   EXPECT_EQ(68, host.OpenForReading(host.Resolve("D:X"), false, &file));
   // The mapped directory is used as written: its own spelling is not
   // looked up again in any case.
-  TestEnvironment()["TOLV_DRIVE_C"] = dir_ + "/DRIVE_C";
+  environment.Set("TOLV_DRIVE_C", dir_ + "/DRIVE_C");
   EXPECT_EQ(76, host.Resolve("C:\\HEADER.TXT").refusal);
 }
 
@@ -571,7 +563,8 @@ pid_t HoldInChild(const std::string& path, int hold) {
   if (pipe(ready) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
-    HostFileSystem host;
+    const MemoryEnvironment environment;
+    HostFileSystem host(environment);
     OpenedFile file;
     if (host.OpenForWriting(host.Resolve(path), &file) != 0 ||
         host.Hold(file.handle) != 0) {
@@ -594,7 +587,7 @@ TEST_F(HostFileSystemTest, AFileHeldIsHeldUntilItIsClosed) {
   // Held past the wait: 70, and nothing of the file is touched.
   pid_t holder = HoldInChild(Path("SHARED.BBS"), 2000);
   ASSERT_GT(holder, 0);
-  HostFileSystem impatient(std::getenv, std::chrono::milliseconds(100));
+  HostFileSystem impatient(environment_, std::chrono::milliseconds(100));
   OpenedFile file;
   ASSERT_EQ(0, impatient.OpenForWriting(impatient.Resolve(name), &file));
   EXPECT_EQ(70, impatient.Hold(file.handle));
@@ -605,7 +598,7 @@ TEST_F(HostFileSystemTest, AFileHeldIsHeldUntilItIsClosed) {
   // Let go within the wait: the hold is taken as soon as it is free.
   holder = HoldInChild(Path("SHARED.BBS"), 200);
   ASSERT_GT(holder, 0);
-  HostFileSystem patient(std::getenv, std::chrono::seconds(20));
+  HostFileSystem patient(environment_, std::chrono::seconds(20));
   ASSERT_EQ(0, patient.OpenForWriting(patient.Resolve(name), &file));
   EXPECT_EQ(0, patient.Hold(file.handle));
   EXPECT_EQ(0, patient.Close(file.handle));

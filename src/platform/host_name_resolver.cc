@@ -44,11 +44,11 @@ struct Start {
   std::string refusal_detail;
 };
 
-Start StartOf(std::string_view name, EnvironmentLookup environment) {
+Start StartOf(std::string_view name, const Environment& environment) {
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
     char variable[] = "TOLV_DRIVE_?";
     variable[sizeof variable - 2] = UpperAscii(name[0]);
-    const char* root = environment(variable);
+    const char* root = environment.Get(variable);
     // A relative directory would depend on where the board happens to
     // start the program: as good as no mapping at all.
     if (root == nullptr || root[0] != '/') {
@@ -186,7 +186,8 @@ std::string UpperCased(std::string_view part) {
 
 }  // namespace
 
-HostName ResolveHostName(std::string_view name, EnvironmentLookup environment) {
+HostName ResolveHostName(std::string_view name,
+                         const Environment& environment) {
   HostName host;
   const Start start = StartOf(name, environment);
   if (start.refusal != ErrorNumber::kNone) {

@@ -18,18 +18,15 @@
 
 #include <string_view>
 
+#include "platform/environment.h"
 #include "platform/file_system.h"
 
 namespace platform {
 
-/// Finds an environment variable by name, as std::getenv does; null when
-/// it is unset.
-using EnvironmentLookup = char* (*)(const char*);
-
 /// Looks `name` up, one stat a part of the path and a listing of the
 /// directory only where the exact spelling is missing.  Never fails by
 /// itself: a refusal is kept in the result for the open to report.
-HostName ResolveHostName(std::string_view name, EnvironmentLookup environment);
+HostName ResolveHostName(std::string_view name, const Environment& environment);
 
 /// Looks `path` up as written: one stat, and the directory's where nothing
 /// is there yet.

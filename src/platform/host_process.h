@@ -1,4 +1,5 @@
-// What the process sets for itself once, at the start of main.
+// What the process sets for itself: once, at the start of main, and around
+// the moments a file must be left whole.
 #ifndef SRC_PLATFORM_HOST_PROCESS_H_
 #define SRC_PLATFORM_HOST_PROCESS_H_
 
@@ -9,6 +10,14 @@ namespace platform {
 /// default without a word.  Ignored, the write comes back short or with
 /// EFBIG or EPIPE, and the run reports it like any other failure.
 void IgnoreSignalsOfFailedWrites();
+
+/// From HoldOffEndingSignals to LetEndingSignalsIn, SIGINT, SIGTERM, SIGHUP
+/// and SIGQUIT wait (blocked, not ignored): one sent meanwhile ends the
+/// process once they are let in, as it would have at once.  So a file
+/// emptied and written in between is left whole, never in part.  Calls
+/// don't nest: the first LetEndingSignalsIn lets them in.
+void HoldOffEndingSignals();
+void LetEndingSignalsIn();
 
 }  // namespace platform
 

@@ -5,7 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <thread>
 
 #include "platform/ascii.h"
@@ -29,9 +28,10 @@ bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   return false;
 }
 
-HostTerminal::HostTerminal()
-    : is_utf8_(LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                            std::getenv("LANG"))) {
+HostTerminal::HostTerminal(const Environment& environment)
+    : is_utf8_(LocaleIsUtf8(environment.Get("LC_ALL"),
+                            environment.Get("LC_CTYPE"),
+                            environment.Get("LANG"))) {
   // O_NOCTTY: a process without a controlling terminal must not gain one
   // by opening it; O_CLOEXEC: no program started later inherits it.
   fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

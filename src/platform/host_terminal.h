@@ -8,18 +8,21 @@
 #include <chrono>
 #include <string_view>
 
+#include "platform/environment.h"
 #include "platform/terminal.h"
 
 namespace platform {
 
 class HostTerminal final : public Terminal {
  public:
-  /// Opens /dev/tty and reads its size and the locale.  Without a
+  /// Opens /dev/tty and reads its size and the locale (LC_ALL, LC_CTYPE,
+  /// LANG).  Without a
   /// controlling terminal (cron, a board's event, CI) it is not present:
   /// nothing is written and no bell is waited for.  Neither this nor any
   /// call after it uses the heap, so that running out of memory can still
   /// be reported on the terminal.
-  HostTerminal();
+  /// `environment` gives the locale; it is read here only.
+  explicit HostTerminal(const Environment& environment);
   ~HostTerminal() override;
   HostTerminal(const HostTerminal&) = delete;
   HostTerminal& operator=(const HostTerminal&) = delete;

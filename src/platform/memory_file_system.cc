@@ -46,6 +46,11 @@ void MemoryFileSystem::FailOpensOf(std::string_view name,
   refusals_[std::string(name)] = error_number;
 }
 
+void MemoryFileSystem::FailHoldsOf(std::string_view name,
+                                   ErrorNumber error_number) {
+  hold_refusals_[std::string(name)] = error_number;
+}
+
 void MemoryFileSystem::SetFreeSpace(std::size_t bytes) { free_space_ = bytes; }
 
 void MemoryFileSystem::FailRead(int read_number, ErrorNumber error_number) {
@@ -131,6 +136,10 @@ ErrorNumber MemoryFileSystem::MayWrite(const HostName& name, WriteKind) {
   return Refusal(name.path);
 }
 
+void MemoryFileSystem::SetBeforeWrite(BeforeWrite before_write) {
+  before_write_ = std::move(before_write);
+}
+
 ErrorNumber MemoryFileSystem::ReplaceWhole(const HostName& name,
                                            std::string_view bytes) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
@@ -148,6 +157,10 @@ ErrorNumber MemoryFileSystem::ReplaceWhole(const HostName& name,
 ErrorNumber MemoryFileSystem::Hold(int handle) {
   Handle* open = FindHandle(handle);
   if (open == nullptr || !open->is_for_writing) return ErrorNumber::kBadRequest;
+  if (const auto it = hold_refusals_.find(open->name);
+      it != hold_refusals_.end()) {
+    return it->second;
+  }
   held_names_.push_back(open->name);
   return ErrorNumber::kNone;
 }
@@ -200,6 +213,7 @@ ErrorNumber MemoryFileSystem::Write(int handle, std::string_view bytes,
   *bytes_written = 0;
   Handle* open = FindHandle(handle);
   if (open == nullptr || !open->is_for_writing) return ErrorNumber::kBadRequest;
+  if (before_write_) before_write_(open->name);
   writes_.push_back(Written{open->name, std::string(bytes)});
   changed_names_.insert(open->name);
   std::size_t stored = bytes.size();

@@ -52,6 +52,9 @@ class MemoryFileSystem final : public FileSystem {
 
   /// Every later open or creation of `name` is refused with `error_number`.
   void FailOpensOf(std::string_view name, ErrorNumber error_number);
+  /// Every later Hold of `name`, as another run holding it for too long
+  /// would make it, is refused with `error_number`.
+  void FailHoldsOf(std::string_view name, ErrorNumber error_number);
   /// A full disk after `bytes` more bytes: a write beyond them stores what
   /// still fits and gives kDiskFull.
   void SetFreeSpace(std::size_t bytes);
@@ -68,6 +71,9 @@ class MemoryFileSystem final : public FileSystem {
       std::string_view name, std::int64_t offset, std::size_t bytes_read)>;
   void SetBeforeRead(BeforeRead before_read);
   void SetAfterRead(AfterRead after_read);
+  /// Run just before every write, told the file.
+  using BeforeWrite = std::function<void(std::string_view name)>;
+  void SetBeforeWrite(BeforeWrite before_write);
 
   const std::vector<Read>& reads() const { return reads_; }
   const std::vector<Written>& writes() const { return writes_; }
@@ -96,7 +102,8 @@ class MemoryFileSystem final : public FileSystem {
   ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;
   /// What FailOpensOf says of the name; nothing else is refused here.
   ErrorNumber MayWrite(const HostName& name, WriteKind kind) override;
-  /// Notes the hold; nothing else holds a file here.
+  /// Notes the hold (or gives what FailHoldsOf set); nothing else holds a
+  /// file here.
   ErrorNumber Hold(int handle) override;
   /// Notes whose identity was taken; the process stays as it is.
   ErrorNumber ActAsOwnerOf(int handle) override;
@@ -137,6 +144,7 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, File, std::less<>> files_;
   std::map<std::string, ErrorNumber, std::less<>> refusals_;
+  std::map<std::string, ErrorNumber, std::less<>> hold_refusals_;
   std::map<int, Handle> handles_;
   int next_handle_ = 3;  // never reused, so a stale handle shows
   std::uint64_t next_inode_ = 1;
@@ -145,6 +153,7 @@ class MemoryFileSystem final : public FileSystem {
   ErrorNumber failing_read_error_ = ErrorNumber::kNone;
   BeforeRead before_read_;
   AfterRead after_read_;
+  BeforeWrite before_write_;
   std::vector<Read> reads_;
   std::vector<Written> writes_;
   std::set<std::string, std::less<>> changed_names_;

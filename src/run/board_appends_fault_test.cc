@@ -14,16 +14,11 @@
 #include <vector>
 
 #include "build_texts.h"
-#include "console/console.h"
 #include "failure/failure_for_tests.h"
-#include "platform/file_system.h"
-#include "platform/memory_environment.h"
 #include "platform/memory_file_system.h"
-#include "platform/recording_standard_streams.h"
-#include "platform/recording_terminal.h"
 #include "run/driver.h"
 #include "run/failure_path.h"
-#include "text/file_table.h"
+#include "run/node_for_tests.h"
 
 namespace run {
 namespace {
@@ -67,20 +62,17 @@ class BoardAppendsTest : public ::testing::Test {
 
   // Runs as main does; returns the error number, 0 after a normal end.
   int RunNode() {
-    platform::RecordingTerminal terminal;
-    console::Console console(terminal);
-    text::FileTable files(disk_);
-    platform::RecordingStandardStreams streams;
-    const platform::MemoryEnvironment environment;
-    const auto failure = FailureOf(
-        [&] { run::Run({"1"}, files, console, streams, environment); });
-    if (failure) ReportFailure(*failure, files, console, streams);
+    NodeRunRecord record;
+    const auto failure =
+        FailureOf([&] { run::Run({"1"}, node_.context(), nullptr, &record); });
+    if (failure) ReportFailure(*failure, node_.context(), record);
     EXPECT_EQ(0u, disk_.open_count());
     return failure ? failure->error_number : 0;
   }
 
+  NodeForTests node_;
   // Its read hooks let the board append at exactly the chosen moment.
-  platform::MemoryFileSystem disk_;
+  platform::MemoryFileSystem& disk_ = node_.disk;
 };
 
 TEST_F(BoardAppendsTest, RecordsAddedDuringTheScanAreNotSeen) {

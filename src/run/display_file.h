@@ -1,13 +1,21 @@
 // The display file the board shows its callers:
 //   "{NS"
 //   the header file, copied item by item (one line per item)
-//   the list lines, written by the scan
+//   the list lines, newest first
 //   the blank lines, the file credit line, the file contact line
 //   "{PB"
-// Every line ends in CR LF; no end-of-file byte follows.
+// Every line ends in CR LF; no end-of-file byte follows.  The file is
+// opened at the start and written only once the run has every line, whole:
+// a run that fails before leaves it as it was, so later callers see the
+// last good list rather than a part of one.
 #ifndef SRC_RUN_DISPLAY_FILE_H_
 #define SRC_RUN_DISPLAY_FILE_H_
 
+#include <span>
+#include <string>
+#include <vector>
+
+#include "callerlog/caller_list.h"
 #include "run/board_texts.h"
 #include "run/node_files.h"
 #include "run/run_config.h"
@@ -15,20 +23,31 @@
 
 namespace run {
 
-/// Creates or empties the display file as file number 2, writes "{NS" and
-/// copies the header file (number 3, closed again; a header that is a pipe
-/// or a device is read before the display file is opened).  The display
-/// file stays open for the list lines.  A display file that is the caller
-/// log, the node configuration file or the header file is refused with
-/// error 70 before it is touched: by the name (the same file, or the same
-/// name in the same directory for a file yet to be made), and then by the
-/// file that was opened.
-void WriteDisplayHead(text::FileTable& files, const NodeFiles& node);
+/// Opens the display file as kDisplayFileNumber, creating it when missing,
+/// and leaves it as it is.  A display file that is the caller log, the node
+/// configuration file or the header file is refused with error 70 at
+/// kDisplayIsAnInput before it is touched: by the name (the same file, or
+/// the same name in the same directory for a file yet to be made), and
+/// then by the file that was opened.
+void OpenDisplayFile(text::FileTable& files, const NodeFiles& node);
 
-/// Writes the blank lines, the board's file credit and contact lines and
-/// "{PB", then closes every file.
-void WriteDisplayTrailer(text::FileTable& files, const RunConfig& config,
-                         const BoardTexts& texts);
+/// The header file's items, each a line of the display file: the header is
+/// opened as kHeaderFileNumber, read item by item (a comma in a header line
+/// splits it) and closed again.
+std::vector<std::string> ReadHeader(text::FileTable& files,
+                                    const text::FileName& header);
+
+/// Every line of the display file, each with the place that stands for it
+/// in a failure's report.  The blank-line count is rounded here: beyond a
+/// 16-bit integer, error 6.
+std::vector<text::OutputLine> ComposeDisplayFile(
+    const std::vector<std::string>& header, const callerlog::CallerList& list,
+    const RunConfig& config, const BoardTexts& texts);
+
+/// Puts `lines` in the display file, whole (FileTable::WriteWhole), and
+/// closes every file.
+void WriteDisplayFile(text::FileTable& files,
+                      std::span<const text::OutputLine> lines);
 
 }  // namespace run
 

@@ -5,10 +5,7 @@
 
 #include "build_texts.h"
 #include "run/board_texts.h"
-#include "run/command_line.h"
-#include "run/node_check.h"
 #include "run/node_config.h"
-#include "run/node_run.h"
 #include "text/text.h"
 
 namespace run {
@@ -38,9 +35,10 @@ ExitStatus WriteAnswer(std::string_view text,
 }  // namespace
 
 ExitStatus Run(const std::vector<std::string>& arguments,
-               text::FileTable& files, console::Console& console,
-               platform::StandardStreams& streams,
-               const platform::Environment& environment) {
+               const RunContext& context, NodeCheck check,
+               NodeRunRecord* record) {
+  platform::StandardStreams& streams = context.streams;
+  console::Console& console = context.console;
   const CommandLine command_line = ParseCommandLine(arguments);
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
@@ -54,20 +52,18 @@ ExitStatus Run(const std::vector<std::string>& arguments,
       streams.WriteError(command_line.refusal + "\n");
       return ExitStatus::kUsage;
     case CommandLine::Action::kCheck:
-      return CheckNode(command_line, files.file_system(), console, streams,
-                       environment);
+      return check(command_line, context);
     case CommandLine::Action::kRun:
       break;
   }
-  BoardTexts texts;
-  if (const auto refusal = ReadBoardTexts(environment, &texts)) {
+  if (const auto refusal =
+          ReadBoardTexts(context.environment, &record->texts)) {
     streams.WriteError(*refusal + "\n");
     return ExitStatus::kUsage;
   }
   if (!command_line.is_console_drawn) console.DrawNothing();
 
   console.ClearScreen();
-  const std::string pad_spaces = text::TextSpaces(80, Position::kPadSpaces);
   const std::string node_number = NodeNumber(command_line.node_arguments);
   if (text::TextEquals(node_number, "")) {
     ShowUsage(console);
@@ -78,11 +74,12 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     }
     return ExitStatus::kUsage;
   }
-  NodeRunRecord record;
-  record.wants_list = command_line.json_file.has_value();
-  RunNode(command_line, node_number, pad_spaces, texts, files, console,
-          &record);
-  WriteJsonList(command_line, node_number, record.listed, files, streams);
+  RunNode(command_line, node_number, context.files, record);
+  WriteJsonList(command_line, node_number, context, *record);
+  // Last, so that a terminal that is slow or stopped delays only its own
+  // screen, never the board's files.
+  record->is_console_shown = true;
+  ShowRunOnConsole(console, *record);
   return ExitStatus::kDone;
 }
 

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "platform/environment.h"
-#include "platform/standard_streams.h"
-#include "text/file_table.h"
+#include "run/command_line.h"
+#include "run/node_run.h"
+#include "run/run_context.h"
 
 namespace run {
 
@@ -21,15 +20,20 @@ enum class ExitStatus {
   kUsage = 2,   // no node number, an unknown or incomplete option, a bad text
 };
 
+/// The check of a node's set-up (--check), which takes the run's own steps
+/// and so lives above the run: main hands it in.
+using NodeCheck = ExitStatus (*)(const CommandLine& command_line,
+                                 const RunContext& context);
+
 /// Runs the program with the arguments after its name: --help, --version
-/// or a refused option or text on the standard streams; the usage screen
-/// when there is no node number; otherwise the configuration, the display
-/// file's head, the banner, the scan of the caller log and the trailer.  A
-/// failure leaves as RunFailure, for ReportFailure (failure_path.h).
+/// or a refused option or text on the standard streams; `check` for
+/// --check; the usage screen when there is no node number; otherwise the
+/// node's run (node_run.h), the JSON after it and the console.  `*record`
+/// is filled in as the run goes.  A failure leaves as RunFailure, for
+/// ReportFailure (failure_path.h).
 ExitStatus Run(const std::vector<std::string>& arguments,
-               text::FileTable& files, console::Console& console,
-               platform::StandardStreams& streams,
-               const platform::Environment& environment);
+               const RunContext& context, NodeCheck check,
+               NodeRunRecord* record);
 
 }  // namespace run
 

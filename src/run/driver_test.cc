@@ -7,49 +7,28 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "build_texts.h"
 #include "failure/failure_for_tests.h"
-#include "platform/memory_environment.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_standard_streams.h"
-#include "platform/recording_terminal.h"
-#include "run/failure_path.h"
+#include "run/node_for_tests.h"
 
 namespace run {
 namespace {
 
-// The machine of one run: its disk, a terminal (drawn on or not, standard
-// error on it or not), the standard streams and the environment.
-struct Node {
-  explicit Node(bool is_drawn = true, bool is_error_on_the_terminal = false)
-      : terminal(80, 25, true, is_drawn, is_error_on_the_terminal) {}
+// A node, with a configuration and its header when asked.
+struct Node : NodeForTests {
+  using NodeForTests::NodeForTests;
 
-  // Runs as main does: a failure is reported and every file closed.
   ExitStatus RunProgram(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    return RunAndReport(argv, files, console, streams, environment);
+    return Program(std::move(arguments));
   }
 
-  // A configuration and its header.
   void Configure(const std::string& config) {
     disk.SetFile("TOLV1.CFG", config);
     disk.SetFile("HEAD.TXT", "Top\r\n");
   }
-
-  std::string Row(int row) const {
-    std::string text = console.screen().RowText(row);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-
-  platform::MemoryFileSystem disk;
-  platform::RecordingTerminal terminal;
-  platform::RecordingStandardStreams streams;
-  platform::MemoryEnvironment environment;
-  console::Console console{terminal};
-  text::FileTable files{disk};
 };
 
 TEST(Driver, WithoutANodeNumberShowsTheUsageAndTouchesNoFile) {
@@ -100,34 +79,38 @@ TEST(Driver, AWholeRun) {
   EXPECT_EQ("", node.streams.error());
 }
 
-TEST(Driver, NothingWaitsOutsideTheProgramWhileTheDisplayFileIsHeld) {
-  // The terminal gets nothing while the display file is held (its first
-  // clear comes before), and a header that is a device is read whole
-  // before the display file is opened; one that is a disk file after.
+TEST(Driver, TheDisplayFileIsWrittenWholeAfterEveryReadAndBeforeTheConsole) {
+  // Nothing is read while the display file is held, and nothing but the
+  // first clear reaches the terminal before the display file is written:
+  // a header that is a device, a long scan or a stopped terminal keeps no
+  // other node waiting for a shared display file.
   for (const bool is_header_a_device : {false, true}) {
     SCOPED_TRACE(is_header_a_device ? "device header" : "disk header");
     Node node;
     node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+    node.disk.SetFile("OUT.BBS", "yesterday's list\r\n");
     if (is_header_a_device) node.disk.SetDevice("HEAD.TXT", "Top\r\n");
     std::string logon = "AL on at 01:02:03 from TOWN,  2400 BAUD,N";
     logon.resize(64, ' ');
     node.disk.SetFile("CALLERS.LOG", logon);
-    std::string sent_while_held;
-    bool is_display_held_at_header = false;
-    node.disk.SetBeforeRead([&](std::string_view name, std::int64_t) {
-      if (name == "CALLERS.LOG") sent_while_held = node.terminal.written();
-      if (name == "HEAD.TXT") {
-        is_display_held_at_header = !node.disk.held_names().empty();
-      }
+    int reads_while_held = 0;
+    node.disk.SetBeforeRead([&](std::string_view, std::int64_t) {
+      if (!node.disk.held_names().empty()) ++reads_while_held;
+      // Until the display file is written it is as it was.
+      EXPECT_EQ("yesterday's list\r\n", node.disk.Contents("OUT.BBS"));
+    });
+    std::string sent_before_written;
+    node.disk.SetBeforeWrite([&](std::string_view name) {
+      if (name == "OUT.BBS") sent_before_written = node.terminal.written();
     });
     EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
 
+    EXPECT_EQ(0, reads_while_held);
     platform::RecordingTerminal cleared;
     console::Console(cleared).ClearScreen();
-    EXPECT_EQ(cleared.written(), sent_while_held);
-    EXPECT_EQ(!is_header_a_device, is_display_held_at_header);
+    EXPECT_EQ(cleared.written(), sent_before_written);
     EXPECT_EQ("{NS\r\nTop\r\n", node.disk.Contents("OUT.BBS").substr(0, 10));
-    // Drawn once the file is closed: the whole screen as before.
+    // Drawn once the file is written: the whole screen as before.
     EXPECT_NE(std::string::npos,
               node.terminal.written().find(build_texts::kConsoleContactLine));
     EXPECT_EQ("AL", node.Row(5).substr(0, 2));
@@ -225,14 +208,50 @@ TEST(Driver, AFailureIsReportedOnTheRowBelowTheCursor) {
   EXPECT_TRUE(node.disk.changed_names().empty());
 }
 
-TEST(Driver, AFailureKeepsTheLinesWrittenAndClosesEveryFile) {
+TEST(Driver, AFailedRunLeavesTheDisplayFileAsItWasAndClosesEveryFile) {
+  // One that existed keeps the last good list; one the run made stays
+  // empty.
+  for (const bool is_there : {true, false}) {
+    SCOPED_TRACE(is_there ? "there before" : "made by the run");
+    Node node;
+    node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+    node.disk.SetFile("HEAD.TXT", "Top\r\n  ");
+    if (is_there) node.disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+    EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
+    EXPECT_EQ(is_there ? "yesterday's list\r\n" : "",
+              node.disk.Contents("OUT.BBS"));
+    EXPECT_TRUE(node.disk.Exists("OUT.BBS"));
+    EXPECT_TRUE(node.disk.writes().empty());
+    EXPECT_TRUE(node.disk.held_names().empty());
+    EXPECT_EQ("Error 62 at position: 124", node.Row(2));
+    EXPECT_EQ(0u, node.disk.open_count());
+  }
+}
+
+TEST(Driver, AFailureAfterTheHeaderShowsTheListSoFarThenTheReport) {
+  // The newest logon is listed, the one below it can't be: the console
+  // shows the banner, that line and the report on the row below it, and
+  // the display file is as it was.
   Node node;
   node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
-  node.disk.SetFile("HEAD.TXT", "Top\r\n  ");
+  node.disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+  auto record = [](std::string text) {
+    text.resize(64, ' ');
+    return text;
+  };
+  node.disk.SetFile(
+      "CALLERS.LOG",
+      record("  stats") +
+          record("A NAME OF TWENTY-SIX CHARS on at 01:02:03 from X,  300 "
+                 "BAUD") +
+          record("  stats") +
+          record("AL on at 01:02:03 from TOWN,  2400 BAUD,N"));
   EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
-  EXPECT_EQ("{NS\r\nTop\r\n", node.disk.Contents("OUT.BBS"));
-  EXPECT_EQ("Error 62 at position: 124", node.Row(2));
-  EXPECT_EQ(0u, node.disk.open_count());
+  EXPECT_EQ(build_texts::kConsoleCreditLine, node.Row(1));
+  EXPECT_EQ("AL", node.Row(5).substr(0, 2));
+  EXPECT_EQ("", node.Row(6));
+  EXPECT_EQ("Error 5 at position: 226", node.Row(7));
+  EXPECT_EQ("yesterday's list\r\n", node.disk.Contents("OUT.BBS"));
 }
 
 TEST(Driver, StandardErrorTellsAFailureBelowTheConsole) {
@@ -315,7 +334,7 @@ TEST(Driver, NoExceptionEndsTheProgramWithoutAReport) {
             node.streams.error());
   EXPECT_EQ("Error 51 at position: 199", node.Row(2));
   EXPECT_EQ(0u, node.disk.open_count());
-  EXPECT_EQ("{NS\r\n", node.disk.Contents("OUT.BBS"));
+  EXPECT_EQ("", node.disk.Contents("OUT.BBS"));
   EXPECT_EQ(1, node.terminal.wait_count());
 }
 
@@ -417,8 +436,10 @@ TEST(Driver, JsonListIsWrittenWholeAfterAGoodRunOnly) {
   node.disk.SetFile("LIST.JSON", "yesterday's");
   EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"--json", "LIST.JSON", "1"}));
   const std::string want =
-      "{\"node\": \"1\", \"callers\": [{\"name\": \"AL\", \"time\": "
-      "\"01:02:03\", \"place\": \"TOWN\", \"speed\": \"2400 BAUD\"}]}\n";
+      "{\"version\": 1, \"node\": \"1\", \"generated\": "
+      "\"2026-12-24T20:17:37Z\", \"callers\": [{\"name\": \"AL\", "
+      "\"time\": \"01:02:03\", \"place\": \"TOWN\", \"speed\": \"2400 "
+      "BAUD\", \"bps\": 2400, \"mnp\": false, \"dropped\": false}]}\n";
   EXPECT_EQ(want, node.disk.Contents("LIST.JSON"));
   // A failed run leaves the list of the last good one.
   node.disk.SetFile("HEAD.TXT", "Top\r\n  ");

@@ -8,7 +8,6 @@
 #include "run/emergency_reserve.h"
 #include "run/failure_report.h"
 #include "run/report_text.h"
-#include "text/file_numbers.h"
 
 namespace run {
 namespace {
@@ -16,23 +15,28 @@ namespace {
 // A new board has no caller log, and the run makes an empty one; said so
 // that a log named with a typo shows the first time, in cron's mail or the
 // journal.
-void NoteACreatedLog(text::FileTable& files,
-                     platform::StandardStreams& streams) {
-  const text::FileName* log = files.NameOf(text::kCallerLogFileNumber);
-  if (!files.WasCreated(text::kCallerLogFileNumber) || log == nullptr) return;
+void NoteACreatedLog(const RunContext& context, const NodeRunRecord& record) {
+  const text::FileName* log = record.files.Of(FileRole::kCallerLog);
+  if (log == nullptr || !context.files.WasCreated(kCallerLogFileNumber)) {
+    return;
+  }
   ReportText note;
   note.Append("tolv: note: created the caller log ");
-  AppendFileName(*log, files.WorkingDirectory(), &note);
+  AppendFileName(*log, context.files.WorkingDirectory(), &note);
   note.Append(", which did not exist");
   note.EndLine();
-  streams.WriteError(note.view(), platform::Severity::kNote);
+  context.streams.WriteError(note.view(), platform::Severity::kNote);
 }
 
 }  // namespace
 
-ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
-                         console::Console& console,
-                         platform::StandardStreams& streams) noexcept {
+ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
+                         NodeRunRecord& record) noexcept {
+  console::Console& console = context.console;
+  if (!record.is_console_shown) {
+    record.is_console_shown = true;
+    ShowRunOnConsole(console, record);
+  }
   ReportText report;
   ComposeConsoleReport(failure, &report);
   console.PrintLineEnd();
@@ -40,16 +44,14 @@ ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
   console.PrintText(report.view());
   // Told before the files are closed: the hint may look at the one that
   // failed.
-  const std::string_view hint = FailureHint(failure, files);
-  files.CloseAllQuietly();
-  console.ReleaseDrawing();
+  const std::string_view hint = FailureHint(failure, context.files);
+  context.files.CloseAllQuietly();
   // Below the console, where standard error shows on it too.
   console.EndLine();
   ReportText line;
-  ComposeErrorLine(failure,
-                   files.NameOf(FileNumberOf(FileRoleAt(failure.position()))),
-                   files.WorkingDirectory(), hint, &line);
-  streams.WriteError(line.view());
+  ComposeErrorLine(failure, record.files.Of(FileRoleAt(failure.position())),
+                   context.files.WorkingDirectory(), hint, &line);
+  context.streams.WriteError(line.view());
   return ExitStatus::kFailed;
 }
 
@@ -57,33 +59,34 @@ ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
 // and anything else that reaches here is reported as what it is.  (In a
 // function of its own rather than in main, so that tests can reach it.)
 ExitStatus RunAndReport(std::span<char* const> arguments,
-                        text::FileTable& files, console::Console& console,
-                        platform::StandardStreams& streams,
-                        const platform::Environment& environment) noexcept {
+                        const RunContext& context, NodeCheck check) noexcept {
   constexpr RunFailure kOutOfMemory =
       FailureAt(ErrorNumber::kOutOfMemory, Position::kAnywhere);
+  // Made before anything can fail, and without memory from the heap, so
+  // that the failure path has it whatever happens.
+  NodeRunRecord record;
   ExitStatus status;
   try {
     if (!KeepMemoryReserve()) {
-      status = ReportFailure(kOutOfMemory, files, console, streams);
+      status = ReportFailure(kOutOfMemory, context, record);
     } else {
       status = Run(std::vector<std::string>(arguments.begin(), arguments.end()),
-                   files, console, streams, environment);
-      console.EndLine();
-      if (status == ExitStatus::kDone) NoteACreatedLog(files, streams);
+                   context, check, &record);
+      context.console.EndLine();
+      if (status == ExitStatus::kDone) NoteACreatedLog(context, record);
     }
   } catch (const RunFailure& failure) {
-    status = ReportFailure(failure, files, console, streams);
+    status = ReportFailure(failure, context, record);
   } catch (const std::bad_alloc&) {
-    status = ReportFailure(kOutOfMemory, files, console, streams);
+    status = ReportFailure(kOutOfMemory, context, record);
   } catch (...) {
     status =
         ReportFailure(FailureAt(ErrorNumber::kBadRequest, Position::kAnywhere),
-                      files, console, streams);
+                      context, record);
   }
   // Every end waits for the bell's tone, so a batch file that starts the
   // next program at once does not cut it short.
-  console.Finish();
+  context.console.Finish();
   return status;
 }
 

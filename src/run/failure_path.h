@@ -5,22 +5,21 @@
 
 #include <span>
 
-#include "console/console.h"
 #include "failure/run_error.h"
-#include "platform/environment.h"
-#include "platform/standard_streams.h"
 #include "run/driver.h"
-#include "text/file_table.h"
+#include "run/node_run.h"
+#include "run/run_context.h"
 
 namespace run {
 
-/// The failure path's end: the one-line report on the console, on a fresh
-/// row; every file closed; the console drawn and ended on a fresh line;
-/// and one line on standard error, with the likely cause where the run can
-/// tell it.  Takes no memory from the heap and never fails.
-ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
-                         console::Console& console,
-                         platform::StandardStreams& streams) noexcept;
+/// The failure path's end: what the console shows of the run as far as it
+/// got, then the one-line report on a fresh row; every file closed; the
+/// console ended on a fresh line; and one line on standard error, naming
+/// the file of the failure's place (from `record`) and the likely cause
+/// where the run can tell it.  Takes no memory from the heap and never
+/// fails.
+ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
+                         NodeRunRecord& record) noexcept;
 
 /// The whole program as main runs it, with `arguments` the command line
 /// after the program's name: Run, and any end but a normal one through
@@ -29,9 +28,7 @@ ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
 /// both at position 199.  A good run that created the missing caller log
 /// says so on standard error.  Returns once the bell's tone has finished.
 ExitStatus RunAndReport(std::span<char* const> arguments,
-                        text::FileTable& files, console::Console& console,
-                        platform::StandardStreams& streams,
-                        const platform::Environment& environment) noexcept;
+                        const RunContext& context, NodeCheck check) noexcept;
 
 }  // namespace run
 

@@ -1,6 +1,6 @@
 #include "run/failure_report.h"
 
-#include "text/file_numbers.h"
+#include "run/node_files.h"
 
 namespace run {
 
@@ -9,24 +9,6 @@ void ComposeConsoleReport(const RunFailure& failure, ReportText* text) {
   text->AppendNumber(failure.error_number);
   text->Append(" at position: ");
   text->AppendNumber(failure.program_position);
-}
-
-int FileNumberOf(FileRole role) {
-  switch (role) {
-    case FileRole::kConfiguration:
-      return text::kConfigFileNumber;
-    case FileRole::kCallerLog:
-      return text::kCallerLogFileNumber;
-    case FileRole::kDisplayFile:
-      return text::kDisplayFileNumber;
-    case FileRole::kHeader:
-      return text::kHeaderFileNumber;
-    case FileRole::kJsonList:
-      return text::kJsonFileNumber;
-    case FileRole::kNone:
-      break;
-  }
-  return 0;
 }
 
 std::string_view FailureMeaning(const RunFailure& failure) {
@@ -41,8 +23,7 @@ std::string_view FailureMeaning(const RunFailure& failure) {
   if (failure.position() == Position::kLogIsTheDisplayFile) {
     return "the caller log is the display file";
   }
-  if (failure.position() == Position::kHeaderOpen &&
-      failure.error() == ErrorNumber::kSharingConflict) {
+  if (failure.position() == Position::kHeaderIsTheDisplayFile) {
     return "the header is the display file";
   }
   if (failure.position() == Position::kAnywhere &&
@@ -57,7 +38,7 @@ std::string_view FailureHint(const RunFailure& failure,
   const FileRole role = FileRoleAt(failure.position());
   if (failure.error() == ErrorNumber::kNoDataLeft &&
       role == FileRole::kConfiguration &&
-      files.HasUnixLineEnds(FileNumberOf(role))) {
+      files.HasUnixLineEnds(kConfigFileNumber)) {
     return "it has Unix line ends: each line feed joins two lines; save it "
            "with CR LF";
   }

@@ -17,10 +17,6 @@ namespace run {
 /// "Error 53 at position: 102".
 void ComposeConsoleReport(const RunFailure& failure, ReportText* text);
 
-/// The number, in the table of open files, of the file a failure concerns:
-/// the file of its place's role; 0 for none.
-int FileNumberOf(FileRole role);
-
 /// What the failure means, in a few plain words: the catalogue's meaning of
 /// its number, or what went wrong at a place that says more.
 std::string_view FailureMeaning(const RunFailure& failure);

@@ -1,27 +1,17 @@
 #include "run/json_list.h"
 
+#include <cstdio>
+
 #include "callerlog/logon_record.h"
 #include "console/cp437.h"
 
 namespace run {
 namespace {
 
-// The columns of a caller line, counted from 0: name, time, place, speed.
-struct Column {
-  std::string_view key;
-  std::size_t start;
-  std::size_t length;
-};
-constexpr Column kColumns[] = {
-    {"name", 0, 25},
-    {"time", 25, 8},
-    {"place", 36, 24},
-    {"speed", 60, std::string_view::npos},
-};
-
 // A JSON string of the board's bytes: each byte as its code page 437 glyph
 // in UTF-8, but the control bytes below 20h, which have glyphs on a PC
-// screen yet mean nothing in a name, escaped.
+// screen yet mean nothing in a name, escaped.  (A list field has none: they
+// are masked as the display file has them; the node number may.)
 void AppendString(std::string_view bytes, std::string* json) {
   constexpr char kHex[] = "0123456789abcdef";
   json->push_back('"');
@@ -41,36 +31,107 @@ void AppendString(std::string_view bytes, std::string* json) {
   json->push_back('"');
 }
 
-void AppendField(std::string_view key, std::string_view bytes,
-                 std::string* json) {
+void AppendKey(std::string_view key, std::string* json) {
   AppendString(key, json);
   json->append(": ");
-  AppendString(callerlog::CutTrailingSpaces(bytes), json);
+}
+
+// A list field as the display file has it, less its trailing spaces.
+void AppendField(std::string_view key, std::string_view bytes,
+                 std::string* json) {
+  AppendKey(key, json);
+  AppendString(callerlog::CutTrailingSpaces(callerlog::MaskControlBytes(bytes)),
+               json);
+}
+
+void AppendCaller(const callerlog::ListEntry& entry, std::string* json) {
+  const callerlog::CallerFields& caller = entry.caller;
+  AppendField("name", caller.name, json);
+  json->append(", ");
+  AppendField("time", caller.time, json);
+  json->append(", ");
+  AppendField("place", caller.place, json);
+  json->append(", ");
+  AppendField("speed", caller.speed, json);
+  json->append(", ");
+  AppendKey("bps", json);
+  const std::optional<int> bps = BitsPerSecond(caller.speed);
+  json->append(bps ? std::to_string(*bps) : "null");
+  json->append(", ");
+  AppendKey("mnp", json);
+  const std::string_view speed = caller.speed;
+  json->append(speed.ends_with(" MNP") ? "true" : "false");
+  json->append(", \"dropped\": false");
+}
+
+void AppendDrop(const callerlog::ListEntry& entry, std::string* json) {
+  AppendField("name", entry.dropped_name, json);
+  json->append(
+      ", \"time\": null, \"place\": null, \"speed\": null, \"bps\": null, "
+      "\"mnp\": null, \"dropped\": true");
 }
 
 }  // namespace
 
+std::optional<int> BitsPerSecond(std::string_view speed) {
+  const std::size_t baud = speed.find(" BAUD");
+  if (baud == std::string_view::npos) return std::nullopt;
+  std::size_t start = baud;
+  while (start > 0 && speed[start - 1] >= '0' && speed[start - 1] <= '9') {
+    --start;
+  }
+  if (start == baud) return std::nullopt;
+  // Six characters at most stand before "BAUD": no overflow.
+  int bps = 0;
+  for (std::size_t i = start; i < baud; ++i) bps = 10 * bps + (speed[i] - '0');
+  return bps;
+}
+
+std::string Iso8601Utc(std::int64_t seconds) {
+  // Days to a civil date in the proleptic Gregorian calendar, counted in
+  // eras of 400 years from 0000-03-01, so that leap days fall at the end
+  // of each year counted.
+  const std::int64_t days =
+      seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  const std::int64_t second_of_day = seconds - days * 86400;
+  const std::int64_t shifted = days + 719468;
+  const std::int64_t era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+  const std::int64_t day_of_era = shifted - era * 146097;
+  const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 +
+                                    day_of_era / 36524 - day_of_era / 146096) /
+                                   365;
+  const std::int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::int64_t month_index = (5 * day_of_year + 2) / 153;
+  const std::int64_t day = day_of_year - (153 * month_index + 2) / 5 + 1;
+  const std::int64_t month =
+      month_index < 10 ? month_index + 3 : month_index - 9;
+  const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  char text[128];  // room for any 64-bit year, which the compiler asks for
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ",
+                static_cast<long long>(year), static_cast<long long>(month),
+                static_cast<long long>(day),
+                static_cast<long long>(second_of_day / 3600),
+                static_cast<long long>(second_of_day / 60 % 60),
+                static_cast<long long>(second_of_day % 60));
+  return text;
+}
+
 std::string ComposeJsonList(std::string_view node_number,
-                            std::span<const callerlog::ListLine> lines) {
-  std::string json = "{";
-  AppendField("node", node_number, &json);
+                            const callerlog::CallerList& list,
+                            std::int64_t generated) {
+  std::string json = "{\"version\": " + std::to_string(kJsonVersion) + ", ";
+  AppendKey("node", &json);
+  AppendString(callerlog::CutTrailingSpaces(node_number), &json);
+  json.append(", \"generated\": \"" + Iso8601Utc(generated) + "\"");
   json.append(", \"callers\": [");
-  for (const callerlog::ListLine& line : lines) {
-    if (&line != &lines.front()) json.append(", ");
+  for (const callerlog::ListEntry& entry : list.entries) {
+    if (&entry != &list.entries.front()) json.append(", ");
     json.push_back('{');
-    if (line.is_dropped_carrier) {
-      AppendField("name", line.dropped_name, &json);
-      json.append(", \"dropped\": true");
+    if (entry.is_dropped_carrier) {
+      AppendDrop(entry, &json);
     } else {
-      const std::string_view text = line.text;
-      for (const Column& column : kColumns) {
-        if (&column != kColumns) json.append(", ");
-        AppendField(column.key,
-                    column.start < text.size()
-                        ? text.substr(column.start, column.length)
-                        : std::string_view(),
-                    &json);
-      }
+      AppendCaller(entry, &json);
     }
     json.push_back('}');
   }

@@ -1,27 +1,44 @@
 // The list of a run as JSON, for a web page or a script:
 //
-//   {"node": "1", "callers": [
+//   {"version": 1, "node": "1", "generated": "2026-12-24T20:17:37Z",
+//    "callers": [
 //     {"name": "MAX EXAMPLE", "time": "21:47:09", "place": "MAPLEVALE QX",
-//      "speed": "2400 BAUD"},
-//     {"name": "ODA V. SAMPLE", "dropped": true}]}
+//      "speed": "2400 BAUD", "bps": 2400, "mnp": false, "dropped": false},
+//     {"name": "ODA V. SAMPLE", "time": null, "place": null, "speed": null,
+//      "bps": null, "mnp": null, "dropped": true}]}
 //
-// newest first, each field the text of its column in the caller line (or
-// the drop line's name) less its trailing spaces, its bytes (code page 437)
-// as UTF-8 and control bytes escaped as JSON escapes them.
+// newest first, every entry with the same keys; each text field is the
+// field as the display file shows it (control bytes as "?") less its
+// trailing spaces, its bytes (code page 437) as UTF-8.  doc/callers.schema.json
+// says the same for a validator.
 #ifndef SRC_RUN_JSON_LIST_H_
 #define SRC_RUN_JSON_LIST_H_
 
-#include <span>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "callerlog/list_line.h"
+#include "callerlog/caller_list.h"
 
 namespace run {
 
-/// The JSON text of the list, ended by a line feed.
+/// The version of the JSON's layout: raised when a key changes meaning or
+/// goes; a new key leaves it as it is.
+inline constexpr int kJsonVersion = 1;
+
+/// The JSON text of the list, made at `generated` (seconds since the epoch),
+/// ended by a line feed.
 std::string ComposeJsonList(std::string_view node_number,
-                            std::span<const callerlog::ListLine> lines);
+                            const callerlog::CallerList& list,
+                            std::int64_t generated);
+
+/// The number before "BAUD" in a speed ("19200 BAUD MNP": 19200), or
+/// nothing when no digits stand right before its space.
+std::optional<int> BitsPerSecond(std::string_view speed);
+
+/// `seconds` since the epoch as ISO 8601 in UTC: "2026-12-24T20:17:37Z".
+std::string Iso8601Utc(std::int64_t seconds);
 
 }  // namespace run
 

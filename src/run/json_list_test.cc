@@ -2,30 +2,58 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace run {
 namespace {
 
-using callerlog::ListLine;
+using callerlog::CallerList;
+using callerlog::ListEntry;
 
-TEST(JsonList, GivesEachColumnOfACallerLineAndTheNameOfADrop) {
-  const std::vector<ListLine> lines = {
-      {"MAX EXAMPLE              21:47:09   MAPLEVALE QX            2400 BAUD",
-       false, ""},
-      {"ODA V. SAMPLE  DROPPED CARRIER!!", true, "ODA V. SAMPLE "},
-  };
-  EXPECT_EQ(
-      "{\"node\": \"1\", \"callers\": ["
-      "{\"name\": \"MAX EXAMPLE\", \"time\": \"21:47:09\", \"place\": "
-      "\"MAPLEVALE QX\", \"speed\": \"2400 BAUD\"}, "
-      "{\"name\": \"ODA V. SAMPLE\", \"dropped\": true}]}\n",
-      ComposeJsonList("1", lines));
-  EXPECT_EQ("{\"node\": \"2\", \"callers\": []}\n", ComposeJsonList("2", {}));
+constexpr std::int64_t kNow = 1798143457;  // 2026-12-24T20:17:37Z
+
+ListEntry Caller(std::string name, std::string time, std::string place,
+                 std::string speed) {
+  ListEntry entry;
+  entry.caller = {std::move(name), std::move(time), std::move(place),
+                  std::move(speed)};
+  return entry;
 }
 
-TEST(JsonList, WritesTheBoardsBytesAsUtf8AndEscapesWhatJsonMust) {
+ListEntry Drop(std::string name) {
+  ListEntry entry;
+  entry.is_dropped_carrier = true;
+  entry.dropped_name = std::move(name);
+  return entry;
+}
+
+TEST(JsonList, GivesEveryEntryTheSameKeys) {
+  CallerList list;
+  list.entries = {
+      Caller("MAX EXAMPLE ", "21:47:09", "MAPLEVALE QX", "2400 BAUD"),
+      Drop("ODA V. SAMPLE "),
+      Caller("AL ", "01:02:03", "TOWN ", "9600 BAUD MNP")};
+  EXPECT_EQ(
+      "{\"version\": 1, \"node\": \"1\", \"generated\": "
+      "\"2026-12-24T20:17:37Z\", \"callers\": ["
+      "{\"name\": \"MAX EXAMPLE\", \"time\": \"21:47:09\", \"place\": "
+      "\"MAPLEVALE QX\", \"speed\": \"2400 BAUD\", \"bps\": 2400, \"mnp\": "
+      "false, \"dropped\": false}, "
+      "{\"name\": \"ODA V. SAMPLE\", \"time\": null, \"place\": null, "
+      "\"speed\": null, \"bps\": null, \"mnp\": null, \"dropped\": true}, "
+      "{\"name\": \"AL\", \"time\": \"01:02:03\", \"place\": \"TOWN\", "
+      "\"speed\": \"9600 BAUD MNP\", \"bps\": 9600, \"mnp\": true, "
+      "\"dropped\": false}]}\n",
+      ComposeJsonList("1", list, kNow));
+  EXPECT_EQ(
+      "{\"version\": 1, \"node\": \"2\", \"generated\": "
+      "\"2026-12-24T20:17:37Z\", \"callers\": []}\n",
+      ComposeJsonList("2", {}, kNow));
+}
+
+TEST(JsonList, WritesTheBoardsBytesAsUtf8AsTheDisplayFileHasThem) {
   struct Case {
     std::string name;
     std::string json;
@@ -37,27 +65,52 @@ TEST(JsonList, WritesTheBoardsBytesAsUtf8AndEscapesWhatJsonMust) {
        "ber"},                                   // PC letters
       {"\xb0\xdb", "\xe2\x96\x91\xe2\x96\x88"},  // graphics
       {"say \"hi\" \\o/", "say \\\"hi\\\" \\\\o/"},
-      {std::string("a\0b\x1b\x7f", 5), "a\\u0000b\\u001b\xe2\x8c\x82"},
+      // Control bytes as the display file shows them.
+      {std::string("a\0b\x1b\x7f\r\n", 7), "a?b????"},
   };
   for (const Case& c : kCases) {
-    std::string line = c.name;
-    line.resize(25, ' ');
-    line += "10:00:00   TOWN                    300 BAUD";
-    const std::string json =
-        ComposeJsonList("1", std::vector<ListLine>{{line, false, ""}});
+    CallerList list;
+    list.entries = {Caller(c.name, "10:00:00", "TOWN", "300 BAUD"),
+                    Drop(c.name)};
+    const std::string json = ComposeJsonList("1", list, kNow);
     EXPECT_NE(std::string::npos,
-              json.find("{\"name\": \"" + c.json + "\", \"time\""))
+              json.find("{\"name\": \"" + c.json + "\", \"time\": \"1"))
+        << json;
+    EXPECT_NE(std::string::npos,
+              json.find("{\"name\": \"" + c.json + "\", \"time\": null"))
         << json;
   }
 }
 
-TEST(JsonList, AShortLineGivesEmptyColumns) {
-  const std::string json =
-      ComposeJsonList("1", std::vector<ListLine>{{"SHORT", false, ""}});
-  EXPECT_NE(std::string::npos,
-            json.find("{\"name\": \"SHORT\", \"time\": \"\", \"place\": \"\", "
-                      "\"speed\": \"\"}"))
-      << json;
+TEST(JsonList, TheSpeedsNumberIsTheDigitsBeforeBaud) {
+  struct Case {
+    const char* speed;
+    std::optional<int> bps;
+  };
+  const Case kCases[] = {
+      {"2400 BAUD", 2400}, {"19200 BAUD MNP", 19200}, {"15200 BAUD", 15200},
+      {"300 BAUD", 300},   {"2400 BA MNP", {}},       {"EANNE BAUD MNP", {}},
+      {"BAUD", {}},        {"X9600 BAUD", 9600},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.bps, BitsPerSecond(c.speed)) << c.speed;
+  }
+}
+
+TEST(JsonList, TheTimeIsIso8601InUtc) {
+  struct Case {
+    std::int64_t seconds;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {0, "1970-01-01T00:00:00Z"},          {kNow, "2026-12-24T20:17:37Z"},
+      {951782400, "2000-02-29T00:00:00Z"},   // a leap day of a 400th year
+      {4107542399, "2100-02-28T23:59:59Z"},  // no leap day in 2100
+      {-1, "1969-12-31T23:59:59Z"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.text, Iso8601Utc(c.seconds)) << c.seconds;
+  }
 }
 
 }  // namespace

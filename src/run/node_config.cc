@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "text/file_numbers.h"
+#include "run/config_items.h"
+#include "run/node_files.h"
 #include "text/number.h"
 #include "text/text.h"
 #include "text/text_value.h"
@@ -28,36 +29,33 @@ RunConfig ReadNodeConfig(text::FileTable& files,
                          const text::FileName& config_file,
                          platform::FileIdentity* read,
                          std::vector<std::string>* items) {
-  constexpr int kFile = text::kConfigFileNumber;
-  files.OpenInput(config_file, kFile, Position::kConfigOpen);
+  constexpr int kFile = kConfigFileNumber;
+  files.OpenInput(config_file, kFile, Position::kConfigOpen,
+                  Position::kConfigOpen);
   // Whoever may change the configuration may aim the run at any file, so a
   // run as root goes on with no more rights than they have.
   files.ActAsOwnerOf(kFile, Position::kConfigOwner);
   if (read != nullptr) *read = files.IdentityOf(kFile, Position::kConfigOpen);
 
-  const auto text_item = [&](Position where) {
-    std::string item = files.ReadItem(kFile, where);
-    if (items != nullptr) items->push_back(item);
-    return item;
+  const auto text_item = [&](const ConfigItem& item) {
+    std::string text = files.ReadItem(kFile, item.read_at);
+    if (items != nullptr) items->push_back(text);
+    return text;
   };
-  const auto number_item = [&](Position where) {
-    std::string item = files.ReadNumberText(kFile, where);
-    const long double value = text::TextValue(item);
-    if (items != nullptr) items->push_back(std::move(item));
-    return value;
-  };
-  RunConfig config;
-  config.CallerLogPath = text_item(Position::kConfigCallerLogPath);
-  config.DisplayFilePath = text_item(Position::kConfigDisplayFilePath);
-  config.HeaderFilePath = text_item(Position::kConfigHeaderFilePath);
   // Each number is stored before the next item is read, so a count beyond
   // single precision ends the run there.
-  config.CallerCount =
-      text::StoreSingle(number_item(Position::kConfigCallerCount),
-                        Position::kConfigCallerCountStore);
-  config.BlankLineCount =
-      text::StoreSingle(number_item(Position::kConfigBlankLineCount),
-                        Position::kConfigBlankLineCountStore);
+  const auto number_item = [&](const ConfigItem& item) {
+    std::string text = files.ReadNumberText(kFile, item.read_at);
+    const long double value = text::TextValue(text);
+    if (items != nullptr) items->push_back(std::move(text));
+    return text::StoreSingle(value, item.stored_at);
+  };
+  RunConfig config;
+  config.CallerLogPath = text_item(kConfigItems[0]);
+  config.DisplayFilePath = text_item(kConfigItems[1]);
+  config.HeaderFilePath = text_item(kConfigItems[2]);
+  config.CallerCount = number_item(kConfigItems[3]);
+  config.BlankLineCount = number_item(kConfigItems[4]);
   files.CloseAll(Position::kConfigClose);
   return config;
 }

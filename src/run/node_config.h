@@ -19,7 +19,7 @@ std::string NodeNumber(const std::vector<std::string>& arguments);
 /// "TOLV" + node_number + ".CFG".  Too long a name: error 15.
 std::string ConfigFileName(std::string_view node_number);
 
-/// Reads the node configuration file (opened as file number 1, then
+/// Reads the node configuration file (opened as kConfigFileNumber, then
 /// closed): three path items, then the caller count and the blank-line
 /// count, each number stored in single precision as it is read.  Run by
 /// root, the run takes the identity of the file's owner once it is open

@@ -33,7 +33,7 @@ class NodeConfigTest : public ::testing::Test {
     return ReadConfig(ConfigFileName(node));
   }
   RunConfig ReadConfig(const std::string& config_file_name) {
-    return ReadNodeConfig(files_, files_.Resolve(config_file_name, 1));
+    return ReadNodeConfig(files_, files_.Resolve(config_file_name));
   }
 
   platform::MemoryFileSystem file_system_;
@@ -116,7 +116,7 @@ TEST_F(NodeConfigTest, KeepsTheTextOfEachItemAsReadUpToAFailure) {
     file_system_.SetFile("TOLV1.CFG", c.contents);
     std::vector<std::string> items;
     FailureOf([&] {
-      ReadNodeConfig(files_, files_.Resolve("TOLV1.CFG", 1), nullptr, &items);
+      ReadNodeConfig(files_, files_.Resolve("TOLV1.CFG"), nullptr, &items);
     });
     files_.CloseAllQuietly();
     EXPECT_EQ(c.items, items);

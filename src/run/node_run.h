@@ -1,7 +1,7 @@
-// The steps of a node's run, from its configuration to the closed files,
-// and the list as JSON after a good one.  A run takes them on the host's
-// files; a check of the node's set-up (node_check.h) takes the very same
-// steps on files that it only reads.
+// The steps of a node's run, from its configuration to the written display
+// file, the list as JSON after a good one, and what the console shows of
+// it.  A run takes them on the host's files; a check of the node's set-up
+// takes the very same steps on files that it only reads.
 #ifndef SRC_RUN_NODE_RUN_H_
 #define SRC_RUN_NODE_RUN_H_
 
@@ -9,40 +9,45 @@
 #include <string_view>
 #include <vector>
 
-#include "callerlog/list_line.h"
+#include "callerlog/caller_list.h"
 #include "console/console.h"
-#include "platform/standard_streams.h"
 #include "run/board_texts.h"
 #include "run/command_line.h"
+#include "run/node_files.h"
+#include "run/run_context.h"
 #include "text/file_table.h"
 
 namespace run {
 
-/// What the steps read and listed, filled in as they go, so that after a
-/// failure it tells how far they got.
+/// What the steps read and found, filled in as they go, so that after a
+/// failure it tells how far they got: what the console shows, which file a
+/// report names.
 struct NodeRunRecord {
-  // Keep the list lines; a run without --json, which needs none, keeps
-  // none.
-  bool wants_list = true;
-  std::vector<std::string> config_items;    // each item's text as read
-  std::vector<callerlog::ListLine> listed;  // once the scan has ended
+  BoardTexts texts;                       // the banner's and the trailer's
+  std::vector<std::string> config_items;  // each item's text as read
+  NodeFiles files;                        // the names looked up so far
+  bool is_head_read = false;              // the header has been read
+  callerlog::CallerList list;             // the scan's list so far
+  bool is_console_shown = false;          // ShowRunOnConsole has begun
 };
 
 /// Reads the configuration of `node_number`, looks up the files it names
-/// (and --json's), then writes the display file's head, shows the banner,
-/// scans the caller log and writes the trailer, holding the console's
-/// drawing while the display file is held.  A failure leaves as
-/// RunFailure.
+/// (and --json's), opens the display file, reads the header, scans the
+/// caller log and writes the display file whole.  Nothing is written before
+/// the run has every line.  A failure leaves as RunFailure.
 void RunNode(const CommandLine& command_line, std::string_view node_number,
-             std::string_view pad_spaces, const BoardTexts& texts,
-             text::FileTable& files, console::Console& console,
-             NodeRunRecord* record);
+             text::FileTable& files, NodeRunRecord* record);
 
 /// After a good run: --json's list, written whole in the place of its file,
 /// or to standard output for "-".  Nothing without --json.
 void WriteJsonList(const CommandLine& command_line, std::string_view node,
-                   const std::vector<callerlog::ListLine>& listed,
-                   text::FileTable& files, platform::StandardStreams& streams);
+                   const RunContext& context, const NodeRunRecord& record);
+
+/// What the console shows of a run, once the board's files are written or
+/// after a failure, as far as the run got: from the header's reading on,
+/// the banner, then the list, each drop with its message.  Takes no memory
+/// from the heap.
+void ShowRunOnConsole(console::Console& console, const NodeRunRecord& record);
 
 }  // namespace run
 

@@ -5,7 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "failure/error_number.h"
+#include "platform/file_system.h"
+
 namespace text {
+
+/// A file's name as the run gave it and where it leads, looked up once
+/// (FileTable::Resolve).
+struct FileName {
+  std::string given;
+  // kBadFileName or kDeviceName by the name rules, reported by the open.
+  ErrorNumber name_refusal = ErrorNumber::kNone;
+  platform::HostName host;
+};
 
 /// The name cut to its first 255 bytes, with a to z made A to Z.
 std::string NormalizedFileName(std::string_view name);

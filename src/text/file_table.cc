@@ -15,7 +15,7 @@ FileTable::FileTable(platform::FileSystem& file_system)
 
 FileTable::~FileTable() { CloseAllQuietly(); }
 
-FileName FileTable::Resolve(std::string_view name, int file_number) {
+FileName FileTable::Resolve(std::string_view name) {
   FileName file_name;
   file_name.given = name;
   const std::string normalized = NormalizedFileName(name);
@@ -26,29 +26,7 @@ FileName FileTable::Resolve(std::string_view name, int file_number) {
   } else {
     file_name.host = file_system_.Resolve(normalized);
   }
-  names_[file_number] = file_name;
   return file_name;
-}
-
-FileName FileTable::ResolveAsWritten(std::string_view path, int file_number) {
-  FileName file_name;
-  file_name.given = path;
-  file_name.host = file_system_.ResolveAsWritten(path);
-  names_[file_number] = file_name;
-  return file_name;
-}
-
-void FileTable::ReplaceWhole(int file_number, std::string_view bytes,
-                             Position where) {
-  const auto it = names_.find(file_number);
-  if (it == names_.end()) RunError(ErrorNumber::kNotOpen, where);
-  const ErrorNumber refusal = file_system_.ReplaceWhole(it->second.host, bytes);
-  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
-}
-
-const FileName* FileTable::NameOf(int file_number) const {
-  const auto it = names_.find(file_number);
-  return it == names_.end() ? nullptr : &it->second;
 }
 
 bool FileTable::NameTheSameFile(const FileName& name, const FileName& other) {
@@ -82,11 +60,7 @@ platform::OpenedFile FileTable::Open(const FileName& name, int file_number,
 FileTable::Entry& FileTable::AddEntry(int file_number,
                                       const platform::OpenedFile& file,
                                       Mode mode) {
-  if (file.was_created) {
-    created_.insert(file_number);
-  } else {
-    created_.erase(file_number);
-  }
+  created_[file_number] = file.was_created;
   Entry& entry = entries_[file_number];
   entry.handle = file.handle;
   entry.mode = mode;
@@ -117,11 +91,11 @@ void FileTable::RefuseIfBeingWritten(const platform::OpenedFile& file,
   }
 }
 
-void FileTable::OpenInput(const FileName& name, int file_number,
-                          Position where) {
+void FileTable::OpenInput(const FileName& name, int file_number, Position where,
+                          Position is_being_written) {
   const platform::OpenedFile file =
       Open(name, file_number, Mode::kInput, where);
-  RefuseIfBeingWritten(file, where);
+  RefuseIfBeingWritten(file, is_being_written);
   AddEntry(file_number, file, Mode::kInput);
 }
 
@@ -133,25 +107,12 @@ void FileTable::OpenOutput(const FileName& name, int file_number,
       Open(name, file_number, Mode::kOutput, where);
   // Decided on the file opened, not on the name: the name may lead
   // elsewhere by now (a link or a directory renamed meanwhile).
-  ErrorNumber refusal = ErrorNumber::kNone;
-  Position refused_at = where;
   for (const platform::FileIdentity& input : inputs) {
     if (file.kind == platform::FileKind::kDisk && file.identity == input) {
-      refusal = ErrorNumber::kSharingConflict;
-      refused_at = is_an_input;
+      // Not in the table yet, so nothing else would close it.
+      file_system_.Close(file.handle);
+      RunError(ErrorNumber::kSharingConflict, is_an_input);
     }
-  }
-  // Emptied once it is held, so that a run that shares the file and still
-  // writes it loses nothing, and only here: from now on the file only
-  // grows, line by line.
-  if (refusal == ErrorNumber::kNone) refusal = file_system_.Hold(file.handle);
-  if (refusal == ErrorNumber::kNone) {
-    refusal = file_system_.Truncate(file.handle, 0);
-  }
-  if (refusal != ErrorNumber::kNone) {
-    // Not in the table yet, so nothing else would close it.
-    file_system_.Close(file.handle);
-    RunError(refusal, refused_at);
   }
   AddEntry(file_number, file, Mode::kOutput);
 }
@@ -166,6 +127,11 @@ void FileTable::OpenRecordInput(const FileName& name, int file_number,
 
 platform::FileIdentity FileTable::IdentityOf(int file_number, Position where) {
   return Find(file_number, where).identity;
+}
+
+bool FileTable::WasCreated(int file_number) const {
+  const auto it = created_.find(file_number);
+  return it != created_.end() && it->second;
 }
 
 bool FileTable::HasUnixLineEnds(int file_number) const {
@@ -197,10 +163,6 @@ std::string FileTable::ReadItem(int file_number, Position where) {
   return ReadItemFrom(FindFor(file_number, Mode::kInput, where).input, where);
 }
 
-long double FileTable::ReadNumber(int file_number, Position where) {
-  return ReadNumberFrom(FindFor(file_number, Mode::kInput, where).input, where);
-}
-
 std::string FileTable::ReadNumberText(int file_number, Position where) {
   return ReadNumberTextFrom(FindFor(file_number, Mode::kInput, where).input,
                             where);
@@ -210,32 +172,37 @@ bool FileTable::AtEnd(int file_number, Position where) {
   return IsAtEnd(FindFor(file_number, Mode::kInput, where).input, where);
 }
 
-void FileTable::WriteLine(int file_number, std::string_view text,
-                          Position where) {
-  Entry& entry = FindFor(file_number, Mode::kOutput, where);
-  line_.assign(text);
-  line_ += "\r\n";
-  std::size_t bytes_written = 0;
-  // What was stored stays in the file: a failed run keeps every line
-  // written before, and the part of this one that the disk took.
-  const ErrorNumber refusal =
-      file_system_.Write(entry.handle, line_, &bytes_written);
-  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
-  if (bytes_written < line_.size()) RunError(ErrorNumber::kDiskFull, where);
+void FileTable::WriteWhole(int file_number, std::span<const OutputLine> lines,
+                           Position hold_at) {
+  const Entry& entry = FindFor(file_number, Mode::kOutput, hold_at);
+  std::string bytes;
+  for (const OutputLine& line : lines) {
+    bytes += line.text;
+    bytes += "\r\n";
+  }
+  // Held before it is emptied, so that a run that shares the file and is
+  // writing it loses nothing; emptied only now, once everything is ready.
+  ErrorNumber refusal = file_system_.Hold(entry.handle);
+  if (refusal == ErrorNumber::kNone) {
+    refusal = file_system_.Truncate(entry.handle, 0);
+  }
+  if (refusal != ErrorNumber::kNone) RunError(refusal, hold_at);
+  std::size_t written = 0;
+  refusal = file_system_.Write(entry.handle, bytes, &written);
+  if (refusal == ErrorNumber::kNone && written == bytes.size()) return;
+  if (refusal == ErrorNumber::kNone) refusal = ErrorNumber::kDiskFull;
+  // What was stored stays in the file; the report names the line in which
+  // the write stopped, as a write of that line alone would have.
+  std::size_t line_end = 0;
+  for (const OutputLine& line : lines) {
+    line_end += line.text.size() + 2;
+    if (written < line_end) RunError(refusal, line.where);
+  }
+  RunError(refusal, hold_at);
 }
 
 std::int64_t FileTable::LengthAtOpen(int file_number, Position where) {
   return Find(file_number, where).length_at_open;
-}
-
-std::int64_t FileTable::Length(int file_number, Position where) {
-  const Entry& entry = Find(file_number, where);
-  std::int64_t length = 0;
-  if (const ErrorNumber refusal = file_system_.Length(entry.handle, &length);
-      refusal != ErrorNumber::kNone) {
-    RunError(refusal, where);
-  }
-  return length;
 }
 
 std::size_t FileTable::ReadAt(int file_number, std::int64_t offset,

@@ -1,24 +1,22 @@
 // Sequential text files, opened by number: the node configuration file and
 // the header file are read by item (text/item_syntax.h), the display file is
-// written by line, and the caller log is read by record.  Every failure ends
+// written whole, and the caller log is read by record.  Every failure ends
 // the run through RunError at the caller's `where`.
 //
 // Input goes through a buffer that is filled again from the file at the
-// start of every ReadItem, ReadNumber and AtEnd (text/input_buffer.h).
-// Output is not buffered: each WriteLine is one write of the text and CR LF,
-// in the file as soon as it returns.  Nothing ever writes an end-of-file
+// start of every ReadItem, ReadNumberText and AtEnd (text/input_buffer.h).
+// Output is written in one piece once it is complete (WriteWhole), so that
+// a file is either as it was or whole.  Nothing ever writes an end-of-file
 // byte (1Ah).
 //
 // A name is looked up once (Resolve), and what the lookup found is what
-// the open uses; the table remembers it by file number, so that a failure
-// report can say which file it was.
+// the open uses.
 #ifndef SRC_TEXT_FILE_TABLE_H_
 #define SRC_TEXT_FILE_TABLE_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,16 +24,16 @@
 #include "failure/error_number.h"
 #include "failure/position.h"
 #include "platform/file_system.h"
+#include "text/file_name.h"
 #include "text/input_buffer.h"
 
 namespace text {
 
-/// A file's name as the run gave it and where it leads, looked up once.
-struct FileName {
-  std::string given;
-  // kBadFileName or kDeviceName by the name rules, reported by the open.
-  ErrorNumber name_refusal = ErrorNumber::kNone;
-  platform::HostName host;
+/// A line to be written, and the place in the program it stands for, which
+/// a write that stops in it reports.
+struct OutputLine {
+  std::string text;  // without its line end
+  Position where;
 };
 
 class FileTable {
@@ -47,21 +45,10 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  /// Applies the name rules and looks the name up, for the open of file
-  /// `file_number` that follows.  Never fails: what stands in the way is
-  /// reported by the open.  Remembered for NameOf.
-  FileName Resolve(std::string_view name, int file_number);
+  /// Applies the name rules and looks the name up, for the open that
+  /// follows.  Never fails: what stands in the way is reported by the open.
+  FileName Resolve(std::string_view name);
 
-  /// Looks `path` up as the host writes it (a path from the command line,
-  /// which no name rule changes), for ReplaceWhole.  Remembered for NameOf.
-  FileName ResolveAsWritten(std::string_view path, int file_number);
-
-  /// Puts `bytes` in the place of the file last looked up as `file_number`,
-  /// whole or not at all (FileSystem::ReplaceWhole).
-  void ReplaceWhole(int file_number, std::string_view bytes, Position where);
-
-  /// The last name looked up for `file_number`; null when there is none.
-  const FileName* NameOf(int file_number) const;
   /// The file system the table opens its files in.
   platform::FileSystem& file_system() { return file_system_; }
   /// Where relative host paths start, for reports (FileSystem).
@@ -74,14 +61,15 @@ class FileTable {
   static bool NameTheSameFile(const FileName& name, const FileName& other);
 
   /// Opens an existing file for reading by item.  Missing: 53.  A disk
-  /// file that is open here for writing: 70.
-  void OpenInput(const FileName& name, int file_number, Position where);
+  /// file that is open here for writing: 70 at `is_being_written`.
+  void OpenInput(const FileName& name, int file_number, Position where,
+                 Position is_being_written);
 
-  /// Opens a file for writing by line, creating it when missing.  Before
-  /// anything is done to it, the file opened is compared with `inputs`,
-  /// disk files the run reads: when it is one of them it is refused with
-  /// error 70 at `is_an_input` and left as it was.  Only then is it held
-  /// against other runs and emptied.  A read-only file: 75, content kept.
+  /// Opens a file for writing, creating it when missing, and leaves it as
+  /// it is: WriteWhole empties and writes it.  The file opened is compared
+  /// with `inputs`, disk files the run reads: when it is one of them it is
+  /// refused with error 70 at `is_an_input`, left as it was.  A read-only
+  /// file: 75, content kept.
   void OpenOutput(const FileName& name, int file_number, Position where,
                   std::span<const platform::FileIdentity> inputs,
                   Position is_an_input);
@@ -101,9 +89,7 @@ class FileTable {
   bool HasUnixLineEnds(int file_number) const;
 
   /// Whether the last open of `file_number` created the file.
-  bool WasCreated(int file_number) const {
-    return created_.count(file_number) != 0;
-  }
+  bool WasCreated(int file_number) const;
 
   /// Run by root, takes the identity of the owner of the file open as
   /// `file_number` (FileSystem::ActAsOwnerOf).
@@ -113,21 +99,26 @@ class FileTable {
   /// MaxTextLength: 15.
   std::string ReadItem(int file_number, Position where);
 
-  /// The next numeric item, converted as TextValue converts a text.
-  long double ReadNumber(int file_number, Position where);
-  /// The text that ReadNumber would convert, consumed as it consumes it.
+  /// The text of the next numeric item, as it is collected for conversion
+  /// (TextValue converts it).  No data left: 62.
   std::string ReadNumberText(int file_number, Position where);
 
   /// Whether the data is used up: nothing left, or a 1Ah next.  Consumes
   /// nothing.
   bool AtEnd(int file_number, Position where);
 
-  /// Writes the text and CR LF.  A short write: 61.
-  void WriteLine(int file_number, std::string_view text, Position where);
+  /// Puts `lines`, each ended by CR LF, in the output file open as
+  /// `file_number`: holds it against every other run that holds it (from
+  /// here until it is closed), empties it and writes them in one write, the
+  /// file staying the same file.  A hold or an emptying refused: the
+  /// refusal at `hold_at`.  A write that stops short (a full disk, 61):
+  /// the bytes stored stay, and the failure is at the `where` of the line
+  /// it stopped in.
+  void WriteWhole(int file_number, std::span<const OutputLine> lines,
+                  Position hold_at);
 
-  /// Record access: the file's length now (0 for a device) ...
-  std::int64_t Length(int file_number, Position where);
-  /// ... or when it was opened, which costs no call.
+  /// Record access: the file's length when it was opened (0 for a device),
+  /// which costs no call ...
   std::int64_t LengthAtOpen(int file_number, Position where);
   /// ... and one read of up to `size` bytes at `offset`; returns how many.
   std::size_t ReadAt(int file_number, std::int64_t offset, char* buffer,
@@ -148,6 +139,7 @@ class FileTable {
     platform::FileKind kind = platform::FileKind::kDisk;
     platform::FileIdentity identity;
     std::int64_t length_at_open = 0;
+    bool was_created = false;
     InputBuffer input;  // of an input file
   };
 
@@ -165,9 +157,9 @@ class FileTable {
 
   platform::FileSystem& file_system_;
   std::map<int, Entry> entries_;
-  std::map<int, FileName> names_;  // the last name looked up, by number
-  std::set<int> created_;          // numbers whose last open created it
-  std::string line_;               // a line and its end, written as one
+  // Whether the last open of a number created its file, kept after the
+  // close for the note of a created caller log.
+  std::map<int, bool> created_;
 };
 
 }  // namespace text

@@ -47,7 +47,7 @@ class FileTableTest : public ::testing::Test {
   // item until AtEnd.
   std::vector<std::string> Items(const std::string& contents) {
     disk_.SetFile("IN", contents);
-    files_.OpenInput(files_.Resolve("in", 1), 1, kHere);
+    files_.OpenInput(files_.Resolve("in"), 1, kHere, kHere);
     std::vector<std::string> items;
     while (!files_.AtEnd(1, kHere) && items.size() < 100) {
       items.push_back(files_.ReadItem(1, kHere));
@@ -58,10 +58,10 @@ class FileTableTest : public ::testing::Test {
 
   std::vector<long double> Numbers(const std::string& contents) {
     disk_.SetFile("IN", contents);
-    files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+    files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
     std::vector<long double> numbers;
     while (!files_.AtEnd(1, kHere) && numbers.size() < 100) {
-      numbers.push_back(files_.ReadNumber(1, kHere));
+      numbers.push_back(TextValue(files_.ReadNumberText(1, kHere)));
     }
     files_.CloseFile(1, kHere);
     return numbers;
@@ -69,7 +69,7 @@ class FileTableTest : public ::testing::Test {
 
   std::vector<std::string> NumberTexts(const std::string& contents) {
     disk_.SetFile("IN", contents);
-    files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+    files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
     std::vector<std::string> texts;
     while (!files_.AtEnd(1, kHere) && texts.size() < 100) {
       texts.push_back(files_.ReadNumberText(1, kHere));
@@ -197,7 +197,7 @@ TEST_F(FileTableTest, AtEndOnlyWhenNothingOrByte26IsLeft) {
   };
   for (const Case& c : kCases) {
     disk_.SetFile("IN", c.contents);
-    files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+    files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
     EXPECT_EQ(c.is_at_end, files_.AtEnd(1, kHere)) << Shown(c.contents);
     // Nothing was consumed.
     EXPECT_EQ(c.is_at_end, files_.AtEnd(1, kHere)) << Shown(c.contents);
@@ -209,17 +209,17 @@ TEST_F(FileTableTest, NoDataLeftIs62AndByte26StaysUnread) {
   const std::string kContents[] = {"", "   ", "\032", "  \032A"};
   for (const std::string& contents : kContents) {
     disk_.SetFile("IN", contents);
-    files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+    files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
     EXPECT_EQ(62, ErrorNumberOf([&] { files_.ReadItem(1, kHere); }))
         << Shown(contents);
-    EXPECT_EQ(62, ErrorNumberOf([&] { files_.ReadNumber(1, kHere); }))
+    EXPECT_EQ(62, ErrorNumberOf([&] { files_.ReadNumberText(1, kHere); }))
         << Shown(contents);
     files_.CloseFile(1, kHere);
   }
 
   // Spaces after the last line end: not at the end, yet no item.
   disk_.SetFile("IN", "A\r\n   ");
-  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+  files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
   EXPECT_EQ("A", files_.ReadItem(1, kHere));
   EXPECT_FALSE(files_.AtEnd(1, kHere));
   std::optional<RunFailure> failure =
@@ -231,7 +231,7 @@ TEST_F(FileTableTest, NoDataLeftIs62AndByte26StaysUnread) {
 
   // A 26 in the middle of a line ends the data for good.
   disk_.SetFile("IN", "AB\032CD\r\n");
-  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+  files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
   EXPECT_EQ("AB", files_.ReadItem(1, kHere));
   EXPECT_TRUE(files_.AtEnd(1, kHere));
   EXPECT_EQ(62, ErrorNumberOf([&] { files_.ReadItem(1, kHere); }));
@@ -244,7 +244,7 @@ TEST_F(FileTableTest, ItemLongerThanTheLongestTextIs15) {
   for (const std::string& contents :
        {kLongest + "y\r\n", "\"" + kLongest + "y\"", kLongest + "\t\ty"}) {
     disk_.SetFile("IN", contents);
-    files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+    files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
     EXPECT_EQ(15, ErrorNumberOf([&] { files_.ReadItem(1, kHere); }))
         << Shown(contents.substr(0, 1)) << "... of " << contents.size();
     files_.CloseFile(1, kHere);
@@ -254,7 +254,7 @@ TEST_F(FileTableTest, ItemLongerThanTheLongestTextIs15) {
 TEST_F(FileTableTest, ReadsAgainFromTheFileAtEveryItem) {
   // Data another program adds after the end is seen.
   disk_.SetFile("IN", "A,");
-  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+  files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
   EXPECT_EQ("A", files_.ReadItem(1, kHere));
   EXPECT_TRUE(files_.AtEnd(1, kHere));
   disk_.Append("IN", "B\r\n");
@@ -266,7 +266,7 @@ TEST_F(FileTableTest, ReadsAgainFromTheFileAtEveryItem) {
   // So is a change to bytes the buffer already held, read at the position
   // of the next byte.
   disk_.SetFile("IN", "A,B,C");
-  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+  files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
   EXPECT_EQ("A", files_.ReadItem(1, kHere));
   disk_.SetFile("IN", "A,X,C");
   EXPECT_EQ("X", files_.ReadItem(1, kHere));
@@ -279,23 +279,23 @@ TEST_F(FileTableTest, DeviceIsReadOnlyWhenTheBufferIsUsedUp) {
   // A device hands out each byte once, so a refill before each item would
   // lose the rest of the buffer.
   disk_.SetDevice("PORT", "A,B,C");
-  files_.OpenInput(files_.Resolve("PORT", 1), 1, kHere);
+  files_.OpenInput(files_.Resolve("PORT"), 1, kHere, kHere);
   std::vector<std::string> items;
   while (!files_.AtEnd(1, kHere) && items.size() < 10) {
     items.push_back(files_.ReadItem(1, kHere));
   }
   EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), items);
-  EXPECT_EQ(0, files_.Length(1, kHere));
+  EXPECT_EQ(0, files_.LengthAtOpen(1, kHere));
 }
 
 TEST_F(FileTableTest, NameRulesInTheirOrder) {
   disk_.SetFile("IN", "x");
   disk_.SetFile("LOCKED", "x");
   disk_.FailOpensOf("LOCKED", ErrorNumber::kSharingConflict);
-  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
+  files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
   using Open = std::function<void(FileTable&, const FileName&, int)>;
   const Open kInput = [](FileTable& files, const FileName& name, int number) {
-    files.OpenInput(name, number, kHere);
+    files.OpenInput(name, number, kHere, kHere);
   };
   const Open kOutput = [](FileTable& files, const FileName& name, int number) {
     files.OpenOutput(name, number, kHere, {}, kHere);
@@ -327,13 +327,12 @@ TEST_F(FileTableTest, NameRulesInTheirOrder) {
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.error_number, ErrorNumberOf([&] {
-                c.open(files_, files_.Resolve(c.name, c.file_number),
-                       c.file_number);
+                c.open(files_, files_.Resolve(c.name), c.file_number);
               }))
         << c.what << ": \"" << c.name << "\" as " << c.file_number;
   }
   // None of the refused opens left number 2 behind.
-  files_.OpenInput(files_.Resolve("in", 2), 2, kHere);
+  files_.OpenInput(files_.Resolve("in"), 2, kHere, kHere);
   EXPECT_EQ(2u, disk_.open_count());
   EXPECT_TRUE(disk_.changed_names().empty());
 }
@@ -341,22 +340,23 @@ TEST_F(FileTableTest, NameRulesInTheirOrder) {
 TEST_F(FileTableTest, NameIsCutAndUpperCasedBeforeTheFileSystemSeesIt) {
   // The "*" falls beyond the 255 bytes kept.
   const std::string kName = std::string(255, 'n') + "*";
-  files_.OpenOutput(files_.Resolve(kName, 2), 2, kHere, {}, kHere);
+  files_.OpenOutput(files_.Resolve(kName), 2, kHere, {}, kHere);
   files_.CloseFile(2, kHere);
   EXPECT_TRUE(disk_.Exists(std::string(255, 'N')));
 
   disk_.SetFile("TOLV1.CFG", "A\r\n");
-  files_.OpenInput(files_.Resolve("tolv1.cfg", 1), 1, kHere);
+  files_.OpenInput(files_.Resolve("tolv1.cfg"), 1, kHere, kHere);
   EXPECT_EQ("A", files_.ReadItem(1, kHere));
 }
 
 TEST_F(FileTableTest, WrongNumberOrDirectionIs52Or54) {
   disk_.SetFile("IN", "1\r\n");
   disk_.SetFile("LOG", "record");
-  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
-  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
-  files_.OpenRecordInput(files_.Resolve("LOG", 3), 3, kHere, kHere);
+  files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
+  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, {}, kHere);
+  files_.OpenRecordInput(files_.Resolve("LOG"), 3, kHere, kHere);
   char buffer[64];
+  const OutputLine kLines[] = {{"X", kHere}};
   struct Case {
     const char* what;
     int file_number;
@@ -365,62 +365,64 @@ TEST_F(FileTableTest, WrongNumberOrDirectionIs52Or54) {
   };
   const Case kCases[] = {
       {"item", 9, [&](int n) { files_.ReadItem(n, kHere); }, 52},
-      {"number", 9, [&](int n) { files_.ReadNumber(n, kHere); }, 52},
+      {"number", 9, [&](int n) { files_.ReadNumberText(n, kHere); }, 52},
       {"end", 9, [&](int n) { files_.AtEnd(n, kHere); }, 52},
-      {"line", 9, [&](int n) { files_.WriteLine(n, "X", kHere); }, 52},
-      {"length", 9, [&](int n) { files_.Length(n, kHere); }, 52},
+      {"whole", 9, [&](int n) { files_.WriteWhole(n, kLines, kHere); }, 52},
+      {"length", 9, [&](int n) { files_.LengthAtOpen(n, kHere); }, 52},
       {"record", 9, [&](int n) { files_.ReadAt(n, 0, buffer, 64, kHere); }, 52},
       {"item", 2, [&](int n) { files_.ReadItem(n, kHere); }, 54},
-      {"number", 2, [&](int n) { files_.ReadNumber(n, kHere); }, 54},
+      {"number", 2, [&](int n) { files_.ReadNumberText(n, kHere); }, 54},
       {"end", 2, [&](int n) { files_.AtEnd(n, kHere); }, 54},
-      {"line", 1, [&](int n) { files_.WriteLine(n, "X", kHere); }, 54},
+      {"whole", 1, [&](int n) { files_.WriteWhole(n, kLines, kHere); }, 54},
       {"record", 1, [&](int n) { files_.ReadAt(n, 0, buffer, 64, kHere); }, 54},
       {"item", 3, [&](int n) { files_.ReadItem(n, kHere); }, 54},
-      {"line", 3, [&](int n) { files_.WriteLine(n, "X", kHere); }, 54},
+      {"whole", 3, [&](int n) { files_.WriteWhole(n, kLines, kHere); }, 54},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.error_number, ErrorNumberOf([&] { c.use(c.file_number); }))
         << c.what << " on file number " << c.file_number;
   }
   // The files are untouched by the refusals.
-  EXPECT_EQ(1, files_.ReadNumber(1, kHere));
+  EXPECT_EQ("1", files_.ReadNumberText(1, kHere));
   files_.CloseAll(kHere);
   EXPECT_EQ("", disk_.Contents("OUT"));
   EXPECT_EQ("record", disk_.Contents("LOG"));
 }
 
-TEST_F(FileTableTest, WritesEachLineAsTheTextThenCrLf) {
-  files_.OpenOutput(files_.Resolve("recent.bbs", 2), 2, kHere, {}, kHere);
-  files_.WriteLine(2, "{NS", kHere);
-  files_.WriteLine(2, "", kHere);
-  files_.WriteLine(2, std::string("  X,\"Y\"\t\032\x00  ", 12), kHere);
-  // Each line is in the file as soon as it is written.
-  EXPECT_EQ(std::string("{NS\r\n\r\n  X,\"Y\"\t\032\x00  \r\n", 21),
+TEST_F(FileTableTest, WritesTheLinesWholeInOneWriteOnceHeld) {
+  disk_.SetFile("RECENT.BBS", "yesterday's list, longer than today's\r\n");
+  const FileName recent = files_.Resolve("recent.bbs");
+  files_.OpenOutput(recent, 2, kHere, {}, kHere);
+  // Opening leaves it as it is, neither held nor emptied.
+  EXPECT_EQ("yesterday's list, longer than today's\r\n",
             disk_.Contents("RECENT.BBS"));
-  files_.CloseFile(2, kHere);
-  EXPECT_EQ(std::string("{NS\r\n\r\n  X,\"Y\"\t\032\x00  \r\n", 21),
-            disk_.Contents("RECENT.BBS"));
+  EXPECT_TRUE(disk_.held_names().empty());
 
-  std::vector<std::string> writes;
-  for (const MemoryFileSystem::Written& w : disk_.writes()) {
-    EXPECT_EQ("RECENT.BBS", w.name);
-    writes.push_back(w.bytes);
-  }
-  // One write a line, so that the line and its end arrive together.
-  EXPECT_EQ(
-      (std::vector<std::string>{"{NS\r\n", "\r\n",
-                                std::string("  X,\"Y\"\t\032\x00  \r\n", 14)}),
-      writes);
+  const OutputLine lines[] = {
+      {"{NS", kHere},
+      {"", kHere},
+      {std::string("  X,\"Y\"\t\032\x00  ", 12), kHere},
+  };
+  files_.WriteWhole(2, lines, kHere);
+  const std::string kWhole("{NS\r\n\r\n  X,\"Y\"\t\032\x00  \r\n", 21);
+  EXPECT_EQ(kWhole, disk_.Contents("RECENT.BBS"));
+  EXPECT_EQ(std::vector<std::string>{"RECENT.BBS"}, disk_.held_names());
+  // One write, so that the file is never seen in part; the same file.
+  ASSERT_EQ(1u, disk_.writes().size());
+  EXPECT_EQ(kWhole, disk_.writes().front().bytes);
+  EXPECT_EQ(recent.host.identity, files_.IdentityOf(2, kHere));
+  files_.CloseFile(2, kHere);
+  EXPECT_EQ(kWhole, disk_.Contents("RECENT.BBS"));
 }
 
-TEST_F(FileTableTest, OutputThatIsAnInputIsRefusedBeforeItIsHeldOrEmptied) {
+TEST_F(FileTableTest, OutputThatIsAnInputIsRefusedAndLeftAsItWas) {
   disk_.SetFile("CALLERS.LOG", "the board's records");
   disk_.SetFile("OUT", "yesterday");
-  const FileName log = files_.Resolve("CALLERS.LOG", 1);
-  const FileName other = files_.Resolve("OUT", 3);
+  const FileName log = files_.Resolve("CALLERS.LOG");
+  const FileName other = files_.Resolve("OUT");
   // The display file's name leads to the log, as a link renamed onto it
   // after the names were compared would make it do.
-  FileName display = files_.Resolve("OUT", 2);
+  FileName display = files_.Resolve("OUT");
   display.host.path = "CALLERS.LOG";
   const platform::FileIdentity inputs[] = {other.host.identity,
                                            log.host.identity};
@@ -433,102 +435,117 @@ TEST_F(FileTableTest, OutputThatIsAnInputIsRefusedBeforeItIsHeldOrEmptied) {
   EXPECT_EQ("the board's records", disk_.Contents("CALLERS.LOG"));
   EXPECT_TRUE(disk_.held_names().empty());
   EXPECT_EQ(0u, disk_.open_count());
-  // Any other file is held, then emptied.
-  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {&log.host.identity, 1},
-                    kInputs);
-  EXPECT_EQ(std::vector<std::string>{"OUT"}, disk_.held_names());
-  EXPECT_EQ("", disk_.Contents("OUT"));
+  EXPECT_TRUE(disk_.changed_names().empty());
 }
 
-TEST_F(FileTableTest, OpenOutputEmptiesAnExistingFile) {
-  disk_.SetFile("OUT", "yesterday's list\r\n");
-  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
-  EXPECT_EQ("", disk_.Contents("OUT"));
-  files_.WriteLine(2, "AB", kHere);
-  files_.CloseFile(2, kHere);
-  EXPECT_EQ("AB\r\n", disk_.Contents("OUT"));
-}
-
-TEST_F(FileTableTest, ANameIsLookedUpOnceAndRememberedForReports) {
+TEST_F(FileTableTest, ANameIsLookedUpOnce) {
   disk_.SetFile("TOLV1.CFG", "x");
-  const FileName config = files_.Resolve("tolv1.cfg", 1);
+  const FileName config = files_.Resolve("tolv1.cfg");
   EXPECT_EQ("tolv1.cfg", config.given);
   EXPECT_EQ("TOLV1.CFG", config.host.path);
   EXPECT_TRUE(config.host.exists);
-  ASSERT_NE(nullptr, files_.NameOf(1));
-  EXPECT_EQ("tolv1.cfg", files_.NameOf(1)->given);
-  EXPECT_EQ(nullptr, files_.NameOf(2));
   // The open uses what the lookup found, even when the name has moved on.
   disk_.SetFile("ELSEWHERE", "y");
-  FileName moved = files_.Resolve("elsewhere", 1);
+  FileName moved = files_.Resolve("elsewhere");
   moved.host.path = "TOLV1.CFG";
-  files_.OpenInput(moved, 1, kHere);
+  files_.OpenInput(moved, 1, kHere, kHere);
   EXPECT_EQ("x", files_.ReadItem(1, kHere));
   // A name the rules refuse is no file, and is looked up nowhere.
-  const FileName bad = files_.Resolve("A*", 2);
+  const FileName bad = files_.Resolve("A*");
   EXPECT_EQ(64, bad.name_refusal);
   EXPECT_TRUE(bad.host.path.empty());
   EXPECT_FALSE(FileTable::NameTheSameFile(bad, bad));
-  EXPECT_TRUE(
-      FileTable::NameTheSameFile(config, files_.Resolve("TOLV1.CFG", 3)));
-  EXPECT_FALSE(
-      FileTable::NameTheSameFile(config, files_.Resolve("ELSEWHERE", 3)));
+  EXPECT_TRUE(FileTable::NameTheSameFile(config, files_.Resolve("TOLV1.CFG")));
+  EXPECT_FALSE(FileTable::NameTheSameFile(config, files_.Resolve("ELSEWHERE")));
 }
 
 TEST_F(FileTableTest, ReadingAFileOpenForWritingIs70) {
-  // A header named as the display file would read back its own lines.
+  // A header named as the display file would be read as the display file
+  // is about to be written.
   disk_.SetFile("OUT", "");
-  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
-  files_.WriteLine(2, "{NS", kHere);
-  EXPECT_EQ(70, ErrorNumberOf([&] {
-              files_.OpenInput(files_.Resolve("out", 3), 3, kHere);
-            }));
+  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, {}, kHere);
+  constexpr Position kWritten = Position::kHeaderIsTheDisplayFile;
+  const std::optional<RunFailure> failure = FailureOf(
+      [&] { files_.OpenInput(files_.Resolve("out"), 3, kHere, kWritten); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(70, failure->error_number);
+  EXPECT_EQ(static_cast<int>(kWritten), failure->program_position);
   EXPECT_EQ(1u, disk_.open_count());
   // Once the writing is done it reads like any file.
+  const OutputLine lines[] = {{"{NS", kHere}};
+  files_.WriteWhole(2, lines, kHere);
   files_.CloseFile(2, kHere);
-  files_.OpenInput(files_.Resolve("OUT", 3), 3, kHere);
+  files_.OpenInput(files_.Resolve("OUT"), 3, kHere, kWritten);
   EXPECT_EQ("{NS", files_.ReadItem(3, kHere));
 }
 
-TEST_F(FileTableTest, ShortWriteIs61AndKeepsTheStoredBytes) {
+TEST_F(FileTableTest, AShortWriteKeepsTheStoredBytesAndNamesItsLine) {
+  constexpr Position kFirst = Position::kDisplayOpeningMarker;
+  constexpr Position kSecond = Position::kScanWriteCallerLine;
+  const OutputLine lines[] = {{"AB", kFirst}, {"CDEFG", kSecond}};
   struct Case {
     std::size_t free_space;
     std::string kept;
+    Position where;
   };
-  const Case kCases[] = {{0, ""}, {5, "ABCDE"}, {8, "ABCDEFG\r"}};
+  const Case kCases[] = {{0, "", kFirst},
+                         {3, "AB\r", kFirst},
+                         {4, "AB\r\n", kSecond},
+                         {10, "AB\r\nCDEFG\r", kSecond}};
   for (const Case& c : kCases) {
+    SCOPED_TRACE(c.free_space);
     MemoryFileSystem disk;
+    disk.SetFile("OUT", "yesterday");
     FileTable files(disk);
-    files.OpenOutput(files.Resolve("OUT", 2), 2, kHere, {}, kHere);
+    files.OpenOutput(files.Resolve("OUT"), 2, kHere, {}, kHere);
     disk.SetFreeSpace(c.free_space);
-    EXPECT_EQ(61, ErrorNumberOf([&] { files.WriteLine(2, "ABCDEFG", kHere); }))
-        << "free: " << c.free_space;
+    const std::optional<RunFailure> failure =
+        FailureOf([&] { files.WriteWhole(2, lines, kHere); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(61, failure->error_number);
+    EXPECT_EQ(static_cast<int>(c.where), failure->program_position);
     files.CloseAllQuietly();
-    EXPECT_EQ(c.kept, disk.Contents("OUT")) << "free: " << c.free_space;
+    EXPECT_EQ(c.kept, disk.Contents("OUT"));
     EXPECT_EQ(0u, disk.open_count());
   }
 }
 
+TEST_F(FileTableTest, ARefusedHoldLeavesTheFileAsItWas) {
+  disk_.SetFile("OUT", "yesterday");
+  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, {}, kHere);
+  disk_.FailHoldsOf("OUT", ErrorNumber::kSharingConflict);
+  const OutputLine lines[] = {{"{NS", kHere}};
+  const std::optional<RunFailure> failure =
+      FailureOf([&] { files_.WriteWhole(2, lines, Position::kDisplayOpen); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(70, failure->error_number);
+  EXPECT_EQ(static_cast<int>(Position::kDisplayOpen),
+            failure->program_position);
+  EXPECT_EQ("yesterday", disk_.Contents("OUT"));
+}
+
 TEST_F(FileTableTest, RecordInputCreatesAMissingFileAndReadsWhereAsked) {
-  files_.OpenRecordInput(files_.Resolve("logs\\callers.log", 1), 1, kHere,
-                         kHere);
+  files_.OpenRecordInput(files_.Resolve("logs\\callers.log"), 1, kHere, kHere);
   EXPECT_TRUE(disk_.Exists("LOGS\\CALLERS.LOG"));
   EXPECT_EQ("", disk_.Contents("LOGS\\CALLERS.LOG"));
-  EXPECT_EQ(0, files_.Length(1, kHere));
+  EXPECT_EQ(0, files_.LengthAtOpen(1, kHere));
+  EXPECT_TRUE(files_.WasCreated(1));
   files_.CloseAll(kHere);
 
   std::string log;
   for (int i = 0; i < 100; ++i) log.push_back(static_cast<char>('0' + i % 64));
   disk_.SetFile("CALLERS.LOG", log);
   const std::size_t reads_before = disk_.reads().size();
-  files_.OpenRecordInput(files_.Resolve("CALLERS.LOG", 1), 1, kHere, kHere);
-  EXPECT_EQ(100, files_.Length(1, kHere));
+  files_.OpenRecordInput(files_.Resolve("CALLERS.LOG"), 1, kHere, kHere);
+  EXPECT_EQ(100, files_.LengthAtOpen(1, kHere));
+  EXPECT_FALSE(files_.WasCreated(1));
   char record[64];
   EXPECT_EQ(36u, files_.ReadAt(1, 64, record, 64, kHere));
   EXPECT_EQ(log.substr(64), std::string(record, 36));
   EXPECT_EQ(0u, files_.ReadAt(1, 128, record, 64, kHere));
+  // The length is the one taken at the open.
   disk_.Append("CALLERS.LOG", std::string(28, 'z'));
-  EXPECT_EQ(128, files_.Length(1, kHere));
+  EXPECT_EQ(100, files_.LengthAtOpen(1, kHere));
 
   ASSERT_EQ(reads_before + 2, disk_.reads().size());
   EXPECT_EQ(64, disk_.reads()[reads_before].offset);
@@ -541,16 +558,16 @@ TEST_F(FileTableTest, RecordInputCreatesAMissingFileAndReadsWhereAsked) {
 TEST_F(FileTableTest, CloseOfANumberNotOpenIsNoFailureAndCloseAllClosesAll) {
   files_.CloseFile(7, kHere);
   disk_.SetFile("IN", "x");
-  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);
-  files_.OpenOutput(files_.Resolve("OUT", 2), 2, kHere, {}, kHere);
-  files_.OpenRecordInput(files_.Resolve("LOG", 3), 3, kHere, kHere);
+  files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
+  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, {}, kHere);
+  files_.OpenRecordInput(files_.Resolve("LOG"), 3, kHere, kHere);
   files_.CloseAll(kHere);
   EXPECT_EQ(0u, disk_.open_count());
-  files_.OpenInput(files_.Resolve("IN", 1), 1, kHere);  // free again
+  files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);  // free again
 
   {
     FileTable other(disk_);
-    other.OpenOutput(other.Resolve("OTHER", 1), 1, kHere, {}, kHere);
+    other.OpenOutput(other.Resolve("OTHER"), 1, kHere, {}, kHere);
   }
   EXPECT_EQ(1u, disk_.open_count());
 }

@@ -4,7 +4,6 @@
 
 #include "failure/run_error.h"
 #include "text/text.h"
-#include "text/text_value.h"
 
 namespace text {
 
@@ -95,10 +94,6 @@ std::string ReadItemFrom(InputBuffer& input, Position where) {
     }
   }
   return item;
-}
-
-long double ReadNumberFrom(InputBuffer& input, Position where) {
-  return TextValue(ReadNumberTextFrom(input, where));
 }
 
 std::string ReadNumberTextFrom(InputBuffer& input, Position where) {

@@ -3,8 +3,9 @@
 //
 // - Spaces before an item are skipped; a 1Ah byte ends the data.
 // - A text item that begins with a double quote runs to the next double
-//   quote, commas, line ends and 1Ah included; what follows the closing
-//   quote up to the next separator is skipped.
+//   quote, commas, line ends and 1Ah included.  After the closing quote,
+//   spaces, tabs and line feeds are skipped, then one comma or one line end;
+//   anything else stays and begins the next item, so "A"B is two items.
 // - Otherwise tabs and bare line feeds are dropped from the item, and a
 //   double quote is an ordinary byte.
 // - A numeric item also ends at a space, and is converted as TextValue
@@ -22,9 +23,6 @@ namespace text {
 /// The next text item.  No data left, or a 1Ah next: error 62.  Longer
 /// than MaxTextLength: 15.
 std::string ReadItemFrom(InputBuffer& input, Position where);
-
-/// The next numeric item; 0 when it holds no number.  No data left: 62.
-long double ReadNumberFrom(InputBuffer& input, Position where);
 
 /// The text of the next numeric item as it is collected for the
 /// conversion (tabs and line feeds dropped, at most 255 bytes), so that a

@@ -25,7 +25,8 @@ bool ReadingFailsWith62(const std::string& bytes) {
   platform::MemoryFileSystem disk;
   disk.SetFile("IN", bytes);
   FileTable files(disk);
-  files.OpenInput(files.Resolve("IN", 3), 3, Position::kHeaderReadItem);
+  files.OpenInput(files.Resolve("IN"), 3, Position::kHeaderOpen,
+                  Position::kHeaderOpen);
   return ErrorNumberOf([&] {
            while (!files.AtEnd(3, Position::kHeaderAtEnd)) {
              files.ReadItem(3, Position::kHeaderReadItem);

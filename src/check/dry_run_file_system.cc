@@ -1,11 +1,11 @@
-#include "run/dry_run_file_system.h"
+#include "check/dry_run_file_system.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
 
-namespace run {
+namespace check {
 namespace {
 
 // No device of the host has this number, so that a file made in memory is
@@ -169,4 +169,4 @@ ErrorNumber DryRunFileSystem::Close(int handle) {
   return host_handle >= 0 ? host_.Close(host_handle) : ErrorNumber::kNone;
 }
 
-}  // namespace run
+}  // namespace check

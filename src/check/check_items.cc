@@ -1,24 +1,15 @@
-#include "run/check_items.h"
+#include "check/check_items.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <string_view>
 
 #include "callerlog/backward_scan.h"
 #include "text/text_value.h"
 
-namespace run {
+namespace check {
 namespace {
 
-// The lines a caller count lets a run list at most: the scan stops after a
-// caller line once the lines shown reach the count, and at a full console.
-int LinesListed(float caller_count) {
-  if (!(caller_count >= 0)) return 1;
-  if (caller_count >= callerlog::kListRows) return callerlog::kListRows;
-  return std::min(callerlog::kListRows,
-                  static_cast<int>(std::ceil(caller_count)) + 1);
-}
+using run::ReportText;
 
 // Whether `text` is a number and nothing else: a sign, digits with at most
 // one point, and an exponent.  Anything else reads as the number it begins
@@ -46,19 +37,16 @@ bool IsPlainNumber(std::string_view text) {
   return at == text.size();
 }
 
-constexpr std::string_view kItemNames[] = {
-    "caller log", "display file", "header", "caller count", "blank-line count"};
-
-void BeginItem(int item, ReportText* line) {
-  line->Append(kItemNames[item - 1]);
+void BeginItem(const run::ConfigItem& item, ReportText* line) {
+  line->Append(item.name);
   line->Append(" (item ");
-  line->AppendNumber(item);
+  line->AppendNumber(item.number);
   line->Append("): ");
 }
 
 }  // namespace
 
-void DescribeNumber(int item, const std::string& text,
+void DescribeNumber(const run::ConfigItem& item, const std::string& text,
                     const std::optional<RunFailure>& failure,
                     Findings* findings) {
   ReportText line;
@@ -87,8 +75,8 @@ void DescribeNumber(int item, const std::string& text,
   } else {
     line.AppendEscaped(text);
   }
-  if (item == 4) {
-    const int lines = LinesListed(value);
+  if (item.stored_at == Position::kConfigCallerCountStore) {
+    const int lines = callerlog::MostLinesListed(value);
     line.Append(": a run lists up to ");
     line.AppendNumber(lines);
     line.Append(lines == 1 ? " line" : " lines");
@@ -96,7 +84,7 @@ void DescribeNumber(int item, const std::string& text,
   findings->Add(line, !is_plain);
 }
 
-void DescribeMissingItem(int item, const RunFailure& failure,
+void DescribeMissingItem(const run::ConfigItem& item, const RunFailure& failure,
                          Findings* findings) {
   ReportText line;
   BeginItem(item, &line);
@@ -108,4 +96,4 @@ void DescribeMissingItem(int item, const RunFailure& failure,
   findings->Add(line);
 }
 
-}  // namespace run
+}  // namespace check

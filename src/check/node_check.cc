@@ -1,4 +1,4 @@
-#include "run/node_check.h"
+#include "check/node_check.h"
 
 #include <optional>
 #include <string>
@@ -6,82 +6,56 @@
 #include <utility>
 #include <vector>
 
+#include "check/check_findings.h"
+#include "check/check_items.h"
+#include "check/dry_run_file_system.h"
 #include "run/board_texts.h"
-#include "run/check_findings.h"
-#include "run/check_items.h"
-#include "run/dry_run_file_system.h"
+#include "run/config_items.h"
 #include "run/failure_report.h"
 #include "run/node_config.h"
 #include "run/node_run.h"
-#include "text/file_numbers.h"
 #include "text/text.h"
 
-namespace run {
+namespace check {
 namespace {
+
+using run::ReportText;
 
 // What the run's own steps did on files that are only read.
 struct DryRun {
-  NodeRunRecord record;
+  run::NodeRunRecord record;
   std::optional<RunFailure> failure;
   ReportText failure_text;  // "error N at position P: ..." and the hint
   std::vector<std::string> passed_over;  // pipes and devices not opened
 };
 
-DryRun RunDry(const CommandLine& command_line, std::string_view node_number,
-              const BoardTexts& texts, platform::FileSystem& host,
-              console::Console& console, platform::StandardStreams& streams) {
-  DryRunFileSystem dry(host);
+DryRun RunDry(const run::CommandLine& command_line,
+              std::string_view node_number, const run::BoardTexts& texts,
+              const run::RunContext& context) {
+  DryRunFileSystem dry(context.files.file_system());
   text::FileTable files(dry);
+  const run::RunContext dry_context{files, context.console, context.streams,
+                                    context.environment, context.clock};
   DryRun result;
+  result.record.texts = texts;
   // A failure here is what the check has found, not a failure of the
   // check: it is told in the summary, as a run would report it.
   try {
-    const std::string pad_spaces = text::TextSpaces(80, Position::kPadSpaces);
-    RunNode(command_line, node_number, pad_spaces, texts, files, console,
-            &result.record);
+    run::RunNode(command_line, node_number, files, &result.record);
     if (command_line.json_file && *command_line.json_file != "-") {
-      WriteJsonList(command_line, node_number, result.record.listed, files,
-                    streams);
+      run::WriteJsonList(command_line, node_number, dry_context, result.record);
     }
   } catch (const RunFailure& failure) {
     result.failure = failure;
     // While the file it concerns is still open, for the hint.
-    ComposeFailureText(
-        failure, files.NameOf(FileNumberOf(FileRoleAt(failure.position()))),
-        files.WorkingDirectory(), FailureHint(failure, files),
+    run::ComposeFailureText(
+        failure, result.record.files.Of(FileRoleAt(failure.position())),
+        files.WorkingDirectory(), run::FailureHint(failure, files),
         &result.failure_text);
   }
   result.passed_over = dry.passed_over();
   return result;
 }
-
-// The item whose reading (or storing) failed, 1 to 5; 0 when the failure,
-// if any, came elsewhere.
-int FailedItem(const std::optional<RunFailure>& failure) {
-  if (!failure) return 0;
-  switch (failure->position()) {
-    case Position::kConfigCallerLogPath:
-      return 1;
-    case Position::kConfigDisplayFilePath:
-      return 2;
-    case Position::kConfigHeaderFilePath:
-      return 3;
-    case Position::kConfigCallerCount:
-    case Position::kConfigCallerCountStore:
-      return 4;
-    case Position::kConfigBlankLineCount:
-    case Position::kConfigBlankLineCountStore:
-      return 5;
-    default:
-      return 0;
-  }
-}
-
-constexpr FileRole kItemRoles[] = {FileRole::kCallerLog, FileRole::kDisplayFile,
-                                   FileRole::kHeader};
-constexpr int kItemFileNumbers[] = {text::kCallerLogFileNumber,
-                                    text::kDisplayFileNumber,
-                                    text::kHeaderFileNumber};
 
 // "guard: the display file is the caller log: a run refuses it with error
 // 70 and leaves it as it is" (the catalogue's meaning of 70, a sharing
@@ -100,61 +74,73 @@ void DescribeGuard(std::string_view written, std::string_view read,
 }
 
 // The items as read, each name where it leads and its file, and the guards
-// of the display file and of --json's.
-void DescribeItems(const CommandLine& command_line, const DryRun& dry,
+// of the display file and of --json's.  A name is taken as the dry run
+// looked it up; only one the run never got to (its configuration failed
+// further on) is looked up here.
+void DescribeItems(const run::CommandLine& command_line, const DryRun& dry,
                    const text::FileName& config, text::FileTable& names,
                    const CheckContext& context, Findings* findings) {
   const std::vector<std::string>& items = dry.record.config_items;
-  const int failed_item = FailedItem(dry.failure);
-  std::vector<text::FileName> files;
-  for (std::size_t i = 0; i < 5; ++i) {
-    const int item = static_cast<int>(i) + 1;
-    if (i >= items.size()) {
-      if (item == failed_item)
+  const run::ConfigItem* failed =
+      dry.failure ? run::ItemFailedAt(dry.failure->position()) : nullptr;
+  const run::NodeFiles& looked_up = dry.record.files;
+  run::NodeFiles files;
+  for (const run::ConfigItem& item : run::kConfigItems) {
+    const auto index = static_cast<std::size_t>(item.number - 1);
+    if (index >= items.size()) {
+      if (&item == failed) {
         DescribeMissingItem(item, *dry.failure, findings);
+      }
       continue;
     }
-    if (i >= 3) {
-      DescribeNumber(item, items[i],
-                     item == failed_item ? dry.failure : std::nullopt,
-                     findings);
+    if (!item.is_path) {
+      DescribeNumber(item, items[index],
+                     &item == failed ? dry.failure : std::nullopt, findings);
       continue;
     }
-    files.push_back(names.Resolve(items[i], kItemFileNumbers[i]));
-    DescribeName(kItemRoles[i], item, files.back(), context, findings);
-    DescribeFile(kItemRoles[i], files.back(), context, findings);
+    const text::FileName* name = looked_up.Of(item.role);
+    const text::FileName file = name ? *name : names.Resolve(items[index]);
+    DescribeName(item.role, item.number, file, context, findings);
+    DescribeFile(item.role, file, context, findings);
+    (item.role == FileRole::kCallerLog     ? files.caller_log
+     : item.role == FileRole::kDisplayFile ? files.display
+                                           : files.header) = file;
   }
-  if (files.size() < 3) return;
-  const text::FileName& display = files[1];
+  if (!files.caller_log || !files.display || !files.header) return;
   const std::pair<const text::FileName*, std::string_view> read[] = {
-      {&files[0], "caller log"},
+      {&*files.caller_log, "caller log"},
       {&config, "configuration"},
-      {&files[2], "header"}};
+      {&*files.header, "header"}};
   for (const auto& [file, role] : read) {
-    if (text::FileTable::NameTheSameFile(display, *file)) {
+    if (text::FileTable::NameTheSameFile(*files.display, *file)) {
       DescribeGuard("display file", role, findings);
     }
   }
   if (!command_line.json_file || *command_line.json_file == "-") return;
-  const text::FileName json =
-      names.ResolveAsWritten(*command_line.json_file, text::kJsonFileNumber);
+  text::FileName json;
+  if (looked_up.json) {
+    json = *looked_up.json;
+  } else {
+    json.given = *command_line.json_file;
+    json.host = context.files.ResolveAsWritten(json.given);
+  }
   DescribeJsonFile(json, context, findings);
   for (const auto& [file, role] : read) {
     if (text::FileTable::NameTheSameFile(json, *file)) {
       DescribeGuard("JSON list's file", role, findings);
     }
   }
-  if (text::FileTable::NameTheSameFile(json, display)) {
+  if (text::FileTable::NameTheSameFile(json, *files.display)) {
     DescribeGuard("JSON list's file", "display file", findings);
   }
 }
 
 void DescribeListed(const DryRun& dry, Findings* findings) {
   if (dry.failure) return;
-  for (const callerlog::ListLine& listed : dry.record.listed) {
+  for (const callerlog::ListEntry& entry : dry.record.list.entries) {
     ReportText line;
     line.Append("listed: ");
-    line.AppendEscaped(listed.text);
+    line.AppendEscaped(callerlog::DisplayLineOf(entry));
     findings->Add(line);
   }
 }
@@ -184,7 +170,7 @@ void Summarize(const std::optional<std::string>& text_refusal,
     line.Append(" would fail with ");
     line.Append(dry.failure_text.view());
   } else {
-    const std::size_t count = dry.record.listed.size();
+    const std::size_t count = dry.record.list.entries.size();
     line.Append(" would succeed and list ");
     if (count == 0) {
       line.Append("nothing");
@@ -210,45 +196,41 @@ void Summarize(const std::optional<std::string>& text_refusal,
 
 }  // namespace
 
-ExitStatus CheckNode(const CommandLine& command_line,
-                     platform::FileSystem& file_system,
-                     console::Console& console,
-                     platform::StandardStreams& streams,
-                     const platform::Environment& environment) {
-  console.DrawNothing();
-  const std::string node_number = NodeNumber(command_line.node_arguments);
+run::ExitStatus CheckNode(const run::CommandLine& command_line,
+                          const run::RunContext& context) {
+  context.console.DrawNothing();
+  platform::StandardStreams& streams = context.streams;
+  const std::string node_number = run::NodeNumber(command_line.node_arguments);
   if (node_number.empty()) {
     streams.WriteError("tolv: --check needs a node number (see tolv --help)\n");
-    return ExitStatus::kUsage;
+    return run::ExitStatus::kUsage;
   }
   Findings findings;
-  BoardTexts texts;
+  run::BoardTexts texts;
   const std::optional<std::string> text_refusal =
-      ReadBoardTexts(environment, &texts);
+      run::ReadBoardTexts(context.environment, &texts);
   if (text_refusal) {
     ReportText line;
     line.Append("board texts: ");
     line.AppendEscaped(std::string_view(*text_refusal).substr(6));
     findings.Add(line);
   }
-  const DryRun dry =
-      RunDry(command_line, node_number, texts, file_system, console, streams);
+  const DryRun dry = RunDry(command_line, node_number, texts, context);
 
-  DryRunFileSystem probe(file_system);
+  DryRunFileSystem probe(context.files.file_system());
   text::FileTable names(probe);
-  const CheckContext context{probe, environment,
-                             std::string(probe.WorkingDirectory())};
-  const bool is_name_made =
-      !dry.failure || dry.failure->position() != Position::kConfigName;
+  const CheckContext check_context{probe, context.environment,
+                                   std::string(probe.WorkingDirectory())};
   bool is_config_unread = false;
-  if (is_name_made) {
-    const text::FileName config =
-        names.Resolve(ConfigFileName(node_number), text::kConfigFileNumber);
-    DescribeName(FileRole::kConfiguration, 0, config, context, &findings);
-    DescribeFile(FileRole::kConfiguration, config, context, &findings);
-    is_config_unread = IsPipeOrDevice(config.host);
+  if (const text::FileName* config =
+          dry.record.files.Of(FileRole::kConfiguration)) {
+    DescribeName(FileRole::kConfiguration, 0, *config, check_context,
+                 &findings);
+    DescribeFile(FileRole::kConfiguration, *config, check_context, &findings);
+    is_config_unread = IsPipeOrDevice(config->host);
     if (!is_config_unread) {
-      DescribeItems(command_line, dry, config, names, context, &findings);
+      DescribeItems(command_line, dry, *config, names, check_context,
+                    &findings);
     }
   }
   if (!is_config_unread) DescribeListed(dry, &findings);
@@ -257,11 +239,11 @@ ExitStatus CheckNode(const CommandLine& command_line,
 
   if (!streams.WriteOutput(findings.text())) {
     streams.WriteError("tolv: standard output can't be written\n");
-    return ExitStatus::kFailed;
+    return run::ExitStatus::kFailed;
   }
   return text_refusal || is_config_unread || dry.failure || likely_mistakes > 0
-             ? ExitStatus::kFailed
-             : ExitStatus::kDone;
+             ? run::ExitStatus::kFailed
+             : run::ExitStatus::kDone;
 }
 
-}  // namespace run
+}  // namespace check

@@ -14,8 +14,8 @@
 // - A pipe or a device is never opened, so that nothing waits and no other
 //   program sees an end of its pipe: it reads as empty and takes whatever
 //   is written, and its path is noted (passed_over).
-#ifndef SRC_RUN_DRY_RUN_FILE_SYSTEM_H_
-#define SRC_RUN_DRY_RUN_FILE_SYSTEM_H_
+#ifndef SRC_CHECK_DRY_RUN_FILE_SYSTEM_H_
+#define SRC_CHECK_DRY_RUN_FILE_SYSTEM_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +26,7 @@
 
 #include "platform/file_system.h"
 
-namespace run {
+namespace check {
 
 class DryRunFileSystem final : public platform::FileSystem {
  public:
@@ -98,6 +98,6 @@ class DryRunFileSystem final : public platform::FileSystem {
   std::vector<std::string> passed_over_;
 };
 
-}  // namespace run
+}  // namespace check
 
-#endif  // SRC_RUN_DRY_RUN_FILE_SYSTEM_H_
+#endif  // SRC_CHECK_DRY_RUN_FILE_SYSTEM_H_

@@ -1,4 +1,4 @@
-#include "run/dry_run_file_system.h"
+#include "check/dry_run_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,15 @@
 
 #include "failure/failure_for_tests.h"
 #include "platform/memory_file_system.h"
-#include "platform/recording_standard_streams.h"
-#include "platform/recording_terminal.h"
+#include "run/node_for_tests.h"
 #include "run/node_run.h"
 #include "text/file_table.h"
 
-namespace run {
+namespace check {
 namespace {
+
+using run::CommandLine;
+using run::NodeRunRecord;
 
 std::string Logon(const std::string& name) {
   std::string record = name + " on at 01:02:03 from TOWN,  2400 BAUD,N";
@@ -34,13 +36,16 @@ void MakeNode(platform::MemoryFileSystem& disk, const std::string& config) {
 std::optional<RunFailure> RunSteps(text::FileTable& files,
                                    NodeRunRecord* record,
                                    CommandLine command_line = {}) {
-  platform::RecordingTerminal terminal;
-  console::Console console(terminal);
-  console.DrawNothing();
-  return FailureOf([&] {
-    RunNode(command_line, "1", std::string(80, ' '), BoardTexts{}, files,
-            console, record);
-  });
+  return FailureOf([&] { run::RunNode(command_line, "1", files, record); });
+}
+
+// The list as the display file has it.
+std::vector<std::string> Listed(const NodeRunRecord& record) {
+  std::vector<std::string> lines;
+  for (const callerlog::ListEntry& entry : record.list.entries) {
+    lines.push_back(callerlog::DisplayLineOf(entry));
+  }
+  return lines;
 }
 
 TEST(DryRunFileSystem, TakesTheRunsStepsAndChangesNothing) {
@@ -60,11 +65,8 @@ TEST(DryRunFileSystem, TakesTheRunsStepsAndChangesNothing) {
   ASSERT_FALSE(RunSteps(files, &check));
 
   // What a run lists, read where a run reads it.
-  ASSERT_EQ(2u, check.listed.size());
-  ASSERT_EQ(run.listed.size(), check.listed.size());
-  for (std::size_t i = 0; i < run.listed.size(); ++i) {
-    EXPECT_EQ(run.listed[i].text, check.listed[i].text);
-  }
+  EXPECT_EQ(2u, Listed(check).size());
+  EXPECT_EQ(Listed(run), Listed(check));
   EXPECT_EQ(run.config_items, check.config_items);
   // Nothing written, cut, made or held, and every host file closed.
   EXPECT_TRUE(disk.changed_names().empty());
@@ -82,7 +84,7 @@ TEST(DryRunFileSystem, AMissingLogIsReadAsEmptyAndNotMade) {
   text::FileTable files(dry);
   NodeRunRecord check;
   ASSERT_FALSE(RunSteps(files, &check));
-  EXPECT_TRUE(check.listed.empty());
+  EXPECT_TRUE(Listed(check).empty());
   EXPECT_TRUE(files.WasCreated(1));
   EXPECT_FALSE(disk.Exists("NEW.LOG"));
   EXPECT_FALSE(disk.Exists("OUT.BBS"));
@@ -110,10 +112,11 @@ TEST(DryRunFileSystem, RefusesWhatTheHostWouldRefuseWithoutOpeningIt) {
     command_line.json_file = "WEB.JSON";
     std::optional<RunFailure> failure = RunSteps(files, &check, command_line);
     if (!failure) {
-      platform::RecordingStandardStreams streams;
-      failure = FailureOf([&] {
-        WriteJsonList(command_line, "1", check.listed, files, streams);
-      });
+      run::NodeForTests node;
+      const run::RunContext context{files, node.console, node.streams,
+                                    node.environment, node.clock};
+      failure = FailureOf(
+          [&] { run::WriteJsonList(command_line, "1", context, check); });
     }
     ASSERT_TRUE(failure);
     EXPECT_EQ(75, failure->error_number);
@@ -135,11 +138,11 @@ TEST(DryRunFileSystem, APipeOrDeviceIsNeverRead) {
     EXPECT_NE("HEAD.TXT", read.name);
   }
   EXPECT_EQ("Top\r\n", disk.Contents("HEAD.TXT"));
-  EXPECT_EQ((std::vector<std::string>{"HEAD.TXT", "OUT.BBS"}),
+  EXPECT_EQ((std::vector<std::string>{"OUT.BBS", "HEAD.TXT"}),
             dry.passed_over());
-  EXPECT_EQ(2u, check.listed.size());
+  EXPECT_EQ(2u, Listed(check).size());
   EXPECT_TRUE(disk.changed_names().empty());
 }
 
 }  // namespace
-}  // namespace run
+}  // namespace check

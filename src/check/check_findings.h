@@ -3,8 +3,8 @@
 // be read or written, and what its bytes tell of how a run will read it.
 // Nothing here opens a file for writing, creates one or waits: a pipe or a
 // device is named, never opened.
-#ifndef SRC_RUN_CHECK_FINDINGS_H_
-#define SRC_RUN_CHECK_FINDINGS_H_
+#ifndef SRC_CHECK_CHECK_FINDINGS_H_
+#define SRC_CHECK_CHECK_FINDINGS_H_
 
 #include <string>
 #include <string_view>
@@ -15,7 +15,9 @@
 #include "run/report_text.h"
 #include "text/file_table.h"
 
-namespace run {
+namespace check {
+
+using run::ReportText;
 
 /// The lines of a check, in order, and how many tell of a likely mistake:
 /// something a run goes on with but that is most likely a slip.
@@ -61,6 +63,6 @@ void DescribeFile(FileRole role, const text::FileName& name,
 void DescribeJsonFile(const text::FileName& name, const CheckContext& context,
                       Findings* findings);
 
-}  // namespace run
+}  // namespace check
 
-#endif  // SRC_RUN_CHECK_FINDINGS_H_
+#endif  // SRC_CHECK_CHECK_FINDINGS_H_

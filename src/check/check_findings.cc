@@ -1,15 +1,16 @@
-#include "run/check_findings.h"
+#include "check/check_findings.h"
 
 #include <charconv>
 #include <cstdint>
 
+#include "callerlog/caller_log.h"
 #include "platform/ascii.h"
 #include "text/line_end_scan.h"
 
-namespace run {
+namespace check {
 namespace {
 
-constexpr std::int64_t kRecordSize = 64;
+constexpr std::int64_t kRecordSize = callerlog::kRecordSize;
 
 // "caller log: " and the like.
 void BeginLine(FileRole role, ReportText* line) {
@@ -295,4 +296,4 @@ void DescribeJsonFile(const text::FileName& name, const CheckContext& context,
   findings->Add(line);
 }
 
-}  // namespace run
+}  // namespace check

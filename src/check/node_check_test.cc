@@ -1,18 +1,15 @@
-#include "run/node_check.h"
+#include "check/node_check.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/memory_environment.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_standard_streams.h"
-#include "platform/recording_terminal.h"
-#include "run/failure_path.h"
+#include "run/node_for_tests.h"
 
-namespace run {
+namespace check {
 namespace {
 
 std::string Record(const std::string& text) {
@@ -31,8 +28,10 @@ const std::string kLog =
 
 const char kGoodConfig[] = "CALLERS.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n";
 
+using run::ExitStatus;
+
 // A node on a disk in memory, checked as main runs the program.
-struct Node {
+struct Node : run::NodeForTests {
   Node() {
     disk.SetFile("TOLV1.CFG", kGoodConfig);
     disk.SetFile("HEAD.TXT", "Top\r\n");
@@ -40,9 +39,7 @@ struct Node {
   }
 
   ExitStatus Program(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    return RunAndReport(argv, files, console, streams, environment);
+    return NodeForTests::Program(std::move(arguments), CheckNode);
   }
   ExitStatus Check() { return Program({"--check", "1"}); }
 
@@ -58,13 +55,6 @@ struct Node {
     }
     return false;
   }
-
-  platform::MemoryFileSystem disk;
-  platform::RecordingTerminal terminal;
-  platform::RecordingStandardStreams streams;
-  platform::MemoryEnvironment environment;
-  console::Console console{terminal};
-  text::FileTable files{disk};
 };
 
 const std::string kAlLine =
@@ -320,4 +310,4 @@ TEST(NodeCheck, WithoutANodeNumberIsAUsageError) {
 }
 
 }  // namespace
-}  // namespace run
+}  // namespace check

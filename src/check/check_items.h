@@ -1,0 +1,29 @@
+// The findings of a check (node_check.h) about the configuration's two
+// numbers, and about an item the configuration fails to give.
+#ifndef SRC_CHECK_CHECK_ITEMS_H_
+#define SRC_CHECK_CHECK_ITEMS_H_
+
+#include <optional>
+#include <string>
+
+#include "check/check_findings.h"
+#include "failure/run_error.h"
+#include "run/config_items.h"
+
+namespace check {
+
+/// A count, the caller count or the blank-line count, as read from `text`, the
+/// number it reads as where the text is not plainly a number (a likely
+/// mistake), and for the caller count how many lines a run lists at most;
+/// `failure`, when storing it failed.
+void DescribeNumber(const run::ConfigItem& item, const std::string& text,
+                    const std::optional<RunFailure>& failure,
+                    Findings* findings);
+
+/// An item the configuration failed to give: `failure` says why.
+void DescribeMissingItem(const run::ConfigItem& item, const RunFailure& failure,
+                         Findings* findings);
+
+}  // namespace check
+
+#endif  // SRC_CHECK_CHECK_ITEMS_H_

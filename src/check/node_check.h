@@ -1,0 +1,33 @@
+// tolv --check NODE: a check of a node's set-up that changes nothing.
+//
+// It takes the steps of a run (run/node_run.h) on files that it only reads
+// (DryRunFileSystem), and writes on standard output one finding a line:
+// what the configuration gave and where each name comes to on the host,
+// whether each file is there and may be read or written, what the line
+// ends of the configuration and the header make of their items, any guard
+// a run would trip, the lines a run would list now, and a summary of what
+// a run would do.  It creates, changes, holds and empties nothing, draws no
+// console and never waits: a pipe or a device among the files is named,
+// not opened.
+#ifndef SRC_CHECK_NODE_CHECK_H_
+#define SRC_CHECK_NODE_CHECK_H_
+
+#include "run/command_line.h"
+#include "run/driver.h"
+#include "run/run_context.h"
+
+namespace check {
+
+/// Checks the node of `command_line` (its --hide and --json apply as in a
+/// run) on the file system of `context`.  kDone when a run would succeed
+/// and no finding is a likely mistake (a caller log that does not exist,
+/// line feeds that join lines, a count that is not plainly a number);
+/// kFailed when a run would fail or one is, or when the configuration is a
+/// pipe or a device, which the check can't read; kUsage, with one line on
+/// standard error, without a node number.
+run::ExitStatus CheckNode(const run::CommandLine& command_line,
+                          const run::RunContext& context);
+
+}  // namespace check
+
+#endif  // SRC_CHECK_NODE_CHECK_H_

@@ -1,0 +1,61 @@
+// Test helper: the machine of one run, in memory (its disk, a terminal
+// drawn on or not, standard error on it or not, the standard streams, the
+// environment and the clock), and the program run on it as main runs it.
+#ifndef SRC_RUN_NODE_FOR_TESTS_H_
+#define SRC_RUN_NODE_FOR_TESTS_H_
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/fixed_clock.h"
+#include "platform/memory_environment.h"
+#include "platform/memory_file_system.h"
+#include "platform/recording_standard_streams.h"
+#include "platform/recording_terminal.h"
+#include "run/driver.h"
+#include "run/failure_path.h"
+#include "run/run_context.h"
+#include "text/file_table.h"
+
+namespace run {
+
+struct NodeForTests {
+  /// 2026-12-24 20:17:37 UTC, the time a test's lists are made.
+  static constexpr std::int64_t kNow = 1798143457;
+
+  explicit NodeForTests(bool is_drawn = true,
+                        bool is_error_on_the_terminal = false)
+      : terminal(80, 25, true, is_drawn, is_error_on_the_terminal) {}
+  NodeForTests(const NodeForTests&) = delete;
+  NodeForTests& operator=(const NodeForTests&) = delete;
+
+  RunContext context() { return {files, console, streams, environment, clock}; }
+
+  /// Runs as main does, `check` standing for --check: a failure is
+  /// reported and every file closed.
+  ExitStatus Program(std::vector<std::string> arguments,
+                     NodeCheck check = nullptr) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    return RunAndReport(argv, context(), check);
+  }
+
+  /// A row of the console's screen, less its trailing spaces.
+  std::string Row(int row) const {
+    std::string text = console.screen().RowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  platform::MemoryFileSystem disk;
+  platform::RecordingTerminal terminal;
+  platform::RecordingStandardStreams streams;
+  platform::MemoryEnvironment environment;
+  platform::FixedClock clock{kNow};
+  console::Console console{terminal};
+  text::FileTable files{disk};
+};
+
+}  // namespace run
+
+#endif  // SRC_RUN_NODE_FOR_TESTS_H_
