@@ -9,6 +9,7 @@ Chromium is found as TOLV_CHROMIUM names it, else as chromium or
 chromium-browser on PATH; without it the tests are skipped.
 TOLV_WEB_SCREENSHOT names a path to copy the sample node's screenshot to.
 """
+import email.utils
 import functools
 import http.server
 import json
@@ -18,6 +19,7 @@ import signal
 import struct
 import subprocess
 import threading
+import time
 import unittest
 import zlib
 from html.parser import HTMLParser
@@ -131,6 +133,10 @@ class Site:
                     return self.send_error(503)
                 self.send_response(200)
                 self.send_header("Content-Type", "application/json")
+                # As a file written a day ago: a browser may then reuse it
+                # for hours without asking, unless the page says not to.
+                self.send_header("Last-Modified", email.utils.formatdate(
+                    time.time() - 24 * 3600, usegmt=True))
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
                 self.wfile.write(body)
