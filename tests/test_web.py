@@ -41,13 +41,15 @@ PAGE_TAGS = {"html", "head", "meta", "link", "title", "style", "body", "h1",
 
 
 def find_chromium():
+    """The browser's path, or None; and why it is missing."""
     named = os.environ.get("TOLV_CHROMIUM")
     if named:
-        return shutil.which(named) or named
-    return shutil.which("chromium") or shutil.which("chromium-browser")
+        return shutil.which(named), f"TOLV_CHROMIUM names {named}, not found"
+    return (shutil.which("chromium") or shutil.which("chromium-browser"),
+            "Chromium is not installed (apt-get install chromium)")
 
 
-CHROMIUM = find_chromium()
+CHROMIUM, NO_CHROMIUM = find_chromium()
 
 
 class Page(HTMLParser):
@@ -226,9 +228,7 @@ NEWER = {"version": 1, "node": "1", "generated": "2026-12-24T20:17:37Z",
               "speed": None, "bps": None, "mnp": None, "dropped": True}]}
 
 
-@unittest.skipUnless(CHROMIUM, "Chromium is not installed (apt-get install "
-                     "chromium, or name it in TOLV_CHROMIUM): the page is "
-                     "not loaded in a browser")
+@unittest.skipUnless(CHROMIUM, NO_CHROMIUM + ": the page is not loaded")
 class WebPageTest(NodeTest):
     def setUp(self):
         super().setUp()
