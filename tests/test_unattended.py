@@ -208,7 +208,9 @@ class OptionsTest(NodeTest):
                 self.assertEqual([""] * 25, [run.row(n) for n in range(1, 26)])
                 self.assertNothingTouched()
         help_text = self.run_tolv("--help").stdout.decode()
-        for word in ("--hide NAME", "TOLV_DRIVE_C", "Exit status", "man tolv"):
+        for word in ("--hide NAME", "TOLV_DRIVE_C", "Exit status", "man tolv",
+                     'Options may come anywhere before "--"',
+                     "\n  3. the header file copied to its top\n"):
             self.assertIn(word, help_text)
 
     def test_version_tells_the_copyright_and_the_licence(self):
