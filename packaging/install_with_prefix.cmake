@@ -81,15 +81,23 @@ function(tolv_name_installed_path text_variable source as_kept path)
 endfunction()
 
 # The settings are the sysop's to edit, and readable by all: systemd and the
-# board's account read them.
+# board's account read them.  An install over a board's own settings keeps
+# them, as dpkg keeps a conffile: replaced by the commented-out ones, the
+# board's texts would silently become tolv's own.  (cpack installs into an
+# empty directory each time.)
 file(READ "${TOLV_DEFAULTS_FILE}" text)
 tolv_name_installed_path(text "${TOLV_DEFAULTS_FILE}" "${settings_as_kept}"
                          "${settings}")
 get_filename_component(settings_folder "${settings}" DIRECTORY)
 file(MAKE_DIRECTORY "${TOLV_STAGING_DIR}/default")
 file(WRITE "${TOLV_STAGING_DIR}/default/tolv" "${text}")
-file(INSTALL "${TOLV_STAGING_DIR}/default/tolv"
-     DESTINATION "${settings_folder}" PERMISSIONS ${readable})
+if(EXISTS "$ENV{DESTDIR}${settings}")
+  message(STATUS "Kept: $ENV{DESTDIR}${settings}, the board's own settings "
+                 "(this version's are ${TOLV_STAGING_DIR}/default/tolv)")
+else()
+  file(INSTALL "${TOLV_STAGING_DIR}/default/tolv"
+       DESTINATION "${settings_folder}" PERMISSIONS ${readable})
+endif()
 
 foreach(example systemd/tolv@.service dosemu2/tolv-node)
   file(READ "${TOLV_SOURCE_DIR}/examples/${example}" text)

@@ -181,6 +181,25 @@ class InstallTest(unittest.TestCase):
              b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c"},
             settings_as_a_shell_reads_them(commented_settings(text)))
 
+    def test_an_install_over_a_board_keeps_its_settings(self):
+        # Replaced by the commented-out ones, the board's texts would
+        # become tolv's own at the next run.
+        prefix = tempfile.mkdtemp(prefix="tolv-prefix-")
+        self.addCleanup(shutil.rmtree, prefix, True)
+        board = b'TOLV_FILE_CREDIT="The Harbour BBS"\n'
+        os.makedirs(os.path.join(prefix, "etc", "default"))
+        with open(os.path.join(prefix, SETTINGS), "wb") as f:
+            f.write(board)
+        done = subprocess.run(
+            [os.environ.get("TOLV_CMAKE", "cmake"), "--install",
+             os.path.dirname(tolv_e2e.program_path()), "--prefix", prefix],
+            capture_output=True, text=True, stdin=subprocess.DEVNULL,
+            timeout=120)
+        self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+        self.assertEqual(board, read(os.path.join(prefix, SETTINGS), "rb"))
+        self.assertIn(f"Kept: {prefix}/{SETTINGS}", done.stdout)
+        self.assertTrue(os.path.exists(os.path.join(prefix, "bin/tolv")))
+
     def test_man_page_and_changelog_compressed_as_debian_asks(self):
         # gzip -9n: no file name, no time stamp, the best compression.
         for name in ("share/man/man1/tolv.1.gz", f"{DOC}/changelog.gz"):
