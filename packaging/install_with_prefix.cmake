@@ -1,19 +1,38 @@
 # Installs the files that name where tolv is installed: the man page, whose
-# FILES section names the program, the guide and the examples, and the two
-# examples that start tolv (the systemd service and the DOSEMU2 wrapper).
-# They are made here, at install time, because only then is the prefix
-# known: `cmake --install --prefix DIR` and cpack (/usr) each give one of
-# their own.  The man page and the changelog are compressed as Debian's
-# policy asks (gzip -9n: no name or time stamp, so the bytes depend on the
-# text alone).
+# FILES section names the program, the board's settings, the guide and the
+# examples; the board's settings (default/tolv in the sysconfdir), whose
+# header names themselves; and the two examples that start tolv (the
+# systemd service and the DOSEMU2 wrapper), which name the program and the
+# settings.  They are made here, at install time, because only then is the
+# prefix known: `cmake --install --prefix DIR` and cpack (/usr) each give
+# one of their own.  The man page and the changelog are compressed as
+# Debian's policy asks (gzip -9n: no name or time stamp, so the bytes
+# depend on the text alone).
 #
-# Run by the install script with TOLV_SOURCE_DIR, TOLV_STAGING_DIR and the
-# install directories TOLV_BINDIR, TOLV_MANDIR and TOLV_DOCDIR set, each
-# relative to the prefix or absolute, as GNUInstallDirs gives them.
+# Run by the install script with TOLV_SOURCE_DIR, TOLV_STAGING_DIR,
+# TOLV_DEFAULTS_FILE (the settings as configured, naming themselves
+# /etc/default/tolv) and the install directories TOLV_BINDIR, TOLV_MANDIR,
+# TOLV_DOCDIR and TOLV_SYSCONFDIR set, each relative to the prefix or
+# absolute, as GNUInstallDirs gives them.
 
 function(tolv_full_path variable directory)
   if(IS_ABSOLUTE "${directory}")
     set(${variable} "${directory}" PARENT_SCOPE)
+  else()
+    set(${variable} "${CMAKE_INSTALL_PREFIX}/${directory}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# GNUInstallDirs' rule for the sysconfdir: the system's own prefixes, / and
+# /usr (the package's), keep their settings in /etc, not in /usr/etc, and
+# /opt/NAME in /etc/opt/NAME.
+function(tolv_full_sysconfdir variable directory)
+  if(IS_ABSOLUTE "${directory}")
+    set(${variable} "${directory}" PARENT_SCOPE)
+  elseif(CMAKE_INSTALL_PREFIX MATCHES "^/(usr/?)?$")
+    set(${variable} "/${directory}" PARENT_SCOPE)
+  elseif(CMAKE_INSTALL_PREFIX MATCHES "^/opt/([^/]+)$")
+    set(${variable} "/${directory}/opt/${CMAKE_MATCH_1}" PARENT_SCOPE)
   else()
     set(${variable} "${CMAKE_INSTALL_PREFIX}/${directory}" PARENT_SCOPE)
   endif()
@@ -30,6 +49,7 @@ endfunction()
 tolv_full_path(TOLV_FULL_BINDIR "${TOLV_BINDIR}")
 tolv_full_path(TOLV_FULL_DOCDIR "${TOLV_DOCDIR}")
 tolv_full_path(full_mandir "${TOLV_MANDIR}")
+tolv_full_sysconfdir(TOLV_FULL_SYSCONFDIR "${TOLV_SYSCONFDIR}")
 file(MAKE_DIRECTORY "${TOLV_STAGING_DIR}")
 
 configure_file("${TOLV_SOURCE_DIR}/doc/tolv.1.in" "${TOLV_STAGING_DIR}/tolv.1"
@@ -43,17 +63,48 @@ file(INSTALL "${TOLV_STAGING_DIR}/tolv.1.gz" DESTINATION "${full_mandir}/man1"
 file(INSTALL "${TOLV_STAGING_DIR}/changelog.gz"
      DESTINATION "${TOLV_FULL_DOCDIR}" PERMISSIONS ${readable})
 
-# The examples as kept in the source name tolv where a default install puts
-# it, /usr/local/bin; installed, they name it where this install puts it.
-set(as_kept "/usr/local/bin/tolv")
+# As kept in the source, the settings and the examples name the paths of
+# a default install of the program, /usr/local/bin/tolv, and of the
+# package's settings, /etc/default/tolv; installed, they name the paths of
+# this install.
+set(program_as_kept "/usr/local/bin/tolv")
+set(settings_as_kept "/etc/default/tolv")
+set(settings "${TOLV_FULL_SYSCONFDIR}/default/tolv")
+function(tolv_name_installed_path text_variable source as_kept path)
+  string(FIND "${${text_variable}}" "${as_kept}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${source} no longer names ${as_kept}: say here "
+                        "what it names it by")
+  endif()
+  string(REPLACE "${as_kept}" "${path}" text "${${text_variable}}")
+  set(${text_variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The settings are the sysop's to edit, and readable by all: systemd and the
+# board's account read them.  An install over a board's own settings keeps
+# them, as dpkg keeps a conffile: replaced by the commented-out ones, the
+# board's texts would silently become tolv's own.  (cpack installs into an
+# empty directory each time.)
+file(READ "${TOLV_DEFAULTS_FILE}" text)
+tolv_name_installed_path(text "${TOLV_DEFAULTS_FILE}" "${settings_as_kept}"
+                         "${settings}")
+get_filename_component(settings_folder "${settings}" DIRECTORY)
+file(MAKE_DIRECTORY "${TOLV_STAGING_DIR}/default")
+file(WRITE "${TOLV_STAGING_DIR}/default/tolv" "${text}")
+if(EXISTS "$ENV{DESTDIR}${settings}")
+  message(STATUS "Kept: $ENV{DESTDIR}${settings}, the board's own settings "
+                 "(this version's are ${TOLV_STAGING_DIR}/default/tolv)")
+else()
+  file(INSTALL "${TOLV_STAGING_DIR}/default/tolv"
+       DESTINATION "${settings_folder}" PERMISSIONS ${readable})
+endif()
+
 foreach(example systemd/tolv@.service dosemu2/tolv-node)
   file(READ "${TOLV_SOURCE_DIR}/examples/${example}" text)
-  string(FIND "${text}" "${as_kept}" found)
-  if(found EQUAL -1)
-    message(FATAL_ERROR "examples/${example} no longer names ${as_kept}: "
-                        "say here what it names tolv by")
-  endif()
-  string(REPLACE "${as_kept}" "${TOLV_FULL_BINDIR}/tolv" text "${text}")
+  tolv_name_installed_path(text "examples/${example}" "${program_as_kept}"
+                           "${TOLV_FULL_BINDIR}/tolv")
+  tolv_name_installed_path(text "examples/${example}" "${settings_as_kept}"
+                           "${settings}")
   get_filename_component(folder "${example}" DIRECTORY)
   file(MAKE_DIRECTORY "${TOLV_STAGING_DIR}/${folder}")
   file(WRITE "${TOLV_STAGING_DIR}/${example}" "${text}")

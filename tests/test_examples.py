@@ -84,15 +84,21 @@ class SystemdUnits(unittest.TestCase):
                 if "tolv@" in line or self.dir in line]
 
     def test_units_load_without_a_warning(self):
-        # As shipped, and as a board under DOSEMU2 needs it: the drive
-        # mapped, the home read-only with the drive writable.
+        # As shipped; as a board under DOSEMU2 needs it, the home read-only
+        # with the drive writable; with the list as JSON for a web page.
         dosemu2 = [
-            (r"^#Environment=TOLV_DRIVE_C=", "Environment=TOLV_DRIVE_C="),
             (r"^ProtectHome=yes$", "ProtectHome=read-only"),
             (r"^ReadWritePaths=/srv/bbs$",
              "ReadWritePaths=/srv/bbs /home/bbs/.dosemu/drive_c"),
         ]
-        for name, edits in [("as shipped", []), ("for DOSEMU2", dosemu2)]:
+        json = [
+            (r"^ExecStart=\S+ %i$", ""),
+            (r"^#ExecStart=/usr/local/bin/tolv --json ",
+             f"ExecStart={tolv_e2e.tolv_path()} --json "),
+            (r"^#ReadWritePaths=", "ReadWritePaths="),
+        ]
+        for name, edits in [("as shipped", []), ("for DOSEMU2", dosemu2),
+                            ("with the JSON list", json)]:
             with self.subTest(name):
 
                 def edit(service, edits=edits):
@@ -105,6 +111,31 @@ class SystemdUnits(unittest.TestCase):
                 code, output = self.verify()
                 self.assertEqual([], self.about_the_units(output))
                 self.assertEqual(0, code, "\n".join(output))
+
+    def test_a_failed_run_runs_again_until_the_start_limit(self):
+        # Runs again after a failure, but a failure that lasts must meet
+        # the start limit, or the unit would run again for ever: its runs,
+        # RestartSec= apart, fall within StartLimitIntervalSec=.
+        service = read_text(os.path.join(SYSTEMD, "tolv@.service"))
+        unit, rest = service.split("\n[Service]\n")
+
+        def setting(section, name):
+            values = re.findall(rf"^{name}=(.*)$", section, re.MULTILINE)
+            self.assertEqual(1, len(values), name)
+            return values[0]
+
+        def seconds(value):
+            number, unit = re.fullmatch(r"(\d+)(s|min)", value).groups()
+            return int(number) * {"s": 1, "min": 60}[unit]
+
+        self.assertEqual("on-failure", setting(rest, "Restart"))
+        burst = int(setting(unit, "StartLimitBurst"))
+        interval = seconds(setting(unit, "StartLimitIntervalSec"))
+        pause = seconds(setting(rest, "RestartSec"))
+        self.assertGreaterEqual(burst, 2, "a failed run gets a second one")
+        self.assertLess((burst - 1) * pause, interval)
+        # A bad text or option is the same at every run.
+        self.assertEqual("2", setting(rest, "RestartPreventExitStatus"))
 
     def test_verify_reports_a_misspelt_setting(self):
         # The check above would pass on any unit verify never read.
@@ -131,29 +162,35 @@ class DosemuWrapper(unittest.TestCase):
         os.makedirs(self.node_dir)
         os.makedirs(self.elsewhere)
         self.record = os.path.join(self.dir, "what tolv got")
+        # Where the wrapper looks for the board's settings; none unless a
+        # test writes them.
+        self.settings = os.path.join(self.dir, "etc", "default", "tolv")
 
     def install(self, tolv):
         text = read_text(WRAPPER)
         text = substitute(self, text, r"^drive_c=.*$",
                           f"drive_c='{self.drive}'")
         text = substitute(self, text, r"^tolv=.*$", f"tolv='{tolv}'")
+        text = substitute(self, text, r"^settings=.*$",
+                          f"settings='{self.settings}'")
         path = os.path.join(self.dir, "tolv-node")
         write_program(path, text)
         return path
 
     def install_with_fake_tolv(self, status=0):
         """The wrapper calling a stand-in for tolv that notes its working
-        directory, arguments and drive mapping, and ends with `status`."""
+        directory, arguments and TOLV_ variables, and ends with `status`."""
         fake = os.path.join(self.dir, "fake-tolv")
         write_program(fake, f"""#!/bin/sh
-{{ pwd; printf '%s\\n' "$#" "$@" "${{TOLV_DRIVE_C-unset}}"; }} >'{self.record}'
+{{ pwd; printf '%s\\n' "$#" "$@"; env | grep '^TOLV_' | LC_ALL=C sort; }} \\
+  >'{self.record}'
 exit {status}
 """)
         return self.install(fake)
 
     def what_tolv_got(self):
-        """Working directory, argument count, arguments and TOLV_DRIVE_C of
-        the stand-in's run, or None when it never ran."""
+        """Working directory, argument count, arguments and TOLV_ variables
+        (sorted) of the stand-in's run, or None when it never ran."""
         if not os.path.exists(self.record):
             return None
         with open(self.record) as f:
@@ -163,9 +200,9 @@ exit {status}
         if os.path.exists(self.record):
             os.remove(self.record)
 
-    def run_wrapper(self, wrapper, *args):
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith("TOLV_DRIVE_")}
+    def run_wrapper(self, wrapper, *args, env=None):
+        env = {**{k: v for k, v in os.environ.items()
+                  if not k.startswith("TOLV_")}, **(env or {})}
         return subprocess.run([wrapper, *args], cwd=self.elsewhere, env=env,
                               stdin=subprocess.DEVNULL, capture_output=True,
                               start_new_session=True, timeout=60)
@@ -191,7 +228,35 @@ exit {status}
                 cwd, *rest = self.what_tolv_got()
                 self.assertEqual(os.path.realpath(node_dir),
                                  os.path.realpath(cwd))
-                self.assertEqual(["1", node, self.drive], rest)
+                self.assertEqual(["1", node, f"TOLV_DRIVE_C={self.drive}"],
+                                 rest)
+
+    def test_takes_tolvs_variables_from_the_settings_alone(self):
+        # The caller's own TOLV_ variables never reach tolv; the settings'
+        # do, their quoting undone and exported, but for C:, which is the
+        # wrapper's own.
+        callers = {"TOLV_FILE_CONTACT": "the caller's", "TOLV_DRIVE_E": "/",
+                   "TOLV_DRIVE_C": "/", "TOLV_CONSOLE_CREDIT": "x"}
+        settings = (b'# a comment\n'
+                    b'TOLV_FILE_CREDIT="The \\"Harbour\\" BBS \\$5 \\`x\\` \\\\"\n'
+                    b'TOLV_DRIVE_D="/srv/bbs/drive_d"\n'
+                    b'TOLV_DRIVE_C="/srv/elsewhere"\n'
+                    b'#TOLV_CONSOLE_CONTACT="left out"\n')
+        drive_c = f"TOLV_DRIVE_C={self.drive}"
+        for name, text, want in [
+                ("no settings", None, [drive_c]),
+                ("settings", settings,
+                 [drive_c, "TOLV_DRIVE_D=/srv/bbs/drive_d",
+                  'TOLV_FILE_CREDIT=The "Harbour" BBS $5 `x` \\'])]:
+            with self.subTest(name):
+                if text is not None:
+                    os.makedirs(os.path.dirname(self.settings))
+                    with open(self.settings, "wb") as f:
+                        f.write(text)
+                done = self.run_wrapper(self.install_with_fake_tolv(), "1",
+                                        env=callers)
+                self.assertEqual(0, done.returncode, done.stderr)
+                self.assertEqual(["1", "1", *want], self.what_tolv_got()[1:])
 
     def test_ends_with_tolvs_exit_status(self):
         for status in [0, 1, 2, 70]:

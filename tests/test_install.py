@@ -1,8 +1,8 @@
 """The install, as `cmake --install` and the Debian package make it: into a
 scratch prefix, checked for what a Debian package carries (the copyright in
 Debian's machine-readable form, the changelog and the man page compressed
-as Debian asks, the examples) and for the prefix's own paths in the files
-that name where things are.
+as Debian asks, the examples, the board's settings in the sysconfdir) and
+for the prefix's own paths in the files that name where things are.
 
     python3 tests/test_install.py <path to tolv>
 """
@@ -23,13 +23,46 @@ DOC = "share/doc/tolv"
 EXAMPLES = ["node1/CALLERS.LOG", "node1/TOLV1.CFG", "node1/header.txt",
             "systemd/README.md", "systemd/tolv@.path", "dosemu2/README.md",
             "dosemu2/LOGOFF.BAT", "dosemu2/dosemurc"]
-# Installed naming the prefix's tolv.
+# Installed naming the prefix's tolv and its settings.
 STARTERS = ["systemd/tolv@.service", "dosemu2/tolv-node"]
+# The board's settings, in the prefix's sysconfdir.
+SETTINGS = "etc/default/tolv"
+# What tolv reads from its environment, and the build's text of each.
+TEXTS = {"TOLV_FILE_CREDIT": "kFileCreditLine",
+         "TOLV_FILE_CONTACT": "kFileContactLine",
+         "TOLV_CONSOLE_CREDIT": "kConsoleCreditLine",
+         "TOLV_CONSOLE_CONTACT": "kConsoleContactLine"}
+# A setting as both systemd's EnvironmentFile= and a shell's "." read it
+# alike: KEY at the start of the line, the value in double quotes with a
+# backslash before \, ", $ and ` (and before nothing else), nothing after.
+SETTING = re.compile(rb'([A-Z_][A-Z0-9_]*)="((?:[^"\\$`\n]|\\[\\"$`])*)"')
 
 
 def read(path, mode="r"):
     with open(path, mode) as f:
         return f.read()
+
+
+def settings_as_a_shell_reads_them(text):
+    """{name: value} of the TOLV_ variables that `set -a; . FILE` exports
+    from the settings `text` (bytes), in a shell without any of its own."""
+    with tempfile.TemporaryDirectory(prefix="tolv-settings-") as folder:
+        path = os.path.join(folder, "tolv")
+        with open(path, "wb") as f:
+            f.write(text)
+        done = subprocess.run(
+            ["sh", "-c", 'set -a; . "$1"; set +a; env -0', "sh", path],
+            env={"PATH": os.environ.get("PATH", "/usr/bin:/bin")},
+            capture_output=True, timeout=60, check=True)
+    found = dict(entry.split(b"=", 1)
+                 for entry in done.stdout.split(b"\0") if entry)
+    return {name: value for name, value in found.items()
+            if name.startswith(b"TOLV_")}
+
+
+def commented_settings(text):
+    """The settings `text` with its commented-out settings uncommented."""
+    return re.sub(rb"^#(?=TOLV_)", b"", text, flags=re.MULTILINE)
 
 
 class InstallTest(unittest.TestCase):
@@ -58,9 +91,11 @@ class InstallTest(unittest.TestCase):
         found.discard("share/lintian/overrides/tolv")
         self.assertEqual(
             {"bin/tolv", "share/man/man1/tolv.1.gz", f"{DOC}/README.md",
-             f"{DOC}/copyright", f"{DOC}/changelog.gz",
+             f"{DOC}/copyright", f"{DOC}/changelog.gz", SETTINGS,
              *(f"{DOC}/examples/{name}" for name in EXAMPLES + STARTERS)},
             found)
+        self.assertEqual(0o644, os.stat(self.installed(SETTINGS)).st_mode
+                         & 0o777)
         self.assertTrue(filecmp.cmp(tolv_e2e.program_path(),
                                     self.installed("bin/tolv"), shallow=False))
         for name in EXAMPLES:
@@ -76,22 +111,94 @@ class InstallTest(unittest.TestCase):
         man = gzip.decompress(
             read(self.installed("share/man/man1/tolv.1.gz"), "rb")).decode()
         files = man[man.index(".SH FILES"):man.index(".SH EXAMPLES")]
+        settings = self.installed(SETTINGS)
         self.assertEqual(
-            ["/dev/tty", tolv, self.installed(f"{DOC}/README.md"),
+            ["/dev/tty", tolv, settings, self.installed(f"{DOC}/README.md"),
              self.installed(f"{DOC}/examples/")],
             re.findall(r"^\.I (\S+)$", files, re.MULTILINE))
         self.assertNotIn("@", man)
         examples = self.installed(f"{DOC}/examples")
-        self.assertIn(f"\nExecStart={tolv} %i\n",
-                      read(f"{examples}/systemd/tolv@.service"))
-        self.assertIn(f"\ntolv={tolv}\n", read(f"{examples}/dosemu2/tolv-node"))
+        service = read(f"{examples}/systemd/tolv@.service")
+        self.assertIn(f"\nExecStart={tolv} %i\n", service)
+        self.assertIn(f"\nEnvironmentFile=-{settings}\n", service)
+        wrapper = read(f"{examples}/dosemu2/tolv-node")
+        self.assertIn(f"\ntolv={tolv}\n", wrapper)
+        self.assertIn(f"\nsettings={settings}\n", wrapper)
+        self.assertIn(f"\n#       set -a; . {settings}; set +a\n",
+                      read(settings))
         # Nothing else changed in them.
         for name in STARTERS:
             with self.subTest(name):
                 source = read(os.path.join(TOP, "examples", name))
                 self.assertEqual(
-                    source.replace("/usr/local/bin/tolv", tolv),
+                    source.replace("/usr/local/bin/tolv", tolv)
+                    .replace("/etc/default/tolv", settings),
                     read(f"{examples}/{name}"))
+
+    def test_settings_name_every_variable_commented_out_with_its_default(self):
+        text = read(self.installed(SETTINGS), "rb")
+        for line in text.splitlines():
+            with self.subTest(line=line):
+                # A comment; a line that ends in a backslash would go on
+                # into the next one for systemd before version 254.
+                self.assertTrue(line == b"" or line.startswith(b"#"))
+                self.assertFalse(line.endswith(b"\\"))
+                if line.startswith(b"#TOLV_"):
+                    self.assertTrue(SETTING.fullmatch(line[1:]))
+        # Uncommented, each is what tolv uses while it is unset.
+        texts = tolv_e2e._build_texts()
+        self.assertEqual(
+            {**{name.encode(): texts[built_in]
+                for name, built_in in TEXTS.items()},
+             b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c"},
+            settings_as_a_shell_reads_them(commented_settings(text)))
+        self.assertEqual({}, settings_as_a_shell_reads_them(text))
+
+    def test_settings_quote_any_built_in_text(self):
+        # Built with texts that a shell or systemd would read otherwise
+        # unquoted: the settings as configured give them back as given.
+        given = {"TOLV_FILE_CREDIT": 'Say "hi" $HOME `id` \\ end\\',
+                 "TOLV_FILE_CONTACT": "a\tb  $(id) ${X} 'q'",
+                 "TOLV_CONSOLE_CREDIT": "  leading spaces",
+                 "TOLV_CONSOLE_CONTACT": ""}
+        with tempfile.TemporaryDirectory(prefix="tolv-configure-") as build:
+            done = subprocess.run(
+                [os.environ.get("TOLV_CMAKE", "cmake"), "-S", TOP, "-B",
+                 build, "-DTOLV_BUILD_TESTS=OFF",
+                 *(f"-D{name}={value}" for name, value in given.items())],
+                capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                timeout=300)
+            self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+            # The settings as configured, before the install names their
+            # own path in them.
+            text = read(os.path.join(build, "etc-default-tolv"), "rb")
+        for line in re.findall(rb"^#(TOLV_\w+=.*)$", text, re.MULTILINE):
+            with self.subTest(line=line):
+                self.assertTrue(SETTING.fullmatch(line))
+        self.assertEqual(
+            {**{name.encode(): value.encode()
+                for name, value in given.items()},
+             b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c"},
+            settings_as_a_shell_reads_them(commented_settings(text)))
+
+    def test_an_install_over_a_board_keeps_its_settings(self):
+        # Replaced by the commented-out ones, the board's texts would
+        # become tolv's own at the next run.
+        prefix = tempfile.mkdtemp(prefix="tolv-prefix-")
+        self.addCleanup(shutil.rmtree, prefix, True)
+        board = b'TOLV_FILE_CREDIT="The Harbour BBS"\n'
+        os.makedirs(os.path.join(prefix, "etc", "default"))
+        with open(os.path.join(prefix, SETTINGS), "wb") as f:
+            f.write(board)
+        done = subprocess.run(
+            [os.environ.get("TOLV_CMAKE", "cmake"), "--install",
+             os.path.dirname(tolv_e2e.program_path()), "--prefix", prefix],
+            capture_output=True, text=True, stdin=subprocess.DEVNULL,
+            timeout=120)
+        self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+        self.assertEqual(board, read(os.path.join(prefix, SETTINGS), "rb"))
+        self.assertIn(f"Kept: {prefix}/{SETTINGS}", done.stdout)
+        self.assertTrue(os.path.exists(os.path.join(prefix, "bin/tolv")))
 
     def test_man_page_and_changelog_compressed_as_debian_asks(self):
         # gzip -9n: no file name, no time stamp, the best compression.

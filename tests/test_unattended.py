@@ -207,7 +207,9 @@ class OptionsTest(NodeTest):
                 self.assertEqual([""] * 25, [run.row(n) for n in range(1, 26)])
                 self.assertNothingTouched()
         help_text = self.run_tolv("--help").stdout.decode()
-        for word in ("--hide NAME", "TOLV_DRIVE_C", "Exit status", "man tolv"):
+        for word in ("--hide NAME", "TOLV_DRIVE_C", "Exit status", "man tolv",
+                     'Options may come anywhere before "--"',
+                     "\n  3. the header file copied to its top\n"):
             self.assertIn(word, help_text)
 
     def test_version_tells_the_copyright_and_the_licence(self):
@@ -279,12 +281,49 @@ class OptionsTest(NodeTest):
                 self.assertEqual(b"{NS" + CRLF + lines("WELCOME", *listed) +
                                  trailer(), self.read("DISPLAY.BBS"))
 
-    def test_options_end_at_the_node_number_or_at_two_dashes(self):
+    def test_options_come_anywhere_before_two_dashes(self):
         self.put("TOLV--HELP.CFG", config(display="OTHER.BBS"))
-        run = self.run_tolv("--", "--help")
+        self.put("TOLV1 --CHECK.CFG", config(display="THIRD.BBS"))
+        before = self.files()
+        # An option after the node number is an option: a check, which
+        # writes nothing, and not a run of node "1 --check".
+        run = self.run_tolv("1", "--check")
+        self.assertEqual((0, b""), (run.code, run.stderr))
+        self.assertTrue(run.stdout.endswith(
+            b"\nsummary: a run would succeed and list 3 lines\n"), run.stdout)
+        self.assertEqual(before, self.files())
+        run = self.run_tolv("1", "--hide", "caller number 3", "--json",
+                            "LIST.JSON")
         self.assertCleanEnd(run)
-        self.assertIn("OTHER.BBS", self.files())
+        self.assertEqual(b"{NS" + CRLF + lines("WELCOME", caller(2)[1],
+                                               caller(1)[1]) + trailer(),
+                         self.read("DISPLAY.BBS"))
+        self.assertIn("LIST.JSON", self.files())
+        # After "--" every argument is part of the node number, whatever it
+        # looks like.
+        for args, display in [(["--", "--help"], "OTHER.BBS"),
+                              (["1", "--", "--check"], "THIRD.BBS")]:
+            with self.subTest(args=args):
+                self.assertCleanEnd(self.run_tolv(*args))
+                self.assertIn(display, self.files())
 
+    def test_an_option_without_its_value_touches_nothing(self):
+        for args, option, value in [
+                (["1", "--json"], "--json", "a file"),
+                (["--json=", "1"], "--json", "a file"),
+                (["--json", "", "1"], "--json", "a file"),
+                # A check must not say that such a run would succeed.
+                (["--check", "--json=", "1"], "--json", "a file"),
+                # An option is never taken as the value before it.
+                (["--json", "--check", "1"], "--json", "a file"),
+                (["--hide=", "1"], "--hide", "a name"),
+                (["--hide", "", "1"], "--hide", "a name")]:
+            with self.subTest(args=args):
+                run = self.run_tolv(*args)
+                self.assertEqual((2, b""), (run.code, run.stdout))
+                self.assertEqual(f"tolv: option '{option}' needs {value} "
+                                 "(see tolv --help)\n".encode(), run.stderr)
+                self.assertNothingTouched()
 
 if __name__ == "__main__":
     tolv_e2e.main()

@@ -11,7 +11,15 @@ const char kHelpText[] =
     "  or:  tolv --check [OPTION]... NODE\n"
     "Write the recent-callers display file of board node NODE and show the\n"
     "list on the console.  The node's settings are read from TOLV<NODE>.CFG\n"
-    "in the current directory.\n"
+    "in the current directory, five items, one a line (CR LF line ends):\n"
+    "  1. the caller log\n"
+    "  2. the display file to write\n"
+    "  3. the header file copied to its top\n"
+    "  4. how many callers to list, less one (10 lists eleven)\n"
+    "  5. how many blank lines to leave after the list\n"
+    "\n"
+    "Options may come anywhere before \"--\", so tolv 1 --check is\n"
+    "tolv --check 1; the other arguments, in order, make NODE.\n"
     "\n"
     "Options:\n"
     "  --check        check the node's set-up and say what a run would do,\n"
@@ -27,7 +35,7 @@ const char kHelpText[] =
     "                 the same terminal); a failure is told on standard error\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
-    "  --             end of the options: what follows is the node number\n"
+    "  --             end of the options: all that follows makes NODE\n"
     "\n"
     "Environment:\n"
     "  TOLV_DRIVE_C=/DIR   the directory that the DOS drive C: stands for in\n"
@@ -45,6 +53,11 @@ const char kHelpText[] =
     "See man tolv for the configuration file and every error.\n";
 
 namespace {
+
+// Begins with "-" and is more than that "-" alone.
+bool IsOption(std::string_view argument) {
+  return argument.size() > 1 && argument[0] == '-';
+}
 
 // The options that take a value: the next argument, or what follows "=".
 enum class Valued { kHide, kJson };
@@ -76,69 +89,83 @@ void Refuse(CommandLine& command_line, std::string_view before,
   command_line.refusal = refusal.view();
 }
 
-void Take(CommandLine& command_line, Valued which, std::string value) {
+void Take(CommandLine& command_line, Valued which, std::string_view value) {
   switch (which) {
     case Valued::kHide:
-      command_line.hidden_names.push_back(std::move(value));
+      command_line.hidden_names.emplace_back(value);
       break;
     case Valued::kJson:
-      command_line.json_file = std::move(value);
+      command_line.json_file = value;
       break;
   }
+}
+
+// Takes the value of the valued option `argument` (from what follows its
+// "=" or from the next argument, advancing `next`) and returns true, or
+// returns false when `argument` is no valued option.  A value that is
+// missing or empty refuses the command line: an empty file name would make
+// a run write the display file and only then fail, and an empty name hides
+// nobody.  An option in the value's place is taken as the option, not as
+// the value: `--json --check 1` is refused, where taking "--check" as a
+// file's name would make a run of what was meant as a check.
+bool TakeValued(const std::vector<std::string>& arguments, std::size_t& next,
+                std::string_view argument, CommandLine& command_line) {
+  for (const ValuedOption& option : kValuedOptions) {
+    std::string_view value;
+    if (argument == option.name) {
+      if (next < arguments.size() && !IsOption(arguments[next])) {
+        value = arguments[next++];
+      }
+    } else if (argument.size() > option.name.size() &&
+               argument.substr(0, option.name.size()) == option.name &&
+               argument[option.name.size()] == '=') {
+      value = argument.substr(option.name.size() + 1);
+    } else {
+      continue;
+    }
+    if (value.empty()) {
+      Refuse(command_line, "option", option.name,
+             " needs " + std::string(option.value_name));
+    } else {
+      Take(command_line, option.which, value);
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine command_line;
+  bool are_options_ended = false;
   std::size_t next = 0;
   while (next < arguments.size()) {
-    const std::string_view argument = arguments[next];
-    // A lone "-" is no option: the node number as typed.
-    if (argument.size() < 2 || argument[0] != '-') break;
-    ++next;
-    if (argument == "--") break;
-    if (argument == "--help" || argument == "-h") {
+    const std::string_view argument = arguments[next++];
+    if (are_options_ended || !IsOption(argument)) {
+      command_line.node_arguments.emplace_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      are_options_ended = true;
+    } else if (argument == "--help" || argument == "-h") {
       command_line.action = CommandLine::Action::kHelp;
-      return command_line;
-    }
-    if (argument == "--version" || argument == "-V") {
+    } else if (argument == "--version" || argument == "-V") {
       command_line.action = CommandLine::Action::kVersion;
+    } else if (argument == "--no-console") {
+      command_line.is_console_drawn = false;
+    } else if (argument == "--check") {
+      command_line.action = CommandLine::Action::kCheck;
+    } else if (!TakeValued(arguments, next, argument, command_line)) {
+      Refuse(command_line, "unknown option", argument, "");
+    }
+    // The first of --help, --version and a refusal ends the parse.
+    if (command_line.action == CommandLine::Action::kHelp ||
+        command_line.action == CommandLine::Action::kVersion ||
+        command_line.action == CommandLine::Action::kRefused) {
       return command_line;
     }
-    if (argument == "--no-console") {
-      command_line.is_console_drawn = false;
-      continue;
-    }
-    if (argument == "--check") {
-      command_line.action = CommandLine::Action::kCheck;
-      continue;
-    }
-    bool is_valued = false;
-    for (const ValuedOption& option : kValuedOptions) {
-      if (argument == option.name) {
-        if (next == arguments.size()) {
-          Refuse(command_line, "option", argument,
-                 " needs " + std::string(option.value_name));
-          return command_line;
-        }
-        Take(command_line, option.which, arguments[next++]);
-        is_valued = true;
-        break;
-      }
-      if (argument.substr(0, option.name.size() + 1) ==
-          std::string(option.name) + "=") {
-        Take(command_line, option.which,
-             std::string(argument.substr(option.name.size() + 1)));
-        is_valued = true;
-        break;
-      }
-    }
-    if (is_valued) continue;
-    Refuse(command_line, "unknown option", argument, "");
-    return command_line;
   }
-  command_line.node_arguments.assign(arguments.begin() + next, arguments.end());
   return command_line;
 }
 

@@ -1,11 +1,12 @@
-// The command line: options first, then the node number.
+// The command line: the node number and the options, in any order.
 //
-//   tolv [OPTION]... NODE
+//   tolv [OPTION]... NODE [OPTION]...
 //
-// An argument that begins with "-" before the node number is an option;
-// "--" ends them, and everything from the first other argument on makes
-// the node number, as it always did.  A lone "-" is no option: it begins
-// the node number, as it does for most programs.
+// Every argument before "--" that begins with "-" and is longer than one
+// character is an option (with its value, for one that takes a value), so
+// `tolv 1 --check` is `tolv --check 1`.  The other arguments, in order, make
+// the node number, as they always did: a lone "-" is one of them, as it is
+// for most programs, and so is every argument after "--".
 #ifndef SRC_RUN_COMMAND_LINE_H_
 #define SRC_RUN_COMMAND_LINE_H_
 
@@ -21,7 +22,8 @@ struct CommandLine {
     kCheck,    // --check: a check of the node's set-up that changes nothing
     kHelp,     // --help, -h
     kVersion,  // --version, -V
-    kRefused,  // an unknown or incomplete option: `refusal` says which
+    kRefused,  // an unknown option, or one without its value (or with an
+               // empty one): `refusal` says which
   };
   Action action = Action::kRun;
   std::vector<std::string> node_arguments;  // what makes the node number
@@ -31,8 +33,8 @@ struct CommandLine {
   std::string refusal;  // the line for standard error, without its end
 };
 
-/// Sorts the arguments after the program's name.  The first of --help and
-/// --version wins over everything after it.
+/// Sorts the arguments after the program's name.  The first of --help,
+/// --version and a refused option wins over everything after it.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 /// What --help writes to standard output.

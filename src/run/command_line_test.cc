@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,67 +12,109 @@ namespace {
 using Action = CommandLine::Action;
 using Strings = std::vector<std::string>;
 
-TEST(ParseCommandLine, OptionsComeBeforeTheNodeNumber) {
+TEST(ParseCommandLine, OptionsComeAnywhereBeforeTwoDashes) {
   struct Case {
     Strings arguments;
     Action action;
     Strings node_arguments;
-    Strings hidden_names;
+    Strings hidden_names = {};
+    std::optional<std::string> json_file = std::nullopt;
+    bool is_console_drawn = true;
   };
   const Case kCases[] = {
-      {{}, Action::kRun, {}, {}},
-      {{"1"}, Action::kRun, {"1"}, {}},
+      {{}, Action::kRun, {}},
+      {{"1"}, Action::kRun, {"1"}},
       {{"--hide", "Sysop", "1"}, Action::kRun, {"1"}, {"Sysop"}},
       {{"--hide=SYSOP", "--hide", "co sysop", "2"},
        Action::kRun,
        {"2"},
        {"SYSOP", "co sysop"}},
-      {{"--hide="}, Action::kRun, {}, {""}},
-      // After the first other argument nothing is an option.
-      {{"1", "--help"}, Action::kRun, {"1", "--help"}, {}},
-      {{"--", "--help"}, Action::kRun, {"--help"}, {}},
-      {{"-"}, Action::kRun, {"-"}, {}},
-      {{" -x"}, Action::kRun, {" -x"}, {}},
-      {{"--help", "--nonsense"}, Action::kHelp, {}, {}},
-      {{"--version"}, Action::kVersion, {}, {}},
-      {{"--hide", "A", "--version", "1"}, Action::kVersion, {}, {"A"}},
-      {{"-x", "--help"}, Action::kRefused, {}, {}},
-      {{"--hid", "1"}, Action::kRefused, {}, {}},
-      {{"1", "--hide"}, Action::kRun, {"1", "--hide"}, {}},
-      {{"--hide"}, Action::kRefused, {}, {}},
-      {{"-h", "1"}, Action::kHelp, {}, {}},
-      {{"-V"}, Action::kVersion, {}, {}},
-      {{"--no-console", "1"}, Action::kRun, {"1"}, {}},
-      {{"-hV"}, Action::kRefused, {}, {}},
-      {{"--check", "1"}, Action::kCheck, {"1"}, {}},
-      {{"--check"}, Action::kCheck, {}, {}},
+      // Before the node number, after it, between its parts: all the same.
+      {{"1", "--check"}, Action::kCheck, {"1"}},
+      {{"--check", "1"}, Action::kCheck, {"1"}},
+      {{"1", "--hide", "sysop", "--no-console"},
+       Action::kRun,
+       {"1"},
+       {"sysop"},
+       std::nullopt,
+       false},
+      {{"--json", "x.json", "1"}, Action::kRun, {"1"}, {}, "x.json"},
+      {{"1", "--json=x.json"}, Action::kRun, {"1"}, {}, "x.json"},
+      {{"a", "--no-console", "b"}, Action::kRun, {"a", "b"}, {}, {}, false},
+      {{"--json", "-", "1"}, Action::kRun, {"1"}, {}, "-"},
       {{"--hide", "A", "--check", "2"}, Action::kCheck, {"2"}, {"A"}},
-      {{"--check", "--help"}, Action::kHelp, {}, {}},
-      {{"1", "--check"}, Action::kRun, {"1", "--check"}, {}},
+      {{"--check"}, Action::kCheck, {}},
+      // After "--" every argument makes the node number.
+      {{"--", "--help"}, Action::kRun, {"--help"}},
+      {{"1", "--", "--check", "--"}, Action::kRun, {"1", "--check", "--"}},
+      {{"--no-console", "--", "-1"}, Action::kRun, {"-1"}, {}, {}, false},
+      // A lone "-", or a "-" after a space, is no option.
+      {{"-"}, Action::kRun, {"-"}},
+      {{"-", "1", " -x"}, Action::kRun, {"-", "1", " -x"}},
+      // The first of --help, --version and a refusal wins.
+      {{"--help", "--nonsense"}, Action::kHelp, {}},
+      {{"1", "--help"}, Action::kHelp, {"1"}},
+      {{"--check", "--help"}, Action::kHelp, {}},
+      {{"-h", "1"}, Action::kHelp, {}},
+      {{"--version"}, Action::kVersion, {}},
+      {{"-V"}, Action::kVersion, {}},
+      {{"--hide", "A", "--version", "1"}, Action::kVersion, {}, {"A"}},
+      {{"-x", "--help"}, Action::kRefused, {}},
+      {{"1", "-x"}, Action::kRefused, {"1"}},
+      {{"--hid", "1"}, Action::kRefused, {}},
+      {{"-hV"}, Action::kRefused, {}},
+      {{"--check=1"}, Action::kRefused, {}},
+      // A value missing, empty, or an option in its place.
+      {{"--hide"}, Action::kRefused, {}},
+      {{"1", "--hide"}, Action::kRefused, {"1"}},
+      {{"--hide="}, Action::kRefused, {}},
+      {{"--hide", "", "1"}, Action::kRefused, {}},
+      {{"--json=", "1"}, Action::kRefused, {}},
+      {{"--json", "", "1"}, Action::kRefused, {}},
+      {{"--check", "--json=", "1"}, Action::kRefused, {}},
+      {{"--json", "--check", "1"}, Action::kRefused, {}},
+      {{"--json", "--", "1"}, Action::kRefused, {}},
+      // With "=" a value may begin with "-".
+      {{"--hide=-X-", "1"}, Action::kRun, {"1"}, {"-X-"}},
   };
   for (const Case& c : kCases) {
     const CommandLine got = ParseCommandLine(c.arguments);
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     EXPECT_EQ(c.action, got.action);
     EXPECT_EQ(c.node_arguments, got.node_arguments);
+    if (c.action == Action::kRefused) {
+      EXPECT_FALSE(got.refusal.empty());
+      continue;
+    }
+    EXPECT_EQ("", got.refusal);
     EXPECT_EQ(c.hidden_names, got.hidden_names);
-    EXPECT_EQ(c.action == Action::kRefused, !got.refusal.empty());
+    EXPECT_EQ(c.json_file, got.json_file);
+    EXPECT_EQ(c.is_console_drawn, got.is_console_drawn);
   }
 }
 
-TEST(ParseCommandLine, NoConsoleIsAskedForOnlyBeforeTheNodeNumber) {
-  EXPECT_TRUE(ParseCommandLine({"1"}).is_console_drawn);
-  EXPECT_FALSE(ParseCommandLine({"--no-console", "1"}).is_console_drawn);
-  EXPECT_TRUE(ParseCommandLine({"1", "--no-console"}).is_console_drawn);
-}
-
 TEST(ParseCommandLine, ARefusalNamesTheOptionWithItsOddBytesEscaped) {
-  EXPECT_EQ("tolv: unknown option '-x' (see tolv --help)",
-            ParseCommandLine({"-x"}).refusal);
-  EXPECT_EQ("tolv: unknown option '--\\x1B[2J\\xFF' (see tolv --help)",
-            ParseCommandLine({"--\x1b[2J\xff"}).refusal);
-  EXPECT_EQ("tolv: option '--hide' needs a name (see tolv --help)",
-            ParseCommandLine({"--hide"}).refusal);
+  struct Case {
+    Strings arguments;
+    std::string refusal;
+  };
+  const Case kCases[] = {
+      {{"-x"}, "tolv: unknown option '-x' (see tolv --help)"},
+      {{"1", "--\x1b[2J\xff"},
+       "tolv: unknown option '--\\x1B[2J\\xFF' (see tolv --help)"},
+      {{"--hide"}, "tolv: option '--hide' needs a name (see tolv --help)"},
+      {{"--hide="}, "tolv: option '--hide' needs a name (see tolv --help)"},
+      {{"--json", "", "1"},
+       "tolv: option '--json' needs a file (see tolv --help)"},
+      {{"--json=", "1"},
+       "tolv: option '--json' needs a file (see tolv --help)"},
+      {{"--json", "--no-console", "1"},
+       "tolv: option '--json' needs a file (see tolv --help)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    EXPECT_EQ(c.refusal, ParseCommandLine(c.arguments).refusal);
+  }
 }
 
 }  // namespace
