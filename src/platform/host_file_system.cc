@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -44,6 +45,14 @@ int OpenOrCreate(const char* path, int flags, bool may_create,
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// What is left of the time until `deadline`; none once it has passed.
+std::chrono::milliseconds TimeLeft(
+    std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
 }
 
 // What an open file must pass before the run may use it.
@@ -157,7 +166,8 @@ ErrorNumber HostFileSystem::Open(const HostName& name, int flags,
                      ? static_cast<std::int64_t>(status.st_size)
                      : 0;
   opened_[fd] = {file->kind, static_cast<unsigned>(status.st_uid),
-                 static_cast<unsigned>(status.st_gid)};
+                 static_cast<unsigned>(status.st_gid),
+                 std::chrono::steady_clock::now() + wait_};
   return ErrorNumber::kNone;
 }
 
@@ -240,15 +250,20 @@ ErrorNumber HostFileSystem::ReadAt(int handle, std::int64_t offset,
                                    char* buffer, std::size_t size,
                                    std::size_t* bytes_read) {
   *bytes_read = 0;
-  const bool is_device = IsDevice(handle);
+  const auto it = opened_.find(handle);
+  const bool is_device =
+      it != opened_.end() && it->second.kind == FileKind::kDevice;
   ssize_t count;
   do {
     count = is_device ? read(handle, buffer, size)
                       : pread(handle, buffer, size, static_cast<off_t>(offset));
-    // A device that has nothing yet is waited for, but not for ever.
+    // A device that has nothing yet is waited for, but not for ever: all
+    // the reads of one open share its deadline, so a writer that trickles
+    // a byte now and then can't keep the run for long either.
   } while (count < 0 &&
-           (errno == EINTR || (errno == EAGAIN && is_device &&
-                               WaitUntilReady(handle, POLLIN, wait_))));
+           (errno == EINTR ||
+            (errno == EAGAIN && is_device &&
+             WaitUntilReady(handle, POLLIN, TimeLeft(it->second.deadline)))));
   if (count < 0) return ErrorNumberOf(errno, HostCall::kOther);
   *bytes_read = static_cast<std::size_t>(count);
   return ErrorNumber::kNone;

@@ -8,8 +8,9 @@
 //   so one that nothing writes reads as empty and one that nothing reads
 //   can't be written (kNoSuchDevice).  A character device (or a pipe) is of
 //   kind kDevice: its length is 0, it is read where it stands and Truncate
-//   leaves it alone.  A read or write of one that is not ready waits for it
-//   up to `wait`, then gives kDeviceFailed.
+//   leaves it alone.  The reads of one that is not ready wait for it up to
+//   `wait` from its open, all together; each write of one up to `wait`;
+//   then kDeviceFailed.
 // - A missing file is created with O_EXCL, which follows no symbolic link:
 //   a name taken meanwhile is opened as it is found, not created through.
 // - ReplaceWhole writes a new file beside the old and renames it over the
@@ -80,8 +81,10 @@ class HostFileSystem final : public FileSystem {
   // asks again.
   struct Opened {
     FileKind kind;
-    unsigned owner;        // user id
-    unsigned group;        // group id
+    unsigned owner;  // user id
+    unsigned group;  // group id
+    // Until when a device's reads may wait for data, all of them together.
+    std::chrono::steady_clock::time_point deadline;
     bool is_held = false;  // by Hold: ending signals wait until its close
   };
   std::map<int, Opened> opened_;

@@ -315,15 +315,6 @@ TEST_F(HostFileSystemTest, CharacterDeviceHasNoLengthAndCantBeCut) {
   EXPECT_EQ(0, host_.ReadAt(zero_device.handle, 1 << 30, buffer, 4, &count));
   EXPECT_EQ(4u, count);
   EXPECT_EQ(0, host_.Close(zero_device.handle));
-
-  OpenedFile full_device;
-  ASSERT_EQ(0, OpenForWriting("/DEV/FULL", &full_device));
-  EXPECT_EQ(FileKind::kDevice, full_device.kind);
-  EXPECT_EQ(0, host_.Truncate(full_device.handle, 0));
-  std::size_t written = 9;
-  EXPECT_EQ(61, host_.Write(full_device.handle, "{NS", &written));
-  EXPECT_EQ(0u, written);
-  EXPECT_EQ(0, host_.Close(full_device.handle));
 }
 
 TEST_F(HostFileSystemTest, FileSizeLimitIsAShortWriteThatKeepsTheBytes) {
@@ -511,6 +502,9 @@ TEST_F(HostFileSystemTest, PipesAreOpenedWithoutWaiting) {
   // write fails as a device does, without the signal that ends a process.
   OpenedFile writer;
   ASSERT_EQ(0, OpenForWriting(DosName("FIFO"), &writer));
+  EXPECT_EQ(FileKind::kDevice, writer.kind);
+  // Emptying it, as before a display file is written, leaves it alone.
+  EXPECT_EQ(0, host_.Truncate(writer.handle, 0));
   std::size_t written = 0;
   EXPECT_EQ(0, host_.Write(writer.handle, "{NS\r\n", &written));
   EXPECT_EQ(0, host_.Close(reader.handle));
@@ -609,6 +603,74 @@ TEST_F(HostFileSystemTest, AFileHeldIsHeldUntilItIsClosed) {
   EXPECT_EQ(0, impatient.Close(file.handle));
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
+}
+
+TEST_F(HostFileSystemTest, AllTheReadsOfAPipeShareOneDeadline) {
+  // A writer that gives a byte every 50 ms, each well within the wait,
+  // for 3 s: the reads together may take no longer than the wait.
+  ASSERT_EQ(0, mkfifo(Path("TRICKLE").c_str(), 0644));
+  HostFileSystem impatient(environment_, std::chrono::milliseconds(400));
+  OpenedFile reader;
+  ASSERT_EQ(0, impatient.OpenForReading(impatient.Resolve(DosName("TRICKLE")),
+                                        false, &reader));
+  const pid_t writer = fork();
+  if (writer == 0) {
+    const int fd = open(Path("TRICKLE").c_str(), O_WRONLY);
+    for (int byte = 0; fd >= 0 && byte < 60; ++byte) {
+      if (write(fd, "x", 1) != 1) break;
+      usleep(50 * 1000);
+    }
+    _exit(0);
+  }
+  ASSERT_GT(writer, 0);
+  const auto start = std::chrono::steady_clock::now();
+  ErrorNumber refusal = ErrorNumber::kNone;
+  std::size_t total = 0;
+  for (std::size_t count = 1; refusal == ErrorNumber::kNone && total < 60;
+       total += count) {
+    char byte;
+    refusal = impatient.ReadAt(reader.handle, 0, &byte, 1, &count);
+    if (refusal == ErrorNumber::kNone && count == 0) {
+      usleep(1000);  // no writer yet, or between its bytes
+    }
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(57, refusal) << total << " bytes read";
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  EXPECT_EQ(0, impatient.Close(reader.handle));
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+}
+
+TEST_F(HostFileSystemTest, FromTheHoldToTheCloseASignalToEndWaits) {
+  // A child holds the file, is sent SIGTERM, then writes the file whole:
+  // it ends by the signal only at the close, with the file whole.
+  Put("DISPLAY.BBS", "old");
+  const std::string name = DosName("DISPLAY.BBS");
+  const int end = InChild([&] {
+    HostFileSystem host(environment_);
+    OpenedFile file;
+    if (host.OpenForWriting(host.Resolve(name), &file) != 0 ||
+        host.Hold(file.handle) != 0) {
+      return 1;
+    }
+    kill(getpid(), SIGTERM);
+    std::size_t written = 0;
+    if (host.Truncate(file.handle, 0) != 0 ||
+        host.Write(file.handle, "whole", &written) != 0) {
+      return 2;
+    }
+    host.Close(file.handle);
+    return 3;  // not reached: the signal ends it at the close
+  });
+  EXPECT_EQ(1000 + SIGTERM, end);
+  EXPECT_EQ("whole", Get("DISPLAY.BBS"));
+  // Without a hold the signal acts at once.
+  const int unheld = InChild([&] {
+    kill(getpid(), SIGTERM);
+    return 3;
+  });
+  EXPECT_EQ(1000 + SIGTERM, unheld);
 }
 
 }  // namespace
