@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "check/check_findings.h"
-#include "check/check_items.h"
 #include "check/dry_run_file_system.h"
+#include "check/file_findings.h"
+#include "check/findings.h"
+#include "check/item_findings.h"
+#include "check/name_findings.h"
 #include "run/board_texts.h"
 #include "run/config_items.h"
 #include "run/failure_report.h"

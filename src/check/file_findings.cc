@@ -1,41 +1,16 @@
-#include "check/check_findings.h"
+#include "check/file_findings.h"
 
 #include <charconv>
 #include <cstdint>
+#include <string_view>
 
 #include "callerlog/caller_log.h"
-#include "platform/ascii.h"
 #include "text/line_end_scan.h"
 
 namespace check {
 namespace {
 
 constexpr std::int64_t kRecordSize = callerlog::kRecordSize;
-
-// "caller log: " and the like.
-void BeginLine(FileRole role, ReportText* line) {
-  line->Append(FileRoleName(role));
-  line->Append(": ");
-}
-
-void AppendPath(std::string_view path, std::string_view working_directory,
-                ReportText* line) {
-  if (!path.empty() && path.front() != '/' && !working_directory.empty()) {
-    line->AppendEscaped(working_directory);
-    if (working_directory.back() != '/') line->Append("/");
-  }
-  line->AppendEscaped(path);
-}
-
-// The TOLV_DRIVE_<L> variable a name that begins with a drive letter goes
-// through; empty for any other name.
-std::string DriveVariable(std::string_view given) {
-  if (given.size() < 2 || !platform::IsAsciiLetter(given[0]) ||
-      given[1] != ':') {
-    return {};
-  }
-  return std::string("TOLV_DRIVE_") + platform::UpperAscii(given[0]);
-}
 
 // Reads an open file to its end into `scan`; the first refusal, if any.
 ErrorNumber ScanFile(platform::FileSystem& files, int handle,
@@ -188,85 +163,6 @@ void DescribeOutput(FileRole role, const platform::HostName& host,
 }
 
 }  // namespace
-
-bool IsPipeOrDevice(const platform::HostName& host) {
-  return host.exists && !host.is_disk_file && !host.is_directory;
-}
-
-void AppendError(ErrorNumber error, ReportText* line) {
-  line->Append("error ");
-  line->AppendNumber(static_cast<int>(error));
-  line->Append(" (");
-  line->Append(ErrorMeaning(error));
-  line->Append(")");
-}
-
-void Findings::Add(const ReportText& line, bool is_likely_mistake) {
-  text_ += line.view();
-  text_ += '\n';
-  if (is_likely_mistake) ++likely_mistakes_;
-}
-
-void DescribeName(FileRole role, int item, const text::FileName& name,
-                  const CheckContext& context, Findings* findings) {
-  ReportText line;
-  line.Append(FileRoleName(role));
-  if (item != 0) {
-    line.Append(" (item ");
-    line.AppendNumber(item);
-    line.Append(")");
-  }
-  line.Append(": \"");
-  line.AppendEscaped(name.given);
-  line.Append("\"");
-  if (name.name_refusal == ErrorNumber::kBadFileName) {
-    line.Append(
-        " is no file name (empty, or with *, ? or a zero byte): opening it "
-        "fails with ");
-    AppendError(name.name_refusal, &line);
-    findings->Add(line);
-    return;
-  }
-  if (name.name_refusal != ErrorNumber::kNone) {
-    line.Append(" begins with a DOS device name: opening it fails with ");
-    AppendError(name.name_refusal, &line);
-    findings->Add(line);
-    return;
-  }
-  const platform::HostName& host = name.host;
-  line.Append(" comes to ");
-  if (host.path.empty()) {
-    line.Append("no path");
-  } else {
-    AppendPath(host.path, context.working_directory, &line);
-  }
-  if (const std::string variable = DriveVariable(name.given);
-      !variable.empty()) {
-    const char* value = context.environment.Get(variable.c_str());
-    if (!host.refusal_detail.empty()) {
-      line.Append(": ");
-      line.AppendEscaped(host.refusal_detail);
-      if (value != nullptr && value[0] != '\0') {
-        line.Append(" (\"");
-        line.AppendEscaped(value);
-        line.Append("\")");
-      }
-    } else if (value != nullptr) {
-      line.Append(" through ");
-      line.Append(variable);
-      line.Append("=");
-      line.AppendEscaped(value);
-    }
-  }
-  if (host.refusal == ErrorNumber::kPathNotFound) {
-    line.Append(", but a directory on the way does not exist");
-  }
-  if (host.refusal != ErrorNumber::kNone) {
-    line.Append(": opening it fails with ");
-    AppendError(host.refusal, &line);
-  }
-  findings->Add(line);
-}
 
 void DescribeFile(FileRole role, const text::FileName& name,
                   const CheckContext& context, Findings* findings) {

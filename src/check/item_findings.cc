@@ -1,4 +1,4 @@
-#include "check/check_items.h"
+#include "check/item_findings.h"
 
 #include <charconv>
 #include <string_view>

@@ -1,12 +1,12 @@
-// The findings of a check (node_check.h) about the configuration's two
-// numbers, and about an item the configuration fails to give.
-#ifndef SRC_CHECK_CHECK_ITEMS_H_
-#define SRC_CHECK_CHECK_ITEMS_H_
+// What a check says of the configuration's two counts, and of an item the
+// configuration fails to give.
+#ifndef SRC_CHECK_ITEM_FINDINGS_H_
+#define SRC_CHECK_ITEM_FINDINGS_H_
 
 #include <optional>
 #include <string>
 
-#include "check/check_findings.h"
+#include "check/findings.h"
 #include "failure/run_error.h"
 #include "run/config_items.h"
 
@@ -26,4 +26,4 @@ void DescribeMissingItem(const run::ConfigItem& item, const RunFailure& failure,
 
 }  // namespace check
 
-#endif  // SRC_CHECK_CHECK_ITEMS_H_
+#endif  // SRC_CHECK_ITEM_FINDINGS_H_
