@@ -162,6 +162,39 @@ void DescribeOutput(FileRole role, const platform::HostName& host,
   if (refusal != ErrorNumber::kNone) AppendError(refusal, line);
 }
 
+// A display file that holds something else than a display file: most
+// likely a slip in the configuration that names another of the board's
+// files, which a run would replace.
+void DescribeWhatTheDisplayFileHolds(const platform::HostName& host,
+                                     const CheckContext& context,
+                                     Findings* findings) {
+  if (!host.exists || !host.is_disk_file) return;
+  platform::OpenedFile file;
+  if (context.files.OpenForReading(host, false, &file) != ErrorNumber::kNone) {
+    return;  // the line before has said what opening it meets
+  }
+  char start[3] = {};
+  std::size_t count = 0;
+  const ErrorNumber refusal =
+      context.files.ReadAt(file.handle, 0, start, sizeof start, &count);
+  context.files.Close(file.handle);
+  if (refusal != ErrorNumber::kNone || file.length == 0 ||
+      std::string_view(start, count) == "{NS") {
+    return;
+  }
+  ReportText line;
+  line.Append("display file: holds ");
+  char digits[24];
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, file.length).ptr;
+  line.Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  line.Append(file.length == 1 ? " byte" : " bytes");
+  line.Append(
+      " that are not a display file (it does not begin with {NS); a run "
+      "would replace them");
+  findings->Add(line, true);
+}
+
 }  // namespace
 
 void DescribeFile(FileRole role, const text::FileName& name,
@@ -179,6 +212,7 @@ void DescribeFile(FileRole role, const text::FileName& name,
   DescribeOutput(role, name.host, platform::WriteKind::kInPlace, context,
                  &line);
   findings->Add(line);
+  DescribeWhatTheDisplayFileHolds(name.host, context, findings);
 }
 
 void DescribeJsonFile(const text::FileName& name, const CheckContext& context,

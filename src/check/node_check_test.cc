@@ -64,7 +64,7 @@ const std::string kBoLine =
 
 TEST(NodeCheck, SaysWhatARunWouldReadAndListAndChangesNothing) {
   Node node;
-  node.disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+  node.disk.SetFile("OUT.BBS", "{NS\r\nyesterday's list\r\n");
   EXPECT_EQ(ExitStatus::kDone, node.Check());
   const std::vector<std::string> want = {
       "configuration: \"TOLV1.CFG\" comes to TOLV1.CFG",
@@ -90,7 +90,7 @@ TEST(NodeCheck, SaysWhatARunWouldReadAndListAndChangesNothing) {
   EXPECT_TRUE(node.disk.writes().empty());
   EXPECT_TRUE(node.disk.held_names().empty());
   EXPECT_EQ(0u, node.disk.open_count());
-  EXPECT_EQ("yesterday's list\r\n", node.disk.Contents("OUT.BBS"));
+  EXPECT_EQ("{NS\r\nyesterday's list\r\n", node.disk.Contents("OUT.BBS"));
 
   // A run then lists what the check said it would.
   Node run;
@@ -199,6 +199,17 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
        ExitStatus::kFailed,
        {"blank-line count (item 5): missing, as the configuration ends "
         "before it: reading it fails with error 62 (no data left)"}},
+      // A comment line at the top moves every item down: the display
+      // file's item names the board's log, which a run would replace.
+      {"a line added at the top of the configuration",
+       "; node 1\r\nCALLERS.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"display file: holds 256 bytes that are not a display file (it does "
+        "not begin with {NS); a run would replace them",
+        "summary: a run would fail with error 53 at position 122: file not "
+        "found: header \"OUT.BBS\" (OUT.BBS)"}},
       {"an empty path",
        "\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n",
        "Top\r\n",
