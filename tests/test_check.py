@@ -224,7 +224,7 @@ class CheckTest(NodeTest):
         # Every kind of file a check meets: a display file that exists,
         # one that doesn't, one that may not be written, a log that
         # doesn't exist, --json's file, a header another node shares.
-        self.put("drive_c/BBS/RECENT1.BBS", b"yesterday's list\r\n")
+        self.put("drive_c/BBS/RECENT1.BBS", b"{NS\r\nyesterday's list\r\n")
         self.put("drive_c/BBS/READONLY.BBS", b"kept\r\n")
         os.chmod(self.path("drive_c/BBS/READONLY.BBS"), 0o444)
         self.put("node2/TOLV2.CFG", crlf(
@@ -252,7 +252,7 @@ class CheckTest(NodeTest):
         self.assertEqual(before, self.board())
 
     def test_no_lock_is_taken_and_no_pipe_opened(self):
-        self.put("drive_c/BBS/RECENT1.BBS", b"yesterday's list\r\n")
+        self.put("drive_c/BBS/RECENT1.BBS", b"{NS\r\nyesterday's list\r\n")
         os.mkfifo(self.path("drive_c/BBS/PIPE.TXT"))
         self.put("node1/TOLV1.CFG", crlf(
             "C:\\BBS\\CALLERS.LOG", "C:\\BBS\\RECENT1.BBS",

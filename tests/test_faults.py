@@ -41,7 +41,8 @@ class FaultTest(NodeTest):
     def node(self, caller_log=b"", header=HEADER, **settings):
         """A fresh node: the files of an earlier subtest are gone."""
         for name in os.listdir(self.dir):
-            os.remove(os.path.join(self.dir, name))
+            if not os.path.isdir(os.path.join(self.dir, name)):
+                os.remove(os.path.join(self.dir, name))
         self.put("TOLV1.CFG", config(**settings))
         self.put("HEADER.TXT", header)
         if caller_log is not None:
@@ -96,13 +97,25 @@ class FaultTest(NodeTest):
 
 
 class FullDiskTest(FaultTest):
-    def test_display_file_on_a_full_device(self):
-        if not os.path.exists("/dev/full"):
-            self.skipTest("no /dev/full on this system")
-        self.node(log(FILLER, STATS, caller(1)[0]), display="/dev/full")
+    def test_display_file_on_a_full_disk(self):
+        # Its own file system, full: nothing of the display file is stored,
+        # and the run says so at the first line.
+        full = self.full_directory("FULL")
+        self.node(log(FILLER, STATS, caller(1)[0]),
+                  display="FULL\\DISPLAY.BBS")
+        filler = os.path.join(full, "FILLER")
+        with open(filler, "rb") as f:
+            filled = f.read()
         before = self.files()
+        before.pop("FULL/FILLER")
         run = self.run_node()
         self.assertEqual(OPENING_MARKER, self.report_position(run, 61))
+        with open(os.path.join(full, "DISPLAY.BBS"), "rb") as f:
+            self.assertEqual(b"", f.read())
+        os.remove(os.path.join(full, "DISPLAY.BBS"))
+        with open(filler, "rb") as f:
+            self.assertEqual(filled, f.read())
+        os.remove(filler)
         self.assertNothingLost(before, None)
 
     def test_file_size_limit_cuts_the_display_file_where_it_falls(self):

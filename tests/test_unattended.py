@@ -109,6 +109,7 @@ class ErrorLineTest(NodeTest):
 
     def cases(self):
         here = os.path.realpath(self.dir)
+        self.full_directory("FULL")
         bad_logon = record("A NAME OF TWENTY-SIX CHARS on at 01:02:03 from X,"
                            "  300 BAUD")
         return [
@@ -123,15 +124,20 @@ class ErrorLineTest(NodeTest):
              f'"HEADER.TXT" ({here}/HEADER.TXT)'),
             ("a bad logon record", {"CALLERS.LOG": log(STATS, bad_logon)},
              "tolv: error 5 at position 226: a logon record does not fit the "
-             f'layout: caller log "CALLERS.LOG" ({here}/CALLERS.LOG)'),
-            ("disk full", {"TOLV1.CFG": config(display="/dev/full")},
+             f'layout: caller log "CALLERS.LOG" ({here}/CALLERS.LOG); record 2 '
+             'of 2 (byte 64): the name, with the space before "on at", is 27 '
+             "characters long (25 at most)"),
+            ("disk full", {"TOLV1.CFG": config(display="FULL\\DISPLAY.BBS")},
              "tolv: error 61 at position 121: disk full: display file "
-             '"/dev/full" (/dev/full)'),
+             f'"FULL\\DISPLAY.BBS" ({here}/FULL/DISPLAY.BBS)'),
         ]
 
     def node(self, changes):
         for name in os.listdir(self.dir):
-            os.remove(os.path.join(self.dir, name))
+            if not os.path.isdir(os.path.join(self.dir, name)):
+                os.remove(os.path.join(self.dir, name))
+        if os.path.exists(os.path.join(self.dir, "FULL", "DISPLAY.BBS")):
+            os.remove(os.path.join(self.dir, "FULL", "DISPLAY.BBS"))
         self.put("TOLV1.CFG", config())
         self.put("HEADER.TXT", HEADER)
         self.put("CALLERS.LOG", board_log())
@@ -189,8 +195,11 @@ class OptionsTest(NodeTest):
         self.put("CALLERS.LOG", board_log())
 
     def assertNothingTouched(self):
+        """The node's files, and only those, but for a full file system's
+        (full_directory)."""
         self.assertEqual({"TOLV1.CFG", "HEADER.TXT", "CALLERS.LOG"},
-                         set(self.files()))
+                         {name for name in self.files()
+                          if not name.startswith("FULL/")})
 
     @tolv_e2e.needs_terminal
     def test_help_and_version(self):
@@ -227,11 +236,12 @@ class OptionsTest(NodeTest):
             run.stdout)
 
     def test_help_and_version_that_cant_be_written(self):
+        full = self.full_directory("FULL")
         for option in ("--help", "--version"):
             with self.subTest(option=option):
-                with open("/dev/full", "wb") as full:
+                with open(os.path.join(full, "OUT"), "wb") as out:
                     done = subprocess.run([tolv_e2e.tolv_path(), option],
-                                          cwd=self.dir, stdout=full,
+                                          cwd=self.dir, stdout=out,
                                           stderr=subprocess.PIPE, timeout=60)
                 self.assertEqual(1, done.returncode)
                 self.assertEqual(b"tolv: standard output can't be written\n",

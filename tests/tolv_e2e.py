@@ -142,6 +142,29 @@ class NodeTest(unittest.TestCase):
             f.write(data)
         return path
 
+    def full_directory(self, name):
+        """A directory `name` of the node's that is a file system of its
+        own, mounted here and full: a write in it stores nothing (ENOSPC).
+        Unmounted when the test ends."""
+        path = os.path.join(self.dir, name)
+        os.makedirs(path)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4k",
+                                  "tmpfs", path], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("can't mount a small file system to fill: "
+                          + mounted.stderr.decode(errors="replace").strip())
+        self.addCleanup(subprocess.run, ["umount", path], capture_output=True)
+        filler = os.open(os.path.join(path, "FILLER"),
+                         os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            while os.write(filler, b"\0" * 512) > 0:
+                pass
+        except OSError:
+            pass  # full
+        finally:
+            os.close(filler)
+        return path
+
     def read(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
             return f.read()

@@ -1,5 +1,6 @@
 #include "callerlog/caller_line.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,15 @@ constexpr std::string_view kErrorCorrected = " MNP";
 constexpr int kTimeLength = 8;
 constexpr int kSpeedLength = 12;
 
+// Up to `count` bytes of `text` from 1-based `position`, which is at least
+// 1, as TextMid gives them, but in place: the searches below run again in
+// the failure path, which takes no memory from the heap.
+std::string_view Mid(std::string_view text, int position, int count) {
+  const auto start = static_cast<std::size_t>(position - 1);
+  if (start >= text.size()) return {};
+  return text.substr(start, static_cast<std::size_t>(count));
+}
+
 // The search stops 15 short of the end so that "from" has at least twelve
 // characters of place and speed after it.  When it finds nothing, the
 // result is the value the counting loop leaves behind: one past its bound
@@ -30,8 +40,7 @@ int FindFrom(std::string_view logon_text, int marker) {
   const int length = text::TextLength(logon_text);
   int from = marker;
   for (; from <= length - 15; ++from) {
-    if (text::TextEquals(
-            text::TextMid(logon_text, from, 4, Position::kLineFrom), kFrom)) {
+    if (text::TextEquals(Mid(logon_text, from, 4), kFrom)) {
       break;
     }
   }
@@ -45,11 +54,8 @@ int FindPlaceEnd(std::string_view logon_text, int from) {
   const int length = text::TextLength(logon_text);
   int place_end = from + 4;
   for (; place_end <= length; ++place_end) {
-    if (text::TextEquals(
-            text::TextMid(logon_text, place_end, 3, Position::kLinePlaceEnd),
-            kPlaceEnd) ||
-        text::TextValue(text::TextMid(logon_text, place_end, 1,
-                                      Position::kLinePlaceEnd)) != 0) {
+    if (text::TextEquals(Mid(logon_text, place_end, 3), kPlaceEnd) ||
+        text::TextValue(Mid(logon_text, place_end, 1)) != 0) {
       break;
     }
   }
@@ -71,11 +77,6 @@ void PadTo(std::string* line, int column, Position where) {
   const int filling = column - 1 - text::TextLength(*line);
   if (filling < 0) RunError(ErrorNumber::kBadArgument, where);
   line->append(static_cast<std::size_t>(filling), ' ');
-}
-
-std::string Counted(std::string_view what, int length, int most) {
-  return "the " + std::string(what) + " is " + std::to_string(length) +
-         " characters long (" + std::to_string(most) + " at most)";
 }
 
 }  // namespace
@@ -144,34 +145,44 @@ std::string LayOutCallerLine(const CallerFields& fields) {
   return text::TextConcat(line, fields.speed, Position::kLineSpeedFill);
 }
 
-std::string LayoutRuleBroken(Position position, std::string_view logon,
-                             std::string_view below) {
-  // The cuts the builder made before it failed, made again: none of them
-  // can fail on the text that got that far.
-  int marker = 0;
-  const std::string logon_text = LogonText(logon, below, &marker);
+BrokenRule LayoutRuleBroken(Position position, std::string_view logon,
+                            std::string_view below) {
+  // The cuts the builder made before it failed, made again on a copy in
+  // place: none of them can fail on the text that got that far.
+  char joined[4 * 64];
+  const std::size_t logon_size = std::min(logon.size(), sizeof joined / 2);
+  const std::size_t below_size = std::min(below.size(), sizeof joined / 2);
+  std::copy_n(logon.data(), logon_size, joined);
+  std::copy_n(below.data(), below_size, joined + logon_size);
+  const std::string_view logon_text =
+      CutTrailingSpaces(std::string_view(joined, logon_size + below_size));
+  const std::size_t found = logon_text.find(kLogonMarker);
+  const int marker =
+      found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
   switch (position) {
     case Position::kLineNameFill:
-      return Counted("name", marker - 1, kNameColumns);
+      // Counted as the columns count it, with the space before "on at".
+      return {"the name, with the space before \"on at\", is", marker - 1,
+              kNameColumns};
     case Position::kLineTime:
-      return "\"from\" comes too near the start";
+      return {"\"from\" comes too near the start"};
     case Position::kLinePlace: {
       const int after_from = FindFrom(logon_text, marker) + 4;
-      return text::TextEquals(text::TextMid(logon_text, after_from, 3,
-                                            Position::kLinePlaceEnd),
-                              kPlaceEnd)
-                 ? "a comma and two spaces directly follow \"from\""
-                 : "a digit directly follows \"from\"";
+      return {Mid(logon_text, after_from, 3) == kPlaceEnd
+                  ? "a comma and two spaces directly follow \"from\""
+                  : "a digit directly follows \"from\""};
     }
     case Position::kLinePlaceFill: {
       const int from = FindFrom(logon_text, marker);
-      return Counted("place", FindPlaceEnd(logon_text, from) - from - 5,
-                     kPlaceColumns);
+      return {"the place is", FindPlaceEnd(logon_text, from) - from - 5,
+              kPlaceColumns};
     }
     case Position::kLineSpeed:
-      return "no \"BAUD\" after the sixth character";
+      return {"no \"BAUD\" after the sixth character"};
     case Position::kLineName:
-      return "no \"on at\" in the logon record";
+      return {"no \"on at\" in the logon record"};
+    case Position::kDropName:
+      return {"a dropped carrier's logon record begins with \"on at\""};
     default:
       return {};
   }

@@ -49,12 +49,22 @@ std::optional<CallerFields> BuildCallerLine(std::string_view logon,
 /// ends the run with error 5 at kLineNameFill or kLinePlaceFill.
 std::string LayOutCallerLine(const CallerFields& fields);
 
-/// Which rule of the layout a failure of BuildCallerLine at `position`
-/// broke, in a few plain words ("the name is 26 characters long (25 at
-/// most)"), for the logon record `logon` and the record `below` it; empty
-/// for a place that is no rule of the layout.
-std::string LayoutRuleBroken(Position position, std::string_view logon,
-                             std::string_view below);
+/// A rule of the layout that a logon broke, in a few plain words: `words`
+/// alone ("no \"BAUD\" after the sixth character"), or for a field too long
+/// for its column `words`, its `length` and the `most` its column takes
+/// ("the name is", 26, 25: "the name is 26 characters long (25 at most)").
+struct BrokenRule {
+  std::string_view words;  // empty for a place that is no rule of the layout
+  int length = 0;
+  int most = 0;
+};
+
+/// Which rule a failure at `position` of BuildCallerLine, or of the drop
+/// report (kDropName), broke for the logon record `logon` and the record
+/// `below` it (64 bytes each).  Takes no memory from the heap: the failure
+/// path tells it.
+BrokenRule LayoutRuleBroken(Position position, std::string_view logon,
+                            std::string_view below);
 
 }  // namespace callerlog
 

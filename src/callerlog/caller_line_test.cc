@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -271,7 +272,9 @@ TEST(CallerLine, SaysWhichRuleOfTheLayoutALogonBroke) {
   const Case kCases[] = {
       {Records("ABCDEFGHIJKLMNOPQRSTUVWXY on at 21:47:09 from OAK,  2400 "
                "BAUD,N"),
-       Position::kLineNameFill, "the name is 26 characters long (25 at most)"},
+       Position::kLineNameFill,
+       "the name, with the space before \"on at\", is 26 characters long "
+       "(25 at most)"},
       {Records("X on at from OAKDALE FAR AWAY,  2400 BAUD,N"),
        Position::kLineTime, "\"from\" comes too near the start"},
       {Records("MAX on at 21:47:09 from19200 BAUD,N"), Position::kLinePlace,
@@ -296,7 +299,14 @@ TEST(CallerLine, SaysWhichRuleOfTheLayoutALogonBroke) {
         FailureOf([&] { BuildCallerLine(logon, below); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(static_cast<int>(c.where), failure->program_position);
-    EXPECT_EQ(c.rule, LayoutRuleBroken(c.where, logon, below));
+    const BrokenRule rule = LayoutRuleBroken(c.where, logon, below);
+    std::ostringstream words;
+    words << rule.words;
+    if (rule.length != 0) {
+      words << " " << rule.length << " characters long (" << rule.most
+            << " at most)";
+    }
+    EXPECT_EQ(c.rule, words.str());
   }
 }
 

@@ -50,10 +50,9 @@ DryRun RunDry(const run::CommandLine& command_line,
   } catch (const RunFailure& failure) {
     result.failure = failure;
     // While the file it concerns is still open, for the hint.
-    run::ComposeFailureText(
-        failure, result.record.files.Of(FileRoleAt(failure.position())),
-        files.WorkingDirectory(), run::FailureHint(failure, files),
-        &result.failure_text);
+    run::ComposeFailureText(failure, result.record, files.WorkingDirectory(),
+                            run::FailureHint(failure, files),
+                            &result.failure_text);
   }
   result.passed_over = dry.passed_over();
   return result;

@@ -303,7 +303,9 @@ TEST(Driver, TheErrorLineNamesTheFileAsGivenAndAsFound) {
       // A bad logon record: the caller log it came from.
       {"BAD.LOG,OUT.BBS,HEAD.TXT,10,1",
        "tolv: error 5 at position 226: a logon record does not fit the "
-       "layout: caller log \"BAD.LOG\" (BAD.LOG)\n"},
+       "layout: caller log \"BAD.LOG\" (BAD.LOG); record 1 of 1 (byte 0): "
+       "the name, with the space before \"on at\", is 27 characters long "
+       "(25 at most)\n"},
       // No file in it.
       {"CALLERS.LOG,OUT.BBS,HEAD.TXT,10,40000",
        "tolv: error 6 at position 130: a number out of range\n"},

@@ -49,8 +49,8 @@ ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
   // Below the console, where standard error shows on it too.
   console.EndLine();
   ReportText line;
-  ComposeErrorLine(failure, record.files.Of(FileRoleAt(failure.position())),
-                   context.files.WorkingDirectory(), hint, &line);
+  ComposeErrorLine(failure, record, context.files.WorkingDirectory(), hint,
+                   &line);
   context.streams.WriteError(line.view());
   return ExitStatus::kFailed;
 }

@@ -1,5 +1,7 @@
 #include "run/failure_report.h"
 
+#include "callerlog/caller_line.h"
+#include "callerlog/caller_log.h"
 #include "run/node_files.h"
 
 namespace run {
@@ -66,9 +68,41 @@ void AppendFileName(const text::FileName& file,
   }
 }
 
-void ComposeFailureText(const RunFailure& failure, const text::FileName* file,
+namespace {
+
+// "; record 29 of 29 (byte 1792): no "BAUD" after the sixth character":
+// which record of the log to look at, and what is wrong with it.
+void AppendLogonRecord(const RunFailure& failure,
+                       const callerlog::CallerList& list, ReportText* text) {
+  if (failure.error() != ErrorNumber::kBadArgument || list.logon_record == 0) {
+    return;
+  }
+  const callerlog::BrokenRule rule =
+      callerlog::LayoutRuleBroken(failure.position(), list.logon, list.below);
+  if (rule.words.empty()) return;
+  text->Append("; record ");
+  text->AppendNumber(list.logon_record);
+  text->Append(" of ");
+  text->AppendNumber(list.last_record);
+  text->Append(" (byte ");
+  text->AppendNumber((list.logon_record - 1) * callerlog::kRecordSize);
+  text->Append("): ");
+  text->Append(rule.words);
+  if (rule.length != 0) {
+    text->Append(" ");
+    text->AppendNumber(rule.length);
+    text->Append(" characters long (");
+    text->AppendNumber(rule.most);
+    text->Append(" at most)");
+  }
+}
+
+}  // namespace
+
+void ComposeFailureText(const RunFailure& failure, const NodeRunRecord& record,
                         std::string_view working_directory,
                         std::string_view hint, ReportText* text) {
+  const text::FileName* file = record.files.Of(FileRoleAt(failure.position()));
   text->Append("error ");
   text->AppendNumber(failure.error_number);
   text->Append(" at position ");
@@ -82,17 +116,18 @@ void ComposeFailureText(const RunFailure& failure, const text::FileName* file,
     text->Append(" ");
     AppendFileName(*file, working_directory, text);
   }
+  AppendLogonRecord(failure, record.list, text);
   if (!hint.empty()) {
     text->Append("; ");
     text->Append(hint);
   }
 }
 
-void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
+void ComposeErrorLine(const RunFailure& failure, const NodeRunRecord& record,
                       std::string_view working_directory, std::string_view hint,
                       ReportText* text) {
   text->Append("tolv: ");
-  ComposeFailureText(failure, file, working_directory, hint, text);
+  ComposeFailureText(failure, record, working_directory, hint, text);
   text->EndLine();
 }
 

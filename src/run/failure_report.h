@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "failure/run_error.h"
+#include "run/node_run.h"
 #include "run/report_text.h"
 #include "text/file_table.h"
 
@@ -34,16 +35,18 @@ std::string_view FailureHint(const RunFailure& failure,
 void AppendFileName(const text::FileName& file,
                     std::string_view working_directory, ReportText* text);
 
-/// What the failure was: "error N at position P: meaning", then, when
-/// `file` is given and the place has a role, ": role" and the file
-/// (AppendFileName); then "; " and the `hint` when there is one.
-void ComposeFailureText(const RunFailure& failure, const text::FileName* file,
+/// What the failure was: "error N at position P: meaning", then, when the
+/// place has a role and `record` has looked its file up, ": role" and the
+/// file (AppendFileName); for a logon record that breaks the layout,
+/// "; record N of M (byte B): " and the rule it broke; then "; " and the
+/// `hint` when there is one.
+void ComposeFailureText(const RunFailure& failure, const NodeRunRecord& record,
                         std::string_view working_directory,
                         std::string_view hint, ReportText* text);
 
 /// The standard-error line: "tolv: ", the failure's text
 /// (ComposeFailureText) and a line feed.
-void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
+void ComposeErrorLine(const RunFailure& failure, const NodeRunRecord& record,
                       std::string_view working_directory, std::string_view hint,
                       ReportText* text);
 

@@ -12,8 +12,8 @@ void ReportText::Append(std::string_view text) {
   size_ += count;
 }
 
-void ReportText::AppendNumber(int number) {
-  char digits[16];
+void ReportText::AppendNumber(std::int64_t number) {
+  char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }

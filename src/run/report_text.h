@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace run {
@@ -15,7 +16,7 @@ class ReportText {
   static constexpr std::size_t kCapacity = 4096;
 
   void Append(std::string_view text);
-  void AppendNumber(int number);
+  void AppendNumber(std::int64_t number);
   /// Bytes below 20h, 7Fh and bytes above it as \xNN (two capital hex
   /// digits), so that none reaches a terminal or a log viewer raw.
   void AppendEscaped(std::string_view text);
