@@ -4,14 +4,20 @@ not at all."""
 import json
 import os
 import random
+import re
 import subprocess
+import unittest
 
+import json_schema
 import tolv_e2e
 from records import RECORD_SIZE, log, logon, record
 from tolv_e2e import NodeTest, config
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, "..", "examples", "node1")
+with open(os.path.join(HERE, "..", "doc", "callers.schema.json"),
+          encoding="utf-8") as schema_file:
+    SCHEMA = json.load(schema_file)
 HEADER = b"WELCOME\r\n"
 DROP_TAIL = b" DROPPED CARRIER!!"
 
@@ -37,7 +43,7 @@ def list_of(display, header_lines, blank_lines):
 def line_of(caller):
     """The display file's line that a JSON caller stands for."""
     name = to_board_bytes(caller["name"])
-    if caller.get("dropped"):
+    if caller["dropped"]:
         return name, True
     return (name.ljust(25) + to_board_bytes(caller["time"]).ljust(8) + b"   " +
             to_board_bytes(caller["place"]).ljust(24) +
@@ -75,6 +81,41 @@ def random_board(rng):
     return log(*records).replace(b"\x1a", b" ")
 
 
+def speed_numbers(speed):
+    """What bps and mnp say of a speed text."""
+    digits = re.search(r"(\d+) BAUD", speed)
+    return (int(digits.group(1)) if digits else None), speed.endswith(" MNP")
+
+
+class SchemaTest(unittest.TestCase):
+    """The checker itself, so that a list that passes it is one that holds
+    to the schema."""
+
+    def test_it_refuses_what_the_schema_does(self):
+        caller = {"name": "MAX", "time": "21:47:09", "place": "TOWN",
+                  "speed": "2400 BAUD", "bps": 2400, "mnp": False,
+                  "dropped": False}
+        drop = {"name": "ODA", "time": None, "place": None, "speed": None,
+                "bps": None, "mnp": None, "dropped": True}
+        good = {"version": 1, "node": "1", "generated": "2026-12-24T20:17:37Z",
+                "callers": [caller, drop]}
+        self.assertEqual([], json_schema.errors(good, SCHEMA))
+        bad = [
+            {**good, "version": 2},
+            {**good, "generated": "2026-12-24 20:17:37"},
+            {**good, "extra": 1},
+            {k: v for k, v in good.items() if k != "node"},
+            {**good, "callers": [{**caller, "bps": "2400"}]},
+            {**good, "callers": [{**drop, "time": "21:47:09"}]},
+            {**good, "callers": [{**caller, "mnp": None}]},
+            {**good, "callers": [{**caller, "name": "N" * 26}]},
+            {**good, "callers": [caller] * 22},
+        ]
+        for value in bad:
+            with self.subTest(value=value):
+                self.assertNotEqual([], json_schema.errors(value, SCHEMA))
+
+
 class JsonTest(NodeTest):
     def run_with_json(self, *args):
         return self.run_tolv("--json", os.path.join(self.dir, "LIST.JSON"),
@@ -83,7 +124,12 @@ class JsonTest(NodeTest):
     def assertListsAgree(self, header_lines, blank_lines):
         with open(os.path.join(self.dir, "LIST.JSON"), encoding="utf-8") as f:
             listed = json.load(f)
+        self.assertEqual([], json_schema.errors(listed, SCHEMA))
         self.assertEqual("1", listed["node"])
+        for caller in listed["callers"]:
+            if not caller["dropped"]:
+                self.assertEqual(speed_numbers(caller["speed"]),
+                                 (caller["bps"], caller["mnp"]), caller)
         shown = list_of(self.read("DISPLAY.BBS"), header_lines, blank_lines)
         self.assertEqual(len(shown), len(listed["callers"]))
         for line, caller in zip(shown, listed["callers"]):
@@ -103,6 +149,7 @@ class JsonTest(NodeTest):
         self.assertCleanEnd(run)
         with open(os.path.join(self.dir, "LIST.JSON"), encoding="utf-8") as f:
             listed = json.load(f)
+        self.assertEqual([], json_schema.errors(listed, SCHEMA))
         self.assertGreater(len(listed["callers"]), 0)
         names = [to_board_bytes(c["name"]) for c in listed["callers"]]
         text = self.read(display.upper() if not os.path.exists(
