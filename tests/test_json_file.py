@@ -84,7 +84,7 @@ class JsonFileTest(tolv_e2e.NodeTest):
     def give_node_to(self, account):
         """To the account, or to root for None."""
         uid, gid = (account.uid, account.gid) if account else (0, 0)
-        for name in ("", "TOLV1.CFG", "HEADER.TXT", "CALLERS.LOG"):
+        for name in ["", *os.listdir(self.node_dir)]:
             os.chown(os.path.join(self.node_dir, name), uid, gid)
 
     def tolv(self, *args, user=None, umask=0o022):

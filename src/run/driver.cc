@@ -82,7 +82,7 @@ ExitStatus Run(const std::vector<std::string>& arguments,
   record.wants_list = command_line.json_file.has_value();
   RunNode(command_line, node_number, pad_spaces, texts, files, console,
           &record);
-  WriteJsonList(command_line, node_number, record.listed, files, streams);
+  WriteJsonList(command_line, node_number, record, streams);
   return ExitStatus::kDone;
 }
 

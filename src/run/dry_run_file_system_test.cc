@@ -111,9 +111,8 @@ TEST(DryRunFileSystem, RefusesWhatTheHostWouldRefuseWithoutOpeningIt) {
     std::optional<RunFailure> failure = RunSteps(files, &check, command_line);
     if (!failure) {
       platform::RecordingStandardStreams streams;
-      failure = FailureOf([&] {
-        WriteJsonList(command_line, "1", check.listed, files, streams);
-      });
+      failure =
+          FailureOf([&] { WriteJsonList(command_line, "1", check, streams); });
     }
     ASSERT_TRUE(failure);
     EXPECT_EQ(75, failure->error_number);

@@ -48,7 +48,8 @@ ExitStatus ReportFailure(const RunFailure& failure, text::FileTable& files,
   ReportText line;
   ComposeErrorLine(failure,
                    files.NameOf(FileNumberOf(FileRoleAt(failure.position()))),
-                   files.WorkingDirectory(), hint, &line);
+                   files.WorkingDirectory(), hint, &line,
+                   files.file_system().TakenIdentity());
   streams.WriteError(line.view());
   return ExitStatus::kFailed;
 }

@@ -53,13 +53,17 @@ std::string_view FailureMeaning(const RunFailure& failure) {
 }
 
 std::string_view FailureHint(const RunFailure& failure,
-                             const text::FileTable& files) {
+                             text::FileTable& files) {
   const FileRole role = FileRoleAt(failure.position());
   if (failure.error() == ErrorNumber::kNoDataLeft &&
       role == FileRole::kConfiguration &&
       files.HasUnixLineEnds(FileNumberOf(role))) {
     return "it has Unix line ends: each line feed joins two lines; save it "
            "with CR LF";
+  }
+  // A path that someone else could have chosen: which, and what to do.
+  if (failure.error() == ErrorNumber::kAccessRefused) {
+    return files.file_system().TrustRefusal();
   }
   return {};
 }
@@ -87,7 +91,8 @@ void AppendFileName(const text::FileName& file,
 
 void ComposeFailureText(const RunFailure& failure, const text::FileName* file,
                         std::string_view working_directory,
-                        std::string_view hint, ReportText* text) {
+                        std::string_view hint, ReportText* text,
+                        std::string_view taken_identity) {
   text->Append("error ");
   text->AppendNumber(failure.error_number);
   text->Append(" at position ");
@@ -101,6 +106,13 @@ void ComposeFailureText(const RunFailure& failure, const text::FileName* file,
     text->Append(" ");
     AppendFileName(*file, working_directory, text);
   }
+  // Refused as the user whose identity a run as root took, not as root.
+  if (failure.error() == ErrorNumber::kAccessRefused &&
+      !taken_identity.empty()) {
+    text->Append(" (run as ");
+    text->AppendEscaped(taken_identity);
+    text->Append(")");
+  }
   if (!hint.empty()) {
     text->Append("; ");
     text->Append(hint);
@@ -109,9 +121,10 @@ void ComposeFailureText(const RunFailure& failure, const text::FileName* file,
 
 void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
                       std::string_view working_directory, std::string_view hint,
-                      ReportText* text) {
+                      ReportText* text, std::string_view taken_identity) {
   text->Append("tolv: ");
-  ComposeFailureText(failure, file, working_directory, hint, text);
+  ComposeFailureText(failure, file, working_directory, hint, text,
+                     taken_identity);
   text->EndLine();
 }
 

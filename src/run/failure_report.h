@@ -27,9 +27,9 @@ std::string_view FailureMeaning(const RunFailure& failure);
 
 /// The likely cause of `failure`, where the run can tell it, for the end
 /// of the standard-error line; empty otherwise.  `files` must still hold
-/// the file it concerns open.
-std::string_view FailureHint(const RunFailure& failure,
-                             const text::FileTable& files);
+/// the file it concerns open.  Of a refusal of a path that someone else
+/// could have chosen, the file system's words (TrustRefusal).
+std::string_view FailureHint(const RunFailure& failure, text::FileTable& files);
 
 /// `file` as a report names it: its name as given in quotes, and the host
 /// path it led to in brackets (a relative one after `working_directory`
@@ -40,16 +40,20 @@ void AppendFileName(const text::FileName& file,
 
 /// What the failure was: "error N at position P: meaning", then, when
 /// `file` is given and the place has a role, ": role" and the file
-/// (AppendFileName); then "; " and the `hint` when there is one.
+/// (AppendFileName); of a refusal (75) in a run as root that took another
+/// user's identity, " (run as bbs, the configuration's owner)" with
+/// `taken_identity` (FileSystem::TakenIdentity); then "; " and the `hint`
+/// when there is one.
 void ComposeFailureText(const RunFailure& failure, const text::FileName* file,
                         std::string_view working_directory,
-                        std::string_view hint, ReportText* text);
+                        std::string_view hint, ReportText* text,
+                        std::string_view taken_identity = {});
 
 /// The standard-error line: "tolv: ", the failure's text
 /// (ComposeFailureText) and a line feed.
 void ComposeErrorLine(const RunFailure& failure, const text::FileName* file,
                       std::string_view working_directory, std::string_view hint,
-                      ReportText* text);
+                      ReportText* text, std::string_view taken_identity = {});
 
 }  // namespace run
 

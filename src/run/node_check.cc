@@ -40,8 +40,7 @@ DryRun RunDry(const CommandLine& command_line, std::string_view node_number,
     RunNode(command_line, node_number, pad_spaces, texts, files, console,
             &result.record);
     if (command_line.json_file && *command_line.json_file != "-") {
-      WriteJsonList(command_line, node_number, result.record.listed, files,
-                    streams);
+      WriteJsonList(command_line, node_number, result.record, streams);
     }
   } catch (const RunFailure& failure) {
     result.failure = failure;
@@ -49,7 +48,7 @@ DryRun RunDry(const CommandLine& command_line, std::string_view node_number,
     ComposeFailureText(
         failure, files.NameOf(FileNumberOf(FileRoleAt(failure.position()))),
         files.WorkingDirectory(), FailureHint(failure, files),
-        &result.failure_text);
+        &result.failure_text, dry.TakenIdentity());
   }
   result.passed_over = dry.passed_over();
   return result;

@@ -14,6 +14,7 @@
 #include "platform/standard_streams.h"
 #include "run/board_texts.h"
 #include "run/command_line.h"
+#include "run/json_file.h"
 #include "text/file_table.h"
 
 namespace run {
@@ -26,6 +27,7 @@ struct NodeRunRecord {
   bool wants_list = true;
   std::vector<std::string> config_items;    // each item's text as read
   std::vector<callerlog::ListLine> listed;  // once the scan has ended
+  JsonFile json;  // --json's, opened before the display file is touched
 };
 
 /// Reads the configuration of `node_number`, looks up the files it names
@@ -38,11 +40,11 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
              text::FileTable& files, console::Console& console,
              NodeRunRecord* record);
 
-/// After a good run: --json's list, written whole in the place of its file,
-/// or to standard output for "-".  Nothing without --json.
+/// After a good run: --json's list of `record`, written whole in the place
+/// of its file (JsonFile::Write), or to standard output for "-".  Nothing
+/// without --json.
 void WriteJsonList(const CommandLine& command_line, std::string_view node,
-                   const std::vector<callerlog::ListLine>& listed,
-                   text::FileTable& files, platform::StandardStreams& streams);
+                   NodeRunRecord& record, platform::StandardStreams& streams);
 
 }  // namespace run
 
