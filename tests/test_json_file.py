@@ -271,6 +271,18 @@ class JsonFileTest(tolv_e2e.NodeTest):
         self.assertIn(f"a link of {self.other.name}", run.stderr.decode())
         self.assertEqual(before, self.everything())
 
+    def test_a_run_as_root_writes_only_where_root_alone_may_change(self):
+        # The node is root's, so the run stays root; FILE's directory is
+        # another account's, which could put anything at FILE's name.
+        www = self.mkdir("www", owner=(self.other.uid, self.other.gid))
+        before = self.everything()
+        run = self.tolv("--json", os.path.join(www, "LIST.JSON"), "1")
+        self.assertEqual(141, self.assertFailure(run, 75))
+        self.assertIn(f"{www} belongs to {self.other.name}",
+                      run.stderr.decode())
+        # Refused at the start: not even the display file was written.
+        self.assertEqual(before, self.everything())
+
     def test_a_killed_run_leaves_no_file_behind(self):
         www = self.mkdir("www")
         listing = os.path.join(www, "LIST.JSON")

@@ -113,10 +113,10 @@ class FileSystem {
   virtual HostName ResolveAsWritten(std::string_view path) = 0;
 
   /// Puts `bytes` in the place of the file `name` leads to, whole or not at
-  /// all: they are written to a new file in the same directory, which is
-  /// then renamed over the name, so that a reader finds the old file or the
-  /// new one, never a part.  After a refusal the old file is as it was and
-  /// nothing is left behind.
+  /// all, as OpenDirectoryFor of its path, ReplaceIn and Close do one after
+  /// the other (the run itself takes those steps apart, so that the
+  /// directory is the one it opened at its start).  After a refusal the old
+  /// file is as it was and nothing is left behind.
   virtual ErrorNumber ReplaceWhole(const HostName& name,
                                    std::string_view bytes) = 0;
 
