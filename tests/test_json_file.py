@@ -186,19 +186,21 @@ class JsonFileTest(tolv_e2e.NodeTest):
         board = {name: self.read(f"node/{name}")
                  for name in ("TOLV1.CFG", "HEADER.TXT", "CALLERS.LOG")}
         racer = self.racer(SWAPPER, swap)
-        replaced, refused = 0, 0
+        replaced, refused, outcomes = 0, 0, {}
         for _ in range(RACE_RUNS):
             run = self.tolv("--json", os.path.join(swap, "D", "CALLERS.LOG"),
                             "1")
             self.assertIn(run.code, (0, 1), run.stderr)
             refused += run.code
+            line = run.stderr.decode()[:40]
+            outcomes[line] = outcomes.get(line, 0) + 1
             if self.read("node/CALLERS.LOG") != LOG:
                 replaced += 1
                 self.put("node/CALLERS.LOG", LOG)
         racer.kill()
         racer.wait()
         print(f"swap: the caller log replaced in {replaced} of {RACE_RUNS}; "
-              f"{refused} runs refused")
+              f"{outcomes}")
         self.assertEqual(0, replaced)
         self.assertEqual(board, {name: self.read(f"node/{name}")
                                  for name in board})
