@@ -404,9 +404,10 @@ TEST(Driver, ARefusalTellsWhoseRunItWasAndWhatStoodInTheWay) {
       {"", "OUT.BBS", "",
        "tolv: error 75 at position 120: access refused: display file "
        "\"OUT.BBS\" (OUT.BBS)\n"},
-      {"", "HEAD.TXT", "/srv/web belongs to www-data: do this",
+      // The words name a path that someone else chose: escaped.
+      {"", "HEAD.TXT", "/srv/w\x1b[2Jeb belongs to www-data: do this",
        "tolv: error 75 at position 122: access refused: header \"HEAD.TXT\" "
-       "(HEAD.TXT); /srv/web belongs to www-data: do this\n"},
+       "(HEAD.TXT); /srv/w\\x1B[2Jeb belongs to www-data: do this\n"},
       // Not a refusal of access: the identity is nothing to the cause.
       {"bbs", "", "",
        "tolv: error 53 at position 122: file not found: header \"HEAD.TXT\" "

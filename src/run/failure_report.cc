@@ -115,7 +115,8 @@ void ComposeFailureText(const RunFailure& failure, const text::FileName* file,
   }
   if (!hint.empty()) {
     text->Append("; ");
-    text->Append(hint);
+    // Escaped, as a hint may name a path that someone else chose.
+    text->AppendEscaped(hint);
   }
 }
 
