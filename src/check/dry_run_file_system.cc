@@ -61,6 +61,35 @@ ErrorNumber DryRunFileSystem::ReplaceWhole(const platform::HostName& name,
   return host_.MayWrite(name, platform::WriteKind::kWhole);
 }
 
+ErrorNumber DryRunFileSystem::OpenDirectoryFor(
+    std::string_view path, platform::ReplaceTarget* target) {
+  const ErrorNumber refusal = host_.OpenDirectoryFor(path, target);
+  if (refusal != ErrorNumber::kNone) return refusal;
+  Handle handle;
+  handle.host_handle = target->directory;
+  handle.replaced = target->host;
+  target->directory = Add(std::move(handle));
+  return ErrorNumber::kNone;
+}
+
+platform::HostName DryRunFileSystem::LookIn(int directory,
+                                            std::string_view name) {
+  const Handle* open = Find(directory);
+  if (open == nullptr || !open->replaced) {
+    platform::HostName refused;
+    refused.refusal = ErrorNumber::kBadRequest;
+    return refused;
+  }
+  return host_.LookIn(open->host_handle, name);
+}
+
+ErrorNumber DryRunFileSystem::ReplaceIn(int directory, std::string_view,
+                                        std::string_view bytes) {
+  const Handle* open = Find(directory);
+  if (open == nullptr || !open->replaced) return ErrorNumber::kBadRequest;
+  return ReplaceWhole(*open->replaced, bytes);
+}
+
 ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostName& name,
                                              bool create_if_missing,
                                              platform::OpenedFile* file) {

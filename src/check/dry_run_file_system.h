@@ -7,7 +7,11 @@
 //   file may be written (FileSystem::MayWrite), the run writes a file in
 //   memory that stands for it, with the host file's identity when there is
 //   one, so that the run's guards compare files as they would.  Holding,
-//   cutting and writing touch only that file; ReplaceWhole keeps nothing.
+//   cutting and writing touch only that file; ReplaceWhole and ReplaceIn
+//   keep nothing: they tell what the host says of writing the file whole.
+// - A directory for ReplaceIn is opened on the host (that changes
+//   nothing), so that the link rule and a run as root's rule apply there
+//   as in a run.
 // - A missing file opened with create_if_missing (the caller log) is not
 //   made: the run reads an empty file in memory, created as far as it can
 //   tell.
@@ -20,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +54,11 @@ class DryRunFileSystem final : public platform::FileSystem {
   }
   ErrorNumber ReplaceWhole(const platform::HostName& name,
                            std::string_view bytes) override;
+  ErrorNumber OpenDirectoryFor(std::string_view path,
+                               platform::ReplaceTarget* target) override;
+  platform::HostName LookIn(int directory, std::string_view name) override;
+  ErrorNumber ReplaceIn(int directory, std::string_view name,
+                        std::string_view bytes) override;
   ErrorNumber OpenForReading(const platform::HostName& name,
                              bool create_if_missing,
                              platform::OpenedFile* file) override;
@@ -63,6 +73,8 @@ class DryRunFileSystem final : public platform::FileSystem {
   /// rights of the configuration's owner, so that the check finds what
   /// the run would); of a file in memory, nothing.
   ErrorNumber ActAsOwnerOf(int handle) override;
+  std::string_view TrustRefusal() override { return host_.TrustRefusal(); }
+  std::string_view TakenIdentity() override { return host_.TakenIdentity(); }
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Write(int handle, std::string_view bytes,
@@ -76,10 +88,14 @@ class DryRunFileSystem final : public platform::FileSystem {
 
  private:
   struct Handle {
-    int host_handle = -1;  // a host file open for reading; -1: in memory
+    // A host file open for reading, or a host directory for ReplaceIn; -1:
+    // a file in memory.
+    int host_handle = -1;
     platform::FileKind kind = platform::FileKind::kDisk;
     std::string bytes;  // of a file in memory
     std::int64_t position = 0;
+    // Of a directory: what the file to be replaced in it was when opened.
+    std::optional<platform::HostName> replaced;
   };
 
   // Opens a file in memory for `name`: a pipe or a device as itself, a file

@@ -52,7 +52,7 @@ DryRun RunDry(const run::CommandLine& command_line,
     // While the file it concerns is still open, for the hint.
     run::ComposeFailureText(failure, result.record, files.WorkingDirectory(),
                             run::FailureHint(failure, files),
-                            &result.failure_text);
+                            dry.TakenIdentity(), &result.failure_text);
   }
   result.passed_over = dry.passed_over();
   return result;

@@ -83,6 +83,16 @@ inline bool AreTheSameFile(const HostName& name, const HostName& other) {
 /// of a missing caller log by OpenForReading), or whole (ReplaceWhole).
 enum class WriteKind { kInPlace, kWhole };
 
+/// Where a file is to be replaced whole: its directory, held open, and its
+/// name in that directory (OpenDirectoryFor).
+struct ReplaceTarget {
+  int directory = -1;  // a handle; Close closes it
+  std::string name;    // the last part of the path, in that directory
+  // What the path came to (after a link followed at its end): `path`, and
+  // what was there when the directory was opened.
+  HostName host;
+};
+
 struct OpenedFile {
   int handle = -1;
   FileKind kind = FileKind::kDisk;
@@ -103,12 +113,44 @@ class FileSystem {
   virtual HostName ResolveAsWritten(std::string_view path) = 0;
 
   /// Puts `bytes` in the place of the file `name` leads to, whole or not at
-  /// all: they are written to a new file in the same directory, which is
-  /// then renamed over the name, so that a reader finds the old file or the
-  /// new one, never a part.  After a refusal the old file is as it was and
-  /// nothing is left behind.
+  /// all, as OpenDirectoryFor of its path, ReplaceIn and Close do one after
+  /// the other (the run itself takes those steps apart, so that the
+  /// directory is the one it opened at its start).  After a refusal the old
+  /// file is as it was and nothing is left behind.
   virtual ErrorNumber ReplaceWhole(const HostName& name,
                                    std::string_view bytes) = 0;
+
+  /// Opens the directory of `path` (a path as the host writes it, as
+  /// ResolveAsWritten takes it), following the links on the way, once,
+  /// so that what is done there later is done in that directory, whatever
+  /// the path leads to by then.  A last part that is a symbolic link is
+  /// followed only where the link belongs to the run's user or to root
+  /// (as Linux's protected_symlinks has it in sticky directories): the
+  /// directory opened is then the one of the file it leads to, which is
+  /// the file replaced, so that the link stays a link.  A link of anyone
+  /// else: kAccessRefused, with TrustRefusal saying so.  A path that ends
+  /// in a directory: kAccessRefused.
+  virtual ErrorNumber OpenDirectoryFor(std::string_view path,
+                                       ReplaceTarget* target) = 0;
+
+  /// What is at `name` in the directory open as `directory` now, a link
+  /// there not followed (it exists, and its identity is the link's own).
+  /// The lookup's refusal is kept in the result.
+  virtual HostName LookIn(int directory, std::string_view name) = 0;
+
+  /// Puts `bytes` in the place of `name` in the open `directory`, whole or
+  /// not at all: written to a new file there (unnamed until it is whole,
+  /// where the file system can), which is then renamed over the name, so
+  /// that a reader finds the old file or the new one, never a part; the
+  /// directory is synced after.  The new file takes the old one's mode,
+  /// and its owner and group where the run's user may give them; a new
+  /// name gets 0644 less the umask.  A pipe or a character device there is
+  /// written in place instead, where the file opened (without following a
+  /// link, without waiting) is one; a regular file never is.  A directory
+  /// or anything else there: kAccessRefused.  After a refusal the old file
+  /// is as it was and nothing is left behind.
+  virtual ErrorNumber ReplaceIn(int directory, std::string_view name,
+                                std::string_view bytes) = 0;
 
   /// Opens a file for reading, excluding no other program; with
   /// `create_if_missing` a missing one is first created empty.  Never
@@ -140,11 +182,25 @@ class FileSystem {
   /// whole: until its close, a signal that would end the program waits.
   virtual ErrorNumber Hold(int handle) = 0;
 
-  /// Run by root, takes the identity (user and group, no supplementary
-  /// groups) of the owner of the open file `handle`, unless that owner is
-  /// root, for good; otherwise does nothing.  So a run never has more
-  /// rights than whoever may change that file.
+  /// Run by root, looks at the open file `handle` (a configuration), the
+  /// directories on its path and the links followed to it: where root
+  /// alone could have chosen or changed them, the run stays root, and
+  /// every later open (and OpenDirectoryFor) is refused with
+  /// kAccessRefused unless the same holds for its path; where one other
+  /// user could have (and no group, nor everyone), the run takes that
+  /// user's identity (user and group, no supplementary groups) for good;
+  /// otherwise kAccessRefused.  Not run by root, does nothing.  So a run
+  /// never has more rights than whoever may change what it reads.
   virtual ErrorNumber ActAsOwnerOf(int handle) = 0;
+
+  /// Of the last refusal: why a path was refused as one that someone else
+  /// than the run's user (or root) could have chosen, naming the path, and
+  /// what to do about it; empty when the last call was not refused so.
+  virtual std::string_view TrustRefusal() = 0;
+
+  /// Whose identity ActAsOwnerOf took, and why, for reports: "bbs, the
+  /// configuration's owner"; empty when it took none.
+  virtual std::string_view TakenIdentity() = 0;
 
   /// One read of up to `size` bytes at `offset` from the start of a disk
   /// file; a device is read where it stands.  *bytes_read is 0 at the end.

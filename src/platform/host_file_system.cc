@@ -1,7 +1,6 @@
 #include "platform/host_file_system.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -16,6 +15,8 @@
 #include "platform/host_io.h"
 #include "platform/host_lock.h"
 #include "platform/host_process.h"
+#include "platform/host_replace_whole.h"
+#include "platform/host_trust.h"
 
 namespace platform {
 
@@ -94,55 +95,67 @@ HostName HostFileSystem::ResolveAsWritten(std::string_view path) {
 ErrorNumber HostFileSystem::ReplaceWhole(const HostName& name,
                                          std::string_view bytes) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  struct stat status;
-  if (stat(name.path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    // A device or a pipe is written as it is: renamed over, it would be
-    // gone (root may rename over /dev/null).
-    if (S_ISDIR(status.st_mode)) return ErrorNumber::kAccessRefused;
-    OpenedFile device;
-    ErrorNumber refusal = Open(name, O_WRONLY, false, &device);
-    if (refusal != ErrorNumber::kNone) return refusal;
-    std::size_t written = 0;
-    refusal = Write(device.handle, bytes, &written);
-    const ErrorNumber closed = Close(device.handle);
-    return refusal != ErrorNumber::kNone ? refusal : closed;
+  ReplaceTarget target;
+  ErrorNumber refusal = OpenDirectoryFor(name.path, &target);
+  if (refusal != ErrorNumber::kNone) return refusal;
+  refusal = ReplaceIn(target.directory, target.name, bytes);
+  const ErrorNumber closed = Close(target.directory);
+  return refusal != ErrorNumber::kNone ? refusal : closed;
+}
+
+ErrorNumber HostFileSystem::OpenDirectoryFor(std::string_view path,
+                                             ReplaceTarget* target) {
+  trust_refusal_.clear();
+  ErrorNumber refusal = OpenDirectoryOf(path, static_cast<unsigned>(geteuid()),
+                                        target, &trust_refusal_);
+  if (refusal != ErrorNumber::kNone) return refusal;
+  opened_[target->directory] = {
+      FileKind::kDisk, target->host.directory, std::string(path), true, {}};
+  // The walk ends in the directory that the open reached, or the path has
+  // changed in between.
+  if (stays_root_) {
+    RootsPath walked;
+    refusal = RefuseUnlessRoots(std::string(path), nullptr, &walked);
+    if (refusal == ErrorNumber::kNone &&
+        walked.directory != target->host.directory) {
+      trust_refusal_ = ChangedWhileOpened(path);
+      refusal = ErrorNumber::kAccessRefused;
+    }
+    if (refusal != ErrorNumber::kNone) {
+      Close(target->directory);
+      target->directory = -1;
+    }
   }
-  // The new file beside the old one, for the rename must not cross file
-  // systems; O_EXCL, so that a name someone planted there is never written
-  // through.  The mode is the usual one, so that a web server may read it.
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    const std::size_t slash = name.path.find_last_of('/');
-    temporary = name.path.substr(0, slash + 1) + "." +
-                name.path.substr(slash + 1) + ".tolv-" +
-                std::to_string(getpid()) + "-" + std::to_string(attempt);
-    fd = OpenRetrying(temporary.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return ErrorNumberOf(errno, HostCall::kCreate);
-  ErrorNumber refusal = ErrorNumber::kNone;
-  if (WriteAll(fd, bytes, wait_) != bytes.size()) {
-    refusal = errno == 0 ? ErrorNumber::kDiskFull
-                         : ErrorNumberOf(errno, HostCall::kWrite);
-  } else if (fdatasync(fd) != 0) {
-    refusal = ErrorNumberOf(errno, HostCall::kWrite);
-  }
-  if (close(fd) != 0 && refusal == ErrorNumber::kNone) {
-    refusal = ErrorNumberOf(errno, HostCall::kWrite);
-  }
-  if (refusal == ErrorNumber::kNone &&
-      rename(temporary.c_str(), name.path.c_str()) != 0) {
-    refusal = ErrorNumberOf(errno, HostCall::kCreate);
-  }
-  if (refusal != ErrorNumber::kNone) unlink(temporary.c_str());
   return refusal;
+}
+
+HostName HostFileSystem::LookIn(int directory, std::string_view name) {
+  return LookAt(directory, name);
+}
+
+ErrorNumber HostFileSystem::ReplaceIn(int directory, std::string_view name,
+                                      std::string_view bytes) {
+  const auto it = opened_.find(directory);
+  if (it == opened_.end() || !it->second.is_directory) {
+    return ErrorNumber::kBadRequest;
+  }
+  return ReplaceInDirectory(directory, std::string(name), bytes, wait_);
 }
 
 ErrorNumber HostFileSystem::Open(const HostName& name, int flags,
                                  bool may_create, OpenedFile* file) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
+  trust_refusal_.clear();
+  // Looked at before the open, so that nothing is created, and no pipe or
+  // device opened, where the path is not root's alone.
+  RootsPath walked;
+  if (stays_root_) {
+    if (const ErrorNumber refusal =
+            RefuseUnlessRoots(name.path, nullptr, &walked);
+        refusal != ErrorNumber::kNone) {
+      return refusal;
+    }
+  }
   bool was_created = false;
   const int fd =
       OpenOrCreate(name.path.c_str(), flags, may_create, &was_created);
@@ -151,22 +164,28 @@ ErrorNumber HostFileSystem::Open(const HostName& name, int flags,
                          may_create ? HostCall::kCreate : HostCall::kOpen);
   }
   struct stat status = {};
-  const ErrorNumber refusal =
-      fstat(fd, &status) == 0 ? Admit(status, (flags & O_ACCMODE) != O_RDONLY)
-                              : ErrorNumberOf(errno, HostCall::kOther);
+  ErrorNumber refusal = fstat(fd, &status) == 0
+                            ? Admit(status, (flags & O_ACCMODE) != O_RDONLY)
+                            : ErrorNumberOf(errno, HostCall::kOther);
+  // The file opened is the one the walk found, or one the run made; a file
+  // that appeared in between is walked to again.
+  const FileIdentity opened = IdentityOf(status);
+  if (refusal == ErrorNumber::kNone && stays_root_ && !was_created &&
+      (!walked.end_exists || walked.end != opened)) {
+    refusal = RefuseUnlessRoots(name.path, &opened, &walked);
+  }
   if (refusal != ErrorNumber::kNone) {
     close(fd);
     return refusal;
   }
   file->handle = fd;
   file->kind = S_ISREG(status.st_mode) ? FileKind::kDisk : FileKind::kDevice;
-  file->identity = IdentityOf(status);
+  file->identity = opened;
   file->was_created = was_created;
   file->length = file->kind == FileKind::kDisk
                      ? static_cast<std::int64_t>(status.st_size)
                      : 0;
-  opened_[fd] = {file->kind, static_cast<unsigned>(status.st_uid),
-                 static_cast<unsigned>(status.st_gid),
+  opened_[fd] = {file->kind, opened, name.path, false,
                  std::chrono::steady_clock::now() + wait_};
   return ErrorNumber::kNone;
 }
@@ -191,6 +210,15 @@ ErrorNumber HostFileSystem::OpenForWriting(const HostName& name,
 
 ErrorNumber HostFileSystem::MayWrite(const HostName& name, WriteKind kind) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
+  trust_refusal_.clear();
+  if (stays_root_) {
+    RootsPath walked;
+    if (const ErrorNumber refusal =
+            RefuseUnlessRoots(name.path, nullptr, &walked);
+        refusal != ErrorNumber::kNone) {
+      return refusal;
+    }
+  }
   struct stat status;
   if (stat(name.path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) return ErrorNumber::kAccessRefused;
@@ -227,22 +255,6 @@ ErrorNumber HostFileSystem::Hold(int handle) {
   // before that or after it is whole and closed.
   HoldOffEndingSignals();
   it->second.is_held = true;
-  return ErrorNumber::kNone;
-}
-
-ErrorNumber HostFileSystem::ActAsOwnerOf(int handle) {
-  if (geteuid() != 0) return ErrorNumber::kNone;
-  const auto it = opened_.find(handle);
-  if (it == opened_.end()) return ErrorNumber::kBadRequest;
-  const Opened& file = it->second;
-  if (file.owner == 0) return ErrorNumber::kNone;
-  // The groups first, while the rights to change them are still there;
-  // setuid as root then changes the real, effective and saved user ids,
-  // so there is no way back.
-  if (setgroups(0, nullptr) != 0 || setgid(file.group) != 0 ||
-      setuid(file.owner) != 0) {
-    return ErrorNumberOf(errno, HostCall::kOther);
-  }
   return ErrorNumber::kNone;
 }
 

@@ -13,8 +13,11 @@
 //   then kDeviceFailed.
 // - A missing file is created with O_EXCL, which follows no symbolic link:
 //   a name taken meanwhile is opened as it is found, not created through.
-// - ReplaceWhole writes a new file beside the old and renames it over the
-//   name; a name that is a device or a pipe is written as it is instead.
+// - A file replaced whole goes to the directory opened for it
+//   (platform/host_replace_whole.h); ReplaceWhole opens that directory by
+//   the name's path.
+// - Run as root, ActAsOwnerOf and the opens after it decide on what the
+//   paths show (platform/host_trust.h).
 // - MayWrite asks the permissions (faccessat, as the effective user) and
 //   applies the rules an open for writing does, with no open at all.
 // - Hold takes an exclusive flock (platform/host_lock.h), kept until the
@@ -28,11 +31,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/host_name_resolver.h"
+#include "platform/host_trust.h"
 
 namespace platform {
 
@@ -52,12 +57,19 @@ class HostFileSystem final : public FileSystem {
   HostName ResolveAsWritten(std::string_view path) override;
   ErrorNumber ReplaceWhole(const HostName& name,
                            std::string_view bytes) override;
+  ErrorNumber OpenDirectoryFor(std::string_view path,
+                               ReplaceTarget* target) override;
+  HostName LookIn(int directory, std::string_view name) override;
+  ErrorNumber ReplaceIn(int directory, std::string_view name,
+                        std::string_view bytes) override;
   ErrorNumber OpenForReading(const HostName& name, bool create_if_missing,
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;
   ErrorNumber MayWrite(const HostName& name, WriteKind kind) override;
   ErrorNumber Hold(int handle) override;
   ErrorNumber ActAsOwnerOf(int handle) override;
+  std::string_view TrustRefusal() override { return trust_refusal_; }
+  std::string_view TakenIdentity() override { return taken_identity_; }
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Write(int handle, std::string_view bytes,
@@ -74,6 +86,12 @@ class HostFileSystem final : public FileSystem {
   ErrorNumber Open(const HostName& name, int flags, bool may_create,
                    OpenedFile* file);
   bool IsDevice(int handle) const;
+  // Run as root, after the configuration showed that the run stays so: a
+  // refusal of `path` unless root alone could have chosen where it leads
+  // (and, when `opened` is given, it leads to that file); *walked is what
+  // the walk found.
+  ErrorNumber RefuseUnlessRoots(const std::string& path,
+                                const FileIdentity* opened, RootsPath* walked);
 
   const Environment& environment_;
   std::chrono::milliseconds wait_;
@@ -81,13 +99,18 @@ class HostFileSystem final : public FileSystem {
   // asks again.
   struct Opened {
     FileKind kind;
-    unsigned owner;  // user id
-    unsigned group;  // group id
+    FileIdentity identity;
+    std::string path;           // as it was opened
+    bool is_directory = false;  // opened for ReplaceIn
     // Until when a device's reads may wait for data, all of them together.
     std::chrono::steady_clock::time_point deadline;
     bool is_held = false;  // by Hold: ending signals wait until its close
   };
   std::map<int, Opened> opened_;
+  bool stays_root_ = false;  // run as root, and ActAsOwnerOf kept it so
+  std::string trust_refusal_;
+  std::string taken_identity_;
+
   char working_directory_[4096] = {};
 };
 

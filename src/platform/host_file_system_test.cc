@@ -516,20 +516,20 @@ TEST_F(HostFileSystemTest, PipesAreOpenedWithoutWaiting) {
 
 TEST_F(HostFileSystemTest, ReplacesAFileWholeAndLeavesNothingBehind) {
   Put("web/callers.json", "old");
-  Put("LOG", "the board's log");
-  ASSERT_EQ(0, symlink(Path("LOG").c_str(), Path("web/link.json").c_str()));
+  Put("web/target.json", "the link's");
+  ASSERT_EQ(0, symlink("target.json", Path("web/link.json").c_str()));
   // As written: no other spelling is looked for.
   EXPECT_FALSE(host_.ResolveAsWritten(Path("web/CALLERS.JSON")).exists);
   ASSERT_EQ(0,
             host_.ReplaceWhole(host_.ResolveAsWritten(Path("web/callers.json")),
                                "{\"new\": true}"));
   EXPECT_EQ("{\"new\": true}", Get("web/callers.json"));
-  // A link is replaced, not written through.
+  // A link of the run's own user is followed: the file it leads to is
+  // replaced, and the link stays a link.
   ASSERT_EQ(0, host_.ReplaceWhole(host_.ResolveAsWritten(Path("web/link.json")),
                                   "list"));
-  EXPECT_EQ("the board's log", Get("LOG"));
-  EXPECT_EQ("list", Get("web/link.json"));
-  EXPECT_FALSE(fs::is_symlink(Path("web/link.json")));
+  EXPECT_EQ("list", Get("web/target.json"));
+  EXPECT_TRUE(fs::is_symlink(Path("web/link.json")));
   // A refusal changes nothing, and leaves no new file.
   EXPECT_EQ(76, host_.ReplaceWhole(host_.ResolveAsWritten(Path("nodir/x.json")),
                                    "x"));
@@ -546,7 +546,8 @@ TEST_F(HostFileSystemTest, ReplacesAFileWholeAndLeavesNothingBehind) {
   close(reader);
   EXPECT_EQ("piped", std::string(got));
   EXPECT_TRUE(fs::is_fifo(Path("web/pipe.json")));
-  EXPECT_EQ((std::set<std::string>{"callers.json", "link.json", "pipe.json"}),
+  EXPECT_EQ((std::set<std::string>{"callers.json", "link.json", "pipe.json",
+                                   "target.json"}),
             Listing("web"));
 }
 

@@ -35,4 +35,13 @@ void LetEndingSignalsIn() {
   sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
+TerminatingSignalsHeld::TerminatingSignalsHeld() {
+  const sigset_t signals = EndingSignals();
+  sigprocmask(SIG_BLOCK, &signals, &previous_);
+}
+
+TerminatingSignalsHeld::~TerminatingSignalsHeld() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 }  // namespace platform

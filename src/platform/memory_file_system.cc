@@ -51,6 +51,16 @@ void MemoryFileSystem::FailHoldsOf(std::string_view name,
   hold_refusals_[std::string(name)] = error_number;
 }
 
+void MemoryFileSystem::RefuseAsChosenByOthers(std::string_view name,
+                                              std::string_view words) {
+  FailOpensOf(name, ErrorNumber::kAccessRefused);
+  refusal_words_[std::string(name)] = words;
+}
+
+void MemoryFileSystem::SetOwner(std::string_view name, std::string_view owner) {
+  owners_[std::string(name)] = owner;
+}
+
 void MemoryFileSystem::SetFreeSpace(std::size_t bytes) { free_space_ = bytes; }
 
 void MemoryFileSystem::FailRead(int read_number, ErrorNumber error_number) {
@@ -66,8 +76,10 @@ void MemoryFileSystem::SetAfterRead(AfterRead after_read) {
   after_read_ = std::move(after_read);
 }
 
-ErrorNumber MemoryFileSystem::Refusal(std::string_view name) const {
+ErrorNumber MemoryFileSystem::Refusal(std::string_view name) {
   auto it = refusals_.find(name);
+  const auto words = refusal_words_.find(name);
+  trust_refusal_ = words == refusal_words_.end() ? "" : words->second;
   return it == refusals_.end() ? ErrorNumber::kNone : it->second;
 }
 
@@ -154,6 +166,43 @@ ErrorNumber MemoryFileSystem::ReplaceWhole(const HostName& name,
   return ErrorNumber::kNone;
 }
 
+ErrorNumber MemoryFileSystem::OpenDirectoryFor(std::string_view path,
+                                               ReplaceTarget* target) {
+  if (const ErrorNumber refusal = Refusal(path);
+      refusal != ErrorNumber::kNone) {
+    return refusal;
+  }
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t name_start =
+      slash == std::string_view::npos ? 0 : slash + 1;
+  if (name_start == path.size()) return ErrorNumber::kAccessRefused;
+  const int handle = next_handle_++;
+  Handle& directory = handles_[handle];
+  directory.name = path.substr(0, name_start);
+  directory.is_directory = true;
+  target->directory = handle;
+  target->name = path.substr(name_start);
+  target->host = Resolve(path);
+  return ErrorNumber::kNone;
+}
+
+HostName MemoryFileSystem::LookIn(int directory, std::string_view name) {
+  const Handle* open = FindHandle(directory);
+  if (open == nullptr || !open->is_directory) {
+    HostName refused;
+    refused.refusal = ErrorNumber::kBadRequest;
+    return refused;
+  }
+  return Resolve(open->name + std::string(name));
+}
+
+ErrorNumber MemoryFileSystem::ReplaceIn(int directory, std::string_view name,
+                                        std::string_view bytes) {
+  const Handle* open = FindHandle(directory);
+  if (open == nullptr || !open->is_directory) return ErrorNumber::kBadRequest;
+  return ReplaceWhole(Resolve(open->name + std::string(name)), bytes);
+}
+
 ErrorNumber MemoryFileSystem::Hold(int handle) {
   Handle* open = FindHandle(handle);
   if (open == nullptr || !open->is_for_writing) return ErrorNumber::kBadRequest;
@@ -169,6 +218,9 @@ ErrorNumber MemoryFileSystem::ActAsOwnerOf(int handle) {
   Handle* open = FindHandle(handle);
   if (open == nullptr) return ErrorNumber::kBadRequest;
   owners_taken_.push_back(open->name);
+  if (const auto owner = owners_.find(open->name); owner != owners_.end()) {
+    taken_identity_ = owner->second + ", the configuration's owner";
+  }
   return ErrorNumber::kNone;
 }
 

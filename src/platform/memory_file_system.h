@@ -50,11 +50,18 @@ class MemoryFileSystem final : public FileSystem {
   std::string Contents(std::string_view name) const;
   bool Exists(std::string_view name) const;
 
-  /// Every later open or creation of `name` is refused with `error_number`.
+  /// Every later open or creation of `name` is refused with `error_number`
+  /// (OpenDirectoryFor of it too).
   void FailOpensOf(std::string_view name, ErrorNumber error_number);
   /// Every later Hold of `name`, as another run holding it for too long
   /// would make it, is refused with `error_number`.
   void FailHoldsOf(std::string_view name, ErrorNumber error_number);
+  /// As FailOpensOf with kAccessRefused, and TrustRefusal tells `words`: a
+  /// path that someone else could have chosen.
+  void RefuseAsChosenByOthers(std::string_view name, std::string_view words);
+  /// ActAsOwnerOf of the file `name` takes the identity of `owner` (a
+  /// user's name): TakenIdentity tells it as the configuration's owner.
+  void SetOwner(std::string_view name, std::string_view owner);
   /// A full disk after `bytes` more bytes: a write beyond them stores what
   /// still fits and gives kDiskFull.
   void SetFreeSpace(std::size_t bytes);
@@ -97,6 +104,13 @@ class MemoryFileSystem final : public FileSystem {
   /// it does; a name FailOpensOf refuses keeps its file as it was.
   ErrorNumber ReplaceWhole(const HostName& name,
                            std::string_view bytes) override;
+  /// The directory is the path up to its last "/"; there are no links.
+  ErrorNumber OpenDirectoryFor(std::string_view path,
+                               ReplaceTarget* target) override;
+  HostName LookIn(int directory, std::string_view name) override;
+  /// As ReplaceWhole of the directory's path and `name`.
+  ErrorNumber ReplaceIn(int directory, std::string_view name,
+                        std::string_view bytes) override;
   ErrorNumber OpenForReading(const HostName& name, bool create_if_missing,
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;
@@ -107,6 +121,8 @@ class MemoryFileSystem final : public FileSystem {
   ErrorNumber Hold(int handle) override;
   /// Notes whose identity was taken; the process stays as it is.
   ErrorNumber ActAsOwnerOf(int handle) override;
+  std::string_view TrustRefusal() override { return trust_refusal_; }
+  std::string_view TakenIdentity() override { return taken_identity_; }
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Write(int handle, std::string_view bytes,
@@ -124,12 +140,14 @@ class MemoryFileSystem final : public FileSystem {
     std::uint64_t inode = 0;
   };
   struct Handle {
-    std::string name;
+    std::string name;  // of a directory: its path up to the "/", or ""
     bool is_for_writing = false;
     std::int64_t position = 0;  // where the next write goes
+    bool is_directory = false;
   };
 
-  ErrorNumber Refusal(std::string_view name) const;
+  // What FailOpensOf says of `name`; sets what TrustRefusal tells.
+  ErrorNumber Refusal(std::string_view name);
   // Opens `name`, made empty first when missing and `may_create`.
   ErrorNumber Open(const HostName& name, bool may_create, bool is_for_writing,
                    OpenedFile* file);
@@ -145,6 +163,10 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, File, std::less<>> files_;
   std::map<std::string, ErrorNumber, std::less<>> refusals_;
   std::map<std::string, ErrorNumber, std::less<>> hold_refusals_;
+  std::map<std::string, std::string, std::less<>> refusal_words_;
+  std::map<std::string, std::string, std::less<>> owners_;
+  std::string trust_refusal_;
+  std::string taken_identity_;
   std::map<int, Handle> handles_;
   int next_handle_ = 3;  // never reused, so a stale handle shows
   std::uint64_t next_inode_ = 1;

@@ -411,6 +411,46 @@ TEST(Driver, TheErrorLineTellsTheLikelyCause) {
   }
 }
 
+TEST(Driver, ARefusalTellsWhoseRunItWasAndWhatStoodInTheWay) {
+  struct Case {
+    std::string owner;    // whose identity the run took; "" none
+    std::string refused;  // the file refused
+    std::string trust;    // why a path was refused as others'; "" not so
+    std::string line;
+  };
+  const Case kCases[] = {
+      {"bbs", "OUT.BBS", "",
+       "tolv: error 75 at position 120: access refused: display file "
+       "\"OUT.BBS\" (OUT.BBS) (run as bbs, the configuration's owner)\n"},
+      {"", "OUT.BBS", "",
+       "tolv: error 75 at position 120: access refused: display file "
+       "\"OUT.BBS\" (OUT.BBS)\n"},
+      // The words name a path that someone else chose: escaped.
+      {"", "HEAD.TXT", "/srv/w\x1b[2Jeb belongs to www-data: do this",
+       "tolv: error 75 at position 122: access refused: header \"HEAD.TXT\" "
+       "(HEAD.TXT); /srv/w\\x1B[2Jeb belongs to www-data: do this\n"},
+      // Not a refusal of access: the identity is nothing to the cause.
+      {"bbs", "", "",
+       "tolv: error 53 at position 122: file not found: header \"HEAD.TXT\" "
+       "(HEAD.TXT)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    Node node(false);
+    node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+    if (!c.owner.empty()) node.disk.SetOwner("TOLV1.CFG", c.owner);
+    if (!c.trust.empty()) {
+      node.disk.RefuseAsChosenByOthers(c.refused, c.trust);
+    } else if (!c.refused.empty()) {
+      node.disk.FailOpensOf(c.refused, ErrorNumber::kAccessRefused);
+    } else {
+      node.disk.FailOpensOf("HEAD.TXT", ErrorNumber::kFileNotFound);
+    }
+    EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
+    EXPECT_EQ(c.line, node.streams.error());
+  }
+}
+
 TEST(Driver, AGoodRunThatCreatedTheCallerLogSaysSo) {
   Node node;
   node.Configure("NEW.LOG,OUT.BBS,HEAD.TXT,10,0");

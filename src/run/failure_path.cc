@@ -50,7 +50,7 @@ ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
   console.EndLine();
   ReportText line;
   ComposeErrorLine(failure, record, context.files.WorkingDirectory(), hint,
-                   &line);
+                   context.files.file_system().TakenIdentity(), &line);
   context.streams.WriteError(line.view());
   return ExitStatus::kFailed;
 }

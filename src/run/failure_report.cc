@@ -36,13 +36,17 @@ std::string_view FailureMeaning(const RunFailure& failure) {
 }
 
 std::string_view FailureHint(const RunFailure& failure,
-                             const text::FileTable& files) {
+                             text::FileTable& files) {
   const FileRole role = FileRoleAt(failure.position());
   if (failure.error() == ErrorNumber::kNoDataLeft &&
       role == FileRole::kConfiguration &&
       files.HasUnixLineEnds(kConfigFileNumber)) {
     return "it has Unix line ends: each line feed joins two lines; save it "
            "with CR LF";
+  }
+  // A path that someone else could have chosen: which, and what to do.
+  if (failure.error() == ErrorNumber::kAccessRefused) {
+    return files.file_system().TrustRefusal();
   }
   return {};
 }
@@ -101,7 +105,8 @@ void AppendLogonRecord(const RunFailure& failure,
 
 void ComposeFailureText(const RunFailure& failure, const NodeRunRecord& record,
                         std::string_view working_directory,
-                        std::string_view hint, ReportText* text) {
+                        std::string_view hint, std::string_view taken_identity,
+                        ReportText* text) {
   const text::FileName* file = record.files.Of(FileRoleAt(failure.position()));
   text->Append("error ");
   text->AppendNumber(failure.error_number);
@@ -116,18 +121,27 @@ void ComposeFailureText(const RunFailure& failure, const NodeRunRecord& record,
     text->Append(" ");
     AppendFileName(*file, working_directory, text);
   }
+  // Refused as the user whose identity a run as root took, not as root.
+  if (failure.error() == ErrorNumber::kAccessRefused &&
+      !taken_identity.empty()) {
+    text->Append(" (run as ");
+    text->AppendEscaped(taken_identity);
+    text->Append(")");
+  }
   AppendLogonRecord(failure, record.list, text);
   if (!hint.empty()) {
     text->Append("; ");
-    text->Append(hint);
+    // Escaped, as a hint may name a path that someone else chose.
+    text->AppendEscaped(hint);
   }
 }
 
 void ComposeErrorLine(const RunFailure& failure, const NodeRunRecord& record,
                       std::string_view working_directory, std::string_view hint,
-                      ReportText* text) {
+                      std::string_view taken_identity, ReportText* text) {
   text->Append("tolv: ");
-  ComposeFailureText(failure, record, working_directory, hint, text);
+  ComposeFailureText(failure, record, working_directory, hint, taken_identity,
+                     text);
   text->EndLine();
 }
 

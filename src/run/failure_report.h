@@ -24,9 +24,9 @@ std::string_view FailureMeaning(const RunFailure& failure);
 
 /// The likely cause of `failure`, where the run can tell it, for the end
 /// of the standard-error line; empty otherwise.  `files` must still hold
-/// the file it concerns open.
-std::string_view FailureHint(const RunFailure& failure,
-                             const text::FileTable& files);
+/// the file it concerns open.  Of a refusal of a path that someone else
+/// could have chosen, the file system's words (TrustRefusal).
+std::string_view FailureHint(const RunFailure& failure, text::FileTable& files);
 
 /// `file` as a report names it: its name as given in quotes, and the host
 /// path it led to in brackets (a relative one after `working_directory`
@@ -37,18 +37,21 @@ void AppendFileName(const text::FileName& file,
 
 /// What the failure was: "error N at position P: meaning", then, when the
 /// place has a role and `record` has looked its file up, ": role" and the
-/// file (AppendFileName); for a logon record that breaks the layout,
-/// "; record N of M (byte B): " and the rule it broke; then "; " and the
-/// `hint` when there is one.
+/// file (AppendFileName); of a refusal (75) in a run as root that took
+/// another user's identity, " (run as bbs, the owner of ...)" with
+/// `taken_identity` (FileSystem::TakenIdentity); for a logon record that
+/// breaks the layout, "; record N of M (byte B): " and the rule it broke;
+/// then "; " and the `hint` when there is one.
 void ComposeFailureText(const RunFailure& failure, const NodeRunRecord& record,
                         std::string_view working_directory,
-                        std::string_view hint, ReportText* text);
+                        std::string_view hint, std::string_view taken_identity,
+                        ReportText* text);
 
 /// The standard-error line: "tolv: ", the failure's text
 /// (ComposeFailureText) and a line feed.
 void ComposeErrorLine(const RunFailure& failure, const NodeRunRecord& record,
                       std::string_view working_directory, std::string_view hint,
-                      ReportText* text);
+                      std::string_view taken_identity, ReportText* text);
 
 }  // namespace run
 

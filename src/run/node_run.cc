@@ -1,34 +1,12 @@
 #include "run/node_run.h"
 
 #include "callerlog/backward_scan.h"
-#include "failure/run_error.h"
 #include "run/display_file.h"
 #include "run/json_list.h"
 #include "run/node_config.h"
 #include "run/run_config.h"
 
 namespace run {
-namespace {
-
-// --json's file is looked up with the run's files, and refused at once when
-// it is one of them: written whole over it, it would take the board's log,
-// the node's settings, the header or the list itself.
-void LookUpJsonFile(const CommandLine& command_line, text::FileTable& files,
-                    NodeFiles* node) {
-  if (!command_line.json_file || *command_line.json_file == "-") return;
-  text::FileName json;
-  json.given = *command_line.json_file;
-  json.host = files.file_system().ResolveAsWritten(json.given);
-  node->json = json;
-  for (const std::optional<text::FileName>* file :
-       {&node->caller_log, &node->config, &node->header, &node->display}) {
-    if (text::FileTable::NameTheSameFile(json, **file)) {
-      RunError(ErrorNumber::kSharingConflict, Position::kJsonIsAFileOfTheRun);
-    }
-  }
-}
-
-}  // namespace
 
 void RunNode(const CommandLine& command_line, std::string_view node_number,
              text::FileTable& files, NodeRunRecord* record) {
@@ -39,7 +17,15 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
   node.caller_log = files.Resolve(config.CallerLogPath);
   node.display = files.Resolve(config.DisplayFilePath);
   node.header = files.Resolve(config.HeaderFilePath);
-  LookUpJsonFile(command_line, files, &node);
+  if (command_line.json_file && *command_line.json_file != "-") {
+    // Named as given until its directory is opened, for a report.
+    text::FileName json;
+    json.given = *command_line.json_file;
+    json.host.path = *command_line.json_file;
+    node.json = json;
+  }
+  record->json.Open(files.file_system(), command_line.json_file, node);
+  if (node.json) node.json = record->json.name();
 
   // In the order a run has always taken them, so that each failure has the
   // error number and the place it always had; but nothing is written yet.
@@ -49,6 +35,10 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
   callerlog::BackwardScan(files, *node.caller_log, kCallerLogFileNumber,
                           config.CallerCount, command_line.hidden_names,
                           &record->list);
+  // As opened: either may have been made by this run.
+  for (const int file : {kDisplayFileNumber, kCallerLogFileNumber}) {
+    record->json.AddRunFile(files.IdentityOf(file, Position::kTrailerClose));
+  }
   WriteDisplayFile(
       files, ComposeDisplayFile(header, record->list, config, record->texts));
 }
@@ -56,17 +46,11 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
 // After a good run only, so that a web page never shows a list the display
 // file doesn't have.
 void WriteJsonList(const CommandLine& command_line, std::string_view node,
-                   const RunContext& context, const NodeRunRecord& record) {
+                   const RunContext& context, NodeRunRecord& record) {
   if (!command_line.json_file) return;
-  const std::string json =
-      ComposeJsonList(node, record.list, context.clock.SecondsSinceEpoch());
-  if (*command_line.json_file != "-") {
-    const ErrorNumber refusal =
-        context.files.file_system().ReplaceWhole(record.files.json->host, json);
-    if (refusal != ErrorNumber::kNone) RunError(refusal, Position::kJsonWrite);
-  } else if (!context.streams.WriteOutput(json)) {
-    RunError(ErrorNumber::kDiskFull, Position::kJsonWrite);
-  }
+  record.json.Write(
+      ComposeJsonList(node, record.list, context.clock.SecondsSinceEpoch()),
+      context.streams);
 }
 
 void ShowRunOnConsole(console::Console& console, const NodeRunRecord& record) {

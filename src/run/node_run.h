@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "run/board_texts.h"
 #include "run/command_line.h"
+#include "run/json_file.h"
 #include "run/node_files.h"
 #include "run/run_context.h"
 #include "text/file_table.h"
@@ -26,9 +27,10 @@ struct NodeRunRecord {
   BoardTexts texts;                       // the banner's and the trailer's
   std::vector<std::string> config_items;  // each item's text as read
   NodeFiles files;                        // the names looked up so far
-  bool is_head_read = false;              // the header has been read
-  callerlog::CallerList list;             // the scan's list so far
-  bool is_console_shown = false;          // ShowRunOnConsole has begun
+  JsonFile json;  // --json's, opened before the display file is touched
+  bool is_head_read = false;      // the header has been read
+  callerlog::CallerList list;     // the scan's list so far
+  bool is_console_shown = false;  // ShowRunOnConsole has begun
 };
 
 /// Reads the configuration of `node_number`, looks up the files it names
@@ -38,10 +40,11 @@ struct NodeRunRecord {
 void RunNode(const CommandLine& command_line, std::string_view node_number,
              text::FileTable& files, NodeRunRecord* record);
 
-/// After a good run: --json's list, written whole in the place of its file,
-/// or to standard output for "-".  Nothing without --json.
+/// After a good run: --json's list of `record`, written whole in the place
+/// of its file (JsonFile::Write), or to standard output for "-".  Nothing
+/// without --json.
 void WriteJsonList(const CommandLine& command_line, std::string_view node,
-                   const RunContext& context, const NodeRunRecord& record);
+                   const RunContext& context, NodeRunRecord& record);
 
 /// What the console shows of a run, once the board's files are written or
 /// after a failure, as far as the run got: from the header's reading on,

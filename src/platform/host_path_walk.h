@@ -1,0 +1,37 @@
+// What a path shows on the host, walked as the system resolves it: from /
+// down (a relative path from the current directory's own path), one lstat
+// a component, each symbolic link read and followed where it leads (up to
+// the system's 40), ".." back to the directory before.  What it gathers is
+// what platform/path_trust.h judges.
+#ifndef SRC_PLATFORM_HOST_PATH_WALK_H_
+#define SRC_PLATFORM_HOST_PATH_WALK_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "failure/error_number.h"
+#include "platform/file_system.h"
+#include "platform/path_trust.h"
+
+namespace platform {
+
+struct PathWalk {
+  // "/" and every directory passed through, every link followed, and the
+  // end when it exists (a directory named at the end is a kDirectory).
+  std::vector<PathStep> steps;
+  bool end_exists = false;
+  FileIdentity end;        // where it exists
+  FileIdentity directory;  // of the directory the end lies (or would lie) in
+  // A component that could not be looked at, or a link that changed while
+  // it was read; kNone when the walk reached the end (there or not).
+  ErrorNumber refusal = ErrorNumber::kNone;
+  std::string refused_at;  // the component of the refusal
+};
+
+/// Walks `path`.  Takes memory from the heap; changes nothing.
+PathWalk WalkPath(std::string_view path);
+
+}  // namespace platform
+
+#endif  // SRC_PLATFORM_HOST_PATH_WALK_H_
