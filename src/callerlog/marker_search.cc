@@ -57,9 +57,8 @@ std::int64_t FindLastLogonRecord(std::string_view records) {
   // block full of logons costs no more than one without.
   for (auto index = static_cast<std::int64_t>(records.size() / kRecordSize);
        index-- > 0;) {
-    const std::string_view record =
-        records.substr(static_cast<std::size_t>(index) * kRecordSize,
-                       kRecordSize);
+    const std::string_view record = records.substr(
+        static_cast<std::size_t>(index) * kRecordSize, kRecordSize);
     if (MayHoldMarker(record.data()) &&
         record.find(kLogonMarker) != std::string_view::npos) {
       return index;

@@ -20,8 +20,8 @@ std::string Records(int records, int index, int at, std::string_view text) {
     record.resize(kRecordSize, ' ');
     bytes += record;
   }
-  bytes.replace(static_cast<std::size_t>(index * kRecordSize + at),
-                text.size(), text);
+  bytes.replace(static_cast<std::size_t>(index * kRecordSize + at), text.size(),
+                text);
   return bytes;
 }
 
@@ -56,10 +56,10 @@ TEST(MarkerSearch, FindsTheLastOfManyMarkedRecords) {
                   "on at");
   }
   EXPECT_EQ(80, FindLastLogonRecord(bytes));
-  EXPECT_EQ(64, FindLastLogonRecord(std::string_view(bytes).substr(
-                    0, 80 * kRecordSize)));
-  EXPECT_EQ(0, FindLastLogonRecord(std::string_view(bytes).substr(
-                   0, 5 * kRecordSize)));
+  EXPECT_EQ(64, FindLastLogonRecord(
+                    std::string_view(bytes).substr(0, 80 * kRecordSize)));
+  EXPECT_EQ(0, FindLastLogonRecord(
+                   std::string_view(bytes).substr(0, 5 * kRecordSize)));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ DryRunFileSystem::~DryRunFileSystem() {
   }
 }
 
-bool DryRunFileSystem::PassesOver(const platform::HostName& name) {
+bool DryRunFileSystem::PassesOver(const platform::HostPath& name) {
   if (!name.exists || name.is_disk_file || name.is_directory) return false;
   if (std::find(passed_over_.begin(), passed_over_.end(), name.path) ==
       passed_over_.end()) {
@@ -41,7 +41,7 @@ DryRunFileSystem::Handle* DryRunFileSystem::Find(int handle) {
   return it == handles_.end() ? nullptr : &it->second;
 }
 
-ErrorNumber DryRunFileSystem::OpenInMemory(const platform::HostName& name,
+ErrorNumber DryRunFileSystem::OpenInMemory(const platform::HostPath& name,
                                            platform::OpenedFile* file) {
   Handle handle;
   handle.kind = PassesOver(name) ? platform::FileKind::kDevice
@@ -55,7 +55,7 @@ ErrorNumber DryRunFileSystem::OpenInMemory(const platform::HostName& name,
   return ErrorNumber::kNone;
 }
 
-ErrorNumber DryRunFileSystem::ReplaceWhole(const platform::HostName& name,
+ErrorNumber DryRunFileSystem::ReplaceWhole(const platform::HostPath& name,
                                            std::string_view) {
   PassesOver(name);
   return host_.MayWrite(name, platform::WriteKind::kWhole);
@@ -72,11 +72,11 @@ ErrorNumber DryRunFileSystem::OpenDirectoryFor(
   return ErrorNumber::kNone;
 }
 
-platform::HostName DryRunFileSystem::LookIn(int directory,
+platform::HostPath DryRunFileSystem::LookIn(int directory,
                                             std::string_view name) {
   const Handle* open = Find(directory);
   if (open == nullptr || !open->replaced) {
-    platform::HostName refused;
+    platform::HostPath refused;
     refused.refusal = ErrorNumber::kBadRequest;
     return refused;
   }
@@ -90,7 +90,7 @@ ErrorNumber DryRunFileSystem::ReplaceIn(int directory, std::string_view,
   return ReplaceWhole(*open->replaced, bytes);
 }
 
-ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostName& name,
+ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostPath& name,
                                              bool create_if_missing,
                                              platform::OpenedFile* file) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
@@ -114,7 +114,7 @@ ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostName& name,
   return ErrorNumber::kNone;
 }
 
-ErrorNumber DryRunFileSystem::OpenForWriting(const platform::HostName& name,
+ErrorNumber DryRunFileSystem::OpenForWriting(const platform::HostPath& name,
                                              platform::OpenedFile* file) {
   const ErrorNumber refusal =
       host_.MayWrite(name, platform::WriteKind::kInPlace);

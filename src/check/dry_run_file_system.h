@@ -46,25 +46,25 @@ class DryRunFileSystem final : public platform::FileSystem {
   /// written, each once, in the order met.
   const std::vector<std::string>& passed_over() const { return passed_over_; }
 
-  platform::HostName Resolve(std::string_view name) override {
+  platform::HostPath Resolve(std::string_view name) override {
     return host_.Resolve(name);
   }
-  platform::HostName ResolveAsWritten(std::string_view path) override {
+  platform::HostPath ResolveAsWritten(std::string_view path) override {
     return host_.ResolveAsWritten(path);
   }
-  ErrorNumber ReplaceWhole(const platform::HostName& name,
+  ErrorNumber ReplaceWhole(const platform::HostPath& name,
                            std::string_view bytes) override;
   ErrorNumber OpenDirectoryFor(std::string_view path,
                                platform::ReplaceTarget* target) override;
-  platform::HostName LookIn(int directory, std::string_view name) override;
+  platform::HostPath LookIn(int directory, std::string_view name) override;
   ErrorNumber ReplaceIn(int directory, std::string_view name,
                         std::string_view bytes) override;
-  ErrorNumber OpenForReading(const platform::HostName& name,
+  ErrorNumber OpenForReading(const platform::HostPath& name,
                              bool create_if_missing,
                              platform::OpenedFile* file) override;
-  ErrorNumber OpenForWriting(const platform::HostName& name,
+  ErrorNumber OpenForWriting(const platform::HostPath& name,
                              platform::OpenedFile* file) override;
-  ErrorNumber MayWrite(const platform::HostName& name,
+  ErrorNumber MayWrite(const platform::HostPath& name,
                        platform::WriteKind kind) override {
     return host_.MayWrite(name, kind);
   }
@@ -95,17 +95,17 @@ class DryRunFileSystem final : public platform::FileSystem {
     std::string bytes;  // of a file in memory
     std::int64_t position = 0;
     // Of a directory: what the file to be replaced in it was when opened.
-    std::optional<platform::HostName> replaced;
+    std::optional<platform::HostPath> replaced;
   };
 
   // Opens a file in memory for `name`: a pipe or a device as itself, a file
   // that exists with its identity, a missing one as a new file.
-  ErrorNumber OpenInMemory(const platform::HostName& name,
+  ErrorNumber OpenInMemory(const platform::HostPath& name,
                            platform::OpenedFile* file);
   int Add(Handle handle);
   Handle* Find(int handle);
   // Whether `name` is a pipe or a device, noted as passed over if so.
-  bool PassesOver(const platform::HostName& name);
+  bool PassesOver(const platform::HostPath& name);
 
   platform::FileSystem& host_;
   std::map<int, Handle> handles_;

@@ -77,7 +77,7 @@ void DescribeLength(std::int64_t length, ReportText* line) {
 }
 
 // A file the run reads: the configuration, the caller log or the header.
-void DescribeInput(FileRole role, const platform::HostName& host,
+void DescribeInput(FileRole role, const platform::HostPath& host,
                    const CheckContext& context, Findings* findings) {
   ReportText line;
   BeginLine(role, &line);
@@ -133,7 +133,7 @@ void DescribeInput(FileRole role, const platform::HostName& host,
 }
 
 // A file the run writes: the display file, or --json's.
-void DescribeOutput(FileRole role, const platform::HostName& host,
+void DescribeOutput(FileRole role, const platform::HostPath& host,
                     platform::WriteKind kind, const CheckContext& context,
                     ReportText* line) {
   const ErrorNumber refusal = context.files.MayWrite(host, kind);
@@ -165,7 +165,7 @@ void DescribeOutput(FileRole role, const platform::HostName& host,
 // A display file that holds something else than a display file: most
 // likely a slip in the configuration that names another of the board's
 // files, which a run would replace.
-void DescribeWhatTheDisplayFileHolds(const platform::HostName& host,
+void DescribeWhatTheDisplayFileHolds(const platform::HostPath& host,
                                      const CheckContext& context,
                                      Findings* findings) {
   if (!host.exists || !host.is_disk_file) return;

@@ -8,7 +8,7 @@ void Findings::Add(const ReportText& line, bool is_likely_mistake) {
   if (is_likely_mistake) ++likely_mistakes_;
 }
 
-bool IsPipeOrDevice(const platform::HostName& host) {
+bool IsPipeOrDevice(const platform::HostPath& host) {
   return host.exists && !host.is_disk_file && !host.is_directory;
 }
 

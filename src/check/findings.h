@@ -31,7 +31,7 @@ class Findings {
 };
 
 /// Whether `host` is a pipe or a device, which a check never opens.
-bool IsPipeOrDevice(const platform::HostName& host);
+bool IsPipeOrDevice(const platform::HostPath& host);
 
 /// "error 75 (access refused)".
 void AppendError(ErrorNumber error, ReportText* line);

@@ -46,7 +46,7 @@ void DescribeName(FileRole role, int item, const text::FileName& name,
     findings->Add(line);
     return;
   }
-  const platform::HostName& host = name.host;
+  const platform::HostPath& host = name.host;
   line.Append(" comes to ");
   if (host.path.empty()) {
     line.Append("no path");

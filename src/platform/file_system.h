@@ -46,7 +46,7 @@ struct FileIdentity {
 
 /// Where a name leads.  A lookup never fails by itself: what went wrong is
 /// kept in `refusal` and reported by the open that is given the name.
-struct HostName {
+struct HostPath {
   std::string path;  // the host path; as far as it was found after a refusal
   ErrorNumber refusal = ErrorNumber::kNone;
   // Why, in a few words, where the lookup can tell more than the number:
@@ -62,7 +62,7 @@ struct HostName {
 /// Whether two looked-up names are one disk file: the same file where both
 /// exist, the same name in the same directory where neither does (a file
 /// yet to be created).
-inline bool AreTheSameFile(const HostName& name, const HostName& other) {
+inline bool AreTheSameFile(const HostPath& name, const HostPath& other) {
   if (name.refusal != ErrorNumber::kNone ||
       other.refusal != ErrorNumber::kNone) {
     return false;
@@ -90,7 +90,7 @@ struct ReplaceTarget {
   std::string name;    // the last part of the path, in that directory
   // What the path came to (after a link followed at its end): `path`, and
   // what was there when the directory was opened.
-  HostName host;
+  HostPath host;
 };
 
 struct OpenedFile {
@@ -106,18 +106,18 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   /// Looks `name` up.  A created file will get `path`.
-  virtual HostName Resolve(std::string_view name) = 0;
+  virtual HostPath Resolve(std::string_view name) = 0;
 
   /// Looks `path` up as the host writes it (a path from the command line):
   /// no drive letters, no other spellings.
-  virtual HostName ResolveAsWritten(std::string_view path) = 0;
+  virtual HostPath ResolveAsWritten(std::string_view path) = 0;
 
   /// Puts `bytes` in the place of the file `name` leads to, whole or not at
   /// all, as OpenDirectoryFor of its path, ReplaceIn and Close do one after
   /// the other (the run itself takes those steps apart, so that the
   /// directory is the one it opened at its start).  After a refusal the old
   /// file is as it was and nothing is left behind.
-  virtual ErrorNumber ReplaceWhole(const HostName& name,
+  virtual ErrorNumber ReplaceWhole(const HostPath& name,
                                    std::string_view bytes) = 0;
 
   /// Opens the directory of `path` (a path as the host writes it, as
@@ -136,7 +136,7 @@ class FileSystem {
   /// What is at `name` in the directory open as `directory` now, a link
   /// there not followed (it exists, and its identity is the link's own).
   /// The lookup's refusal is kept in the result.
-  virtual HostName LookIn(int directory, std::string_view name) = 0;
+  virtual HostPath LookIn(int directory, std::string_view name) = 0;
 
   /// Puts `bytes` in the place of `name` in the open `directory`, whole or
   /// not at all: written to a new file there (unnamed until it is whole,
@@ -155,7 +155,7 @@ class FileSystem {
   /// Opens a file for reading, excluding no other program; with
   /// `create_if_missing` a missing one is first created empty.  Never
   /// waits: a pipe that nothing writes reads as empty.
-  virtual ErrorNumber OpenForReading(const HostName& name,
+  virtual ErrorNumber OpenForReading(const HostPath& name,
                                      bool create_if_missing,
                                      OpenedFile* file) = 0;
 
@@ -164,7 +164,7 @@ class FileSystem {
   /// caller first makes sure that what was opened is the file it means to
   /// write.  A file is created only where `name` says, never through a
   /// symbolic link that appeared since the lookup.
-  virtual ErrorNumber OpenForWriting(const HostName& name,
+  virtual ErrorNumber OpenForWriting(const HostPath& name,
                                      OpenedFile* file) = 0;
 
   /// What writing `name` as `kind` would meet, told without opening,
@@ -174,7 +174,7 @@ class FileSystem {
   /// open would give as far as the file's kind and permissions tell it.
   /// Whether a pipe has a reader is not told: only its permissions are
   /// asked.
-  virtual ErrorNumber MayWrite(const HostName& name, WriteKind kind) = 0;
+  virtual ErrorNumber MayWrite(const HostPath& name, WriteKind kind) = 0;
 
   /// Holds a disk file open for writing against every other run that holds
   /// it, until it is closed.  While another run has it, waits for it a

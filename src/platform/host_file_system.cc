@@ -84,15 +84,15 @@ HostFileSystem::~HostFileSystem() {
   if (was_any_held) LetEndingSignalsIn();
 }
 
-HostName HostFileSystem::Resolve(std::string_view name) {
-  return ResolveHostName(name, environment_);
+HostPath HostFileSystem::Resolve(std::string_view name) {
+  return ResolveHostPath(name, environment_);
 }
 
-HostName HostFileSystem::ResolveAsWritten(std::string_view path) {
+HostPath HostFileSystem::ResolveAsWritten(std::string_view path) {
   return ResolveWrittenPath(path);
 }
 
-ErrorNumber HostFileSystem::ReplaceWhole(const HostName& name,
+ErrorNumber HostFileSystem::ReplaceWhole(const HostPath& name,
                                          std::string_view bytes) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
   ReplaceTarget target;
@@ -129,7 +129,7 @@ ErrorNumber HostFileSystem::OpenDirectoryFor(std::string_view path,
   return refusal;
 }
 
-HostName HostFileSystem::LookIn(int directory, std::string_view name) {
+HostPath HostFileSystem::LookIn(int directory, std::string_view name) {
   return LookAt(directory, name);
 }
 
@@ -142,7 +142,7 @@ ErrorNumber HostFileSystem::ReplaceIn(int directory, std::string_view name,
   return ReplaceInDirectory(directory, std::string(name), bytes, wait_);
 }
 
-ErrorNumber HostFileSystem::Open(const HostName& name, int flags,
+ErrorNumber HostFileSystem::Open(const HostPath& name, int flags,
                                  bool may_create, OpenedFile* file) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
   trust_refusal_.clear();
@@ -195,20 +195,20 @@ bool HostFileSystem::IsDevice(int handle) const {
   return it != opened_.end() && it->second.kind == FileKind::kDevice;
 }
 
-ErrorNumber HostFileSystem::OpenForReading(const HostName& name,
+ErrorNumber HostFileSystem::OpenForReading(const HostPath& name,
                                            bool create_if_missing,
                                            OpenedFile* file) {
   return Open(name, O_RDONLY, create_if_missing, file);
 }
 
-ErrorNumber HostFileSystem::OpenForWriting(const HostName& name,
+ErrorNumber HostFileSystem::OpenForWriting(const HostPath& name,
                                            OpenedFile* file) {
   // No O_TRUNC: emptying is the caller's, once the file is held, and a
   // read-only file must be refused with its content intact.
   return Open(name, O_WRONLY, true, file);
 }
 
-ErrorNumber HostFileSystem::MayWrite(const HostName& name, WriteKind kind) {
+ErrorNumber HostFileSystem::MayWrite(const HostPath& name, WriteKind kind) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
   trust_refusal_.clear();
   if (stays_root_) {

@@ -1,5 +1,5 @@
 // The file system of the host (Linux), with DOS-style names (looked up as
-// platform/host_name_resolver.h says):
+// platform/host_path_resolver.h says):
 //
 // - A directory named as the file: kAccessRefused, for reading as for
 //   writing.
@@ -36,7 +36,7 @@
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
-#include "platform/host_name_resolver.h"
+#include "platform/host_path_resolver.h"
 #include "platform/host_trust.h"
 
 namespace platform {
@@ -53,19 +53,19 @@ class HostFileSystem final : public FileSystem {
   HostFileSystem(const HostFileSystem&) = delete;
   HostFileSystem& operator=(const HostFileSystem&) = delete;
 
-  HostName Resolve(std::string_view name) override;
-  HostName ResolveAsWritten(std::string_view path) override;
-  ErrorNumber ReplaceWhole(const HostName& name,
+  HostPath Resolve(std::string_view name) override;
+  HostPath ResolveAsWritten(std::string_view path) override;
+  ErrorNumber ReplaceWhole(const HostPath& name,
                            std::string_view bytes) override;
   ErrorNumber OpenDirectoryFor(std::string_view path,
                                ReplaceTarget* target) override;
-  HostName LookIn(int directory, std::string_view name) override;
+  HostPath LookIn(int directory, std::string_view name) override;
   ErrorNumber ReplaceIn(int directory, std::string_view name,
                         std::string_view bytes) override;
-  ErrorNumber OpenForReading(const HostName& name, bool create_if_missing,
+  ErrorNumber OpenForReading(const HostPath& name, bool create_if_missing,
                              OpenedFile* file) override;
-  ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;
-  ErrorNumber MayWrite(const HostName& name, WriteKind kind) override;
+  ErrorNumber OpenForWriting(const HostPath& name, OpenedFile* file) override;
+  ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
   ErrorNumber Hold(int handle) override;
   ErrorNumber ActAsOwnerOf(int handle) override;
   std::string_view TrustRefusal() override { return trust_refusal_; }
@@ -83,7 +83,7 @@ class HostFileSystem final : public FileSystem {
   // Opens the looked-up path without waiting (O_RDONLY or O_WRONLY in
   // `flags`), creating it when `may_create`; refuses a directory and notes
   // the kind and the identity.
-  ErrorNumber Open(const HostName& name, int flags, bool may_create,
+  ErrorNumber Open(const HostPath& name, int flags, bool may_create,
                    OpenedFile* file);
   bool IsDevice(int handle) const;
   // Run as root, after the configuration showed that the run stays so: a

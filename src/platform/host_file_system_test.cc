@@ -431,7 +431,7 @@ TEST_F(HostFileSystemTest, TellsWhetherAFileMayBeWrittenWithoutTouchingIt) {
   for (const auto& [name, is_disk_file, is_directory] :
        {std::tuple{"SUB", false, true}, std::tuple{"DISPLAY.BBS", true, false},
         std::tuple{"FIFO", false, false}}) {
-    const HostName found = host_.Resolve(DosName(name));
+    const HostPath found = host_.Resolve(DosName(name));
     EXPECT_EQ(is_disk_file, found.is_disk_file) << name;
     EXPECT_EQ(is_directory, found.is_directory) << name;
   }
@@ -471,7 +471,7 @@ TEST_F(HostFileSystemTest, DriveLettersLeadWhereTheirVariablesSay) {
       {"F:\\X", dir_ + "/no such drive/X", 76},
   };
   for (const Case& c : kCases) {
-    const HostName found = host.Resolve(c.name);
+    const HostPath found = host.Resolve(c.name);
     EXPECT_EQ(c.path, found.path) << c.name;
     EXPECT_EQ(c.refusal, found.refusal) << c.name;
   }

@@ -24,7 +24,7 @@ std::string_view DirectoryPart(std::string_view path) {
                                          : path.substr(0, slash + 1);
 }
 
-void Describe(const struct stat& status, HostName* host) {
+void Describe(const struct stat& status, HostPath* host) {
   host->exists = true;
   host->is_disk_file = S_ISREG(status.st_mode);
   host->is_directory = S_ISDIR(status.st_mode);
@@ -212,7 +212,7 @@ ErrorNumber OpenDirectoryOf(std::string_view path, unsigned run_user,
     ErrorNumber refusal = ErrorNumber::kNone;
     target->directory = fd;
     target->name = name;
-    target->host = HostName();
+    target->host = HostPath();
     target->host.path = host_path;
     if (fstat(fd, &status) == 0) target->host.directory = IdentityOf(status);
     if (fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -245,8 +245,8 @@ ErrorNumber OpenDirectoryOf(std::string_view path, unsigned run_user,
   }
 }
 
-HostName LookAt(int directory, std::string_view name) {
-  HostName host;
+HostPath LookAt(int directory, std::string_view name) {
+  HostPath host;
   host.path = name;
   struct stat status;
   if (fstatat(directory, host.path.c_str(), &status, AT_SYMLINK_NOFOLLOW) ==

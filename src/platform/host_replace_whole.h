@@ -22,7 +22,7 @@ ErrorNumber OpenDirectoryOf(std::string_view path, unsigned run_user,
                             ReplaceTarget* target, std::string* why);
 
 /// What is at `name` in `directory`, a link not followed.
-HostName LookAt(int directory, std::string_view name);
+HostPath LookAt(int directory, std::string_view name);
 
 /// Replaces `name` in `directory` with `bytes`, or writes a pipe or a
 /// character device there in place, waiting up to `wait` for one that

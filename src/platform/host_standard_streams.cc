@@ -53,10 +53,16 @@ void HostStandardStreams::WriteError(std::string_view line, Severity severity) {
   char prefixed[4096];
   const std::string_view priority =
       severity == Severity::kError ? "<3>" : "<5>";
-  const std::size_t kept = std::min(line.size(), sizeof prefixed - 3);
+  // A line too long for the buffer is cut, but keeps its line end, so that
+  // the journal does not join it to the next one.
+  const bool ends_line = !line.empty() && line.back() == '\n';
+  const std::size_t room = sizeof prefixed - 3 - (ends_line ? 1 : 0);
+  const std::size_t kept = std::min(line.size() - (ends_line ? 1 : 0), room);
   std::memcpy(prefixed, priority.data(), 3);
   std::memcpy(prefixed + 3, line.data(), kept);
-  WriteAll(STDERR_FILENO, std::string_view(prefixed, kept + 3));
+  std::size_t length = kept + 3;
+  if (ends_line) prefixed[length++] = '\n';
+  WriteAll(STDERR_FILENO, std::string_view(prefixed, length));
 }
 
 }  // namespace platform

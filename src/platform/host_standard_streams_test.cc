@@ -33,7 +33,8 @@ TEST(JournalStream, IsNamedByItsDeviceAndInode) {
 
 // What standard error holds after the process writes an error and a note
 // there, with JOURNAL_STREAM naming `journal` ("" for the file itself).
-std::string WrittenToAFile(const std::string& journal) {
+std::string WrittenToAFile(const std::string& journal,
+                           const std::string& error = "tolv: error 53\n") {
   char pattern[] = "/tmp/tolv-stderr-XXXXXX";
   const int file = mkstemp(pattern);
   if (file < 0) return "no file";
@@ -47,7 +48,7 @@ std::string WrittenToAFile(const std::string& journal) {
     MemoryEnvironment environment;
     environment.Set("JOURNAL_STREAM", journal.empty() ? itself : journal);
     HostStandardStreams streams(environment);
-    streams.WriteError("tolv: error 53\n", Severity::kError);
+    streams.WriteError(error, Severity::kError);
     streams.WriteError("tolv: note: created\n", Severity::kNote);
     _exit(0);
   }
@@ -63,6 +64,15 @@ TEST(JournalStream, GetsEachLinesPriorityAndNothingElseDoes) {
   EXPECT_EQ("<3>tolv: error 53\n<5>tolv: note: created\n", WrittenToAFile(""));
   // A variable inherited from a unit, but standard error elsewhere.
   EXPECT_EQ("tolv: error 53\ntolv: note: created\n", WrittenToAFile("0:1"));
+}
+
+TEST(JournalStream, CutsALongLineButKeepsItsLineEnd) {
+  const std::string long_line = "tolv: " + std::string(5000, 'x') + "\n";
+  const std::string written = WrittenToAFile("", long_line);
+  const std::string note = "<5>tolv: note: created\n";
+  ASSERT_EQ(4096 + note.size(), written.size());
+  EXPECT_EQ("<3>tolv: xxx", written.substr(0, 12));
+  EXPECT_EQ("x\n" + note, written.substr(4094));
 }
 
 }  // namespace

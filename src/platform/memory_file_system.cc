@@ -102,8 +102,8 @@ MemoryFileSystem::Handle* MemoryFileSystem::FindHandle(int handle) {
   return it == handles_.end() ? nullptr : &it->second;
 }
 
-HostName MemoryFileSystem::Resolve(std::string_view name) {
-  HostName host;
+HostPath MemoryFileSystem::Resolve(std::string_view name) {
+  HostPath host;
   host.path = name;
   const auto it = files_.find(name);
   if (it != files_.end()) {
@@ -114,7 +114,7 @@ HostName MemoryFileSystem::Resolve(std::string_view name) {
   return host;
 }
 
-ErrorNumber MemoryFileSystem::Open(const HostName& name, bool may_create,
+ErrorNumber MemoryFileSystem::Open(const HostPath& name, bool may_create,
                                    bool is_for_writing, OpenedFile* file) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
   if (const ErrorNumber refusal = Refusal(name.path);
@@ -132,18 +132,18 @@ ErrorNumber MemoryFileSystem::Open(const HostName& name, bool may_create,
   return opened;
 }
 
-ErrorNumber MemoryFileSystem::OpenForReading(const HostName& name,
+ErrorNumber MemoryFileSystem::OpenForReading(const HostPath& name,
                                              bool create_if_missing,
                                              OpenedFile* file) {
   return Open(name, create_if_missing, false, file);
 }
 
-ErrorNumber MemoryFileSystem::OpenForWriting(const HostName& name,
+ErrorNumber MemoryFileSystem::OpenForWriting(const HostPath& name,
                                              OpenedFile* file) {
   return Open(name, true, true, file);
 }
 
-ErrorNumber MemoryFileSystem::MayWrite(const HostName& name, WriteKind) {
+ErrorNumber MemoryFileSystem::MayWrite(const HostPath& name, WriteKind) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
   return Refusal(name.path);
 }
@@ -152,7 +152,7 @@ void MemoryFileSystem::SetBeforeWrite(BeforeWrite before_write) {
   before_write_ = std::move(before_write);
 }
 
-ErrorNumber MemoryFileSystem::ReplaceWhole(const HostName& name,
+ErrorNumber MemoryFileSystem::ReplaceWhole(const HostPath& name,
                                            std::string_view bytes) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
   if (const ErrorNumber refusal = Refusal(name.path);
@@ -186,10 +186,10 @@ ErrorNumber MemoryFileSystem::OpenDirectoryFor(std::string_view path,
   return ErrorNumber::kNone;
 }
 
-HostName MemoryFileSystem::LookIn(int directory, std::string_view name) {
+HostPath MemoryFileSystem::LookIn(int directory, std::string_view name) {
   const Handle* open = FindHandle(directory);
   if (open == nullptr || !open->is_directory) {
-    HostName refused;
+    HostPath refused;
     refused.refusal = ErrorNumber::kBadRequest;
     return refused;
   }

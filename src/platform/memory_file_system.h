@@ -96,26 +96,26 @@ class MemoryFileSystem final : public FileSystem {
   const std::vector<std::string>& owners_taken() const { return owners_taken_; }
 
   /// The name is the path; a file's identity lasts from its making.
-  HostName Resolve(std::string_view name) override;
-  HostName ResolveAsWritten(std::string_view path) override {
+  HostPath Resolve(std::string_view name) override;
+  HostPath ResolveAsWritten(std::string_view path) override {
     return Resolve(path);
   }
   /// Makes the file anew with `bytes` (a new identity), as a rename over
   /// it does; a name FailOpensOf refuses keeps its file as it was.
-  ErrorNumber ReplaceWhole(const HostName& name,
+  ErrorNumber ReplaceWhole(const HostPath& name,
                            std::string_view bytes) override;
   /// The directory is the path up to its last "/"; there are no links.
   ErrorNumber OpenDirectoryFor(std::string_view path,
                                ReplaceTarget* target) override;
-  HostName LookIn(int directory, std::string_view name) override;
+  HostPath LookIn(int directory, std::string_view name) override;
   /// As ReplaceWhole of the directory's path and `name`.
   ErrorNumber ReplaceIn(int directory, std::string_view name,
                         std::string_view bytes) override;
-  ErrorNumber OpenForReading(const HostName& name, bool create_if_missing,
+  ErrorNumber OpenForReading(const HostPath& name, bool create_if_missing,
                              OpenedFile* file) override;
-  ErrorNumber OpenForWriting(const HostName& name, OpenedFile* file) override;
+  ErrorNumber OpenForWriting(const HostPath& name, OpenedFile* file) override;
   /// What FailOpensOf says of the name; nothing else is refused here.
-  ErrorNumber MayWrite(const HostName& name, WriteKind kind) override;
+  ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
   /// Notes the hold (or gives what FailHoldsOf set); nothing else holds a
   /// file here.
   ErrorNumber Hold(int handle) override;
@@ -149,7 +149,7 @@ class MemoryFileSystem final : public FileSystem {
   // What FailOpensOf says of `name`; sets what TrustRefusal tells.
   ErrorNumber Refusal(std::string_view name);
   // Opens `name`, made empty first when missing and `may_create`.
-  ErrorNumber Open(const HostName& name, bool may_create, bool is_for_writing,
+  ErrorNumber Open(const HostPath& name, bool may_create, bool is_for_writing,
                    OpenedFile* file);
   // The file of that name, made empty when missing.
   File& Make(std::string_view name);

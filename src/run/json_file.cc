@@ -53,7 +53,7 @@ void JsonFile::Write(std::string_view json,
   // The name in the directory as it is now, a link not followed: a hard
   // link to one of the run's files put there meanwhile would be replaced
   // with it.
-  const platform::HostName now =
+  const platform::HostPath now =
       file_system.LookIn(target_.directory, target_.name);
   ErrorNumber refusal = now.refusal;
   Position where = Position::kJsonWrite;

@@ -16,7 +16,7 @@ struct FileName {
   std::string given;
   // kBadFileName or kDeviceName by the name rules, reported by the open.
   ErrorNumber name_refusal = ErrorNumber::kNone;
-  platform::HostName host;
+  platform::HostPath host;
 };
 
 /// The name cut to its first 255 bytes, with a to z made A to Z.

@@ -1,4 +1,4 @@
-#include "platform/host_name_resolver.h"
+#include "platform/host_path_resolver.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -130,7 +130,7 @@ Part LookUp(const std::string& directory, std::string_view part) {
 }
 
 // A file to be created is known by its directory until it exists.
-void NoteWhereItWouldBe(const std::string& directory, HostName* host) {
+void NoteWhereItWouldBe(const std::string& directory, HostPath* host) {
   struct stat status;
   if (stat(directory.empty() ? "." : directory.c_str(), &status) == 0) {
     host->directory = IdentityOf(status);
@@ -164,7 +164,7 @@ std::string WhereTheLinkLeads(std::string path) {
 // What is there, when the whole name has been found; returns its path.  A
 // link to a file yet to be created is that file: known by where the link
 // leads, so that no guard takes it for another file.
-std::string NoteWhatIsThere(Part part, HostName* host) {
+std::string NoteWhatIsThere(Part part, HostPath* host) {
   struct stat status = part.status;
   if (!part.is_stated && stat(part.path.c_str(), &status) != 0) {
     std::string leads_to = WhereTheLinkLeads(std::move(part.path));
@@ -186,9 +186,9 @@ std::string UpperCased(std::string_view part) {
 
 }  // namespace
 
-HostName ResolveHostName(std::string_view name,
+HostPath ResolveHostPath(std::string_view name,
                          const Environment& environment) {
-  HostName host;
+  HostPath host;
   const Start start = StartOf(name, environment);
   if (start.refusal != ErrorNumber::kNone) {
     host.refusal = start.refusal;
@@ -225,8 +225,8 @@ HostName ResolveHostName(std::string_view name,
   return host;
 }
 
-HostName ResolveWrittenPath(std::string_view path) {
-  HostName host;
+HostPath ResolveWrittenPath(std::string_view path) {
+  HostPath host;
   host.path = path;
   struct stat status;
   if (stat(host.path.c_str(), &status) == 0) {

@@ -13,8 +13,8 @@
 //   does.  A file that is to be created gets the last part upper-cased.
 // - A directory on the path that doesn't exist, or a part of the path that
 //   is not a directory: kPathNotFound.
-#ifndef SRC_PLATFORM_HOST_NAME_RESOLVER_H_
-#define SRC_PLATFORM_HOST_NAME_RESOLVER_H_
+#ifndef SRC_PLATFORM_HOST_PATH_RESOLVER_H_
+#define SRC_PLATFORM_HOST_PATH_RESOLVER_H_
 
 #include <string_view>
 
@@ -26,12 +26,12 @@ namespace platform {
 /// Looks `name` up, one stat a part of the path and a listing of the
 /// directory only where the exact spelling is missing.  Never fails by
 /// itself: a refusal is kept in the result for the open to report.
-HostName ResolveHostName(std::string_view name, const Environment& environment);
+HostPath ResolveHostPath(std::string_view name, const Environment& environment);
 
 /// Looks `path` up as written: one stat, and the directory's where nothing
 /// is there yet.
-HostName ResolveWrittenPath(std::string_view path);
+HostPath ResolveWrittenPath(std::string_view path);
 
 }  // namespace platform
 
-#endif  // SRC_PLATFORM_HOST_NAME_RESOLVER_H_
+#endif  // SRC_PLATFORM_HOST_PATH_RESOLVER_H_
