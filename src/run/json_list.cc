@@ -120,10 +120,11 @@ std::string Iso8601Utc(std::int64_t seconds) {
 std::string ComposeJsonList(std::string_view node_number,
                             const callerlog::CallerList& list,
                             std::int64_t generated) {
-  std::string json = "{\"version\": " + std::to_string(kJsonVersion) + ", ";
+  std::string json = "{\"version\": ";
+  json.append(std::to_string(kJsonVersion)).append(", ");
   AppendKey("node", &json);
   AppendString(callerlog::CutTrailingSpaces(node_number), &json);
-  json.append(", \"generated\": \"" + Iso8601Utc(generated) + "\"");
+  json.append(", \"generated\": \"").append(Iso8601Utc(generated)).append("\"");
   json.append(", \"callers\": [");
   for (const callerlog::ListEntry& entry : list.entries) {
     if (&entry != &list.entries.front()) json.append(", ");

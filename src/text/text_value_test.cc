@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,14 @@ struct Case {
   std::string in;
   long double want;
 };
+
+// A constant beyond a double's range, as the C library reads it: the same
+// value the compiler would make of it as a literal, but without the
+// compiler's warning where a long double is only a double (armhf), where
+// it reads as infinity or 0.
+long double Wide(const char* constant) {
+  return std::strtold(constant, nullptr);
+}
 
 // Values are compared exactly: each expected literal is rounded once by
 // the compiler, so a conversion that loses a bit more than it must shows.
@@ -96,20 +105,20 @@ TEST(TextValue, UsesEighteenSignificantDigits) {
       // Leading zeros are not significant.
       {"0000.0000123456789012345678999", 0.0000123456789012345678L},
       {"-987654321098765432E-30", -987654321098765432E-30L},
-      {"999999999999999999E4914", 999999999999999999E4914L},
-      {"123456789012345678E-4950", 123456789012345678E-4950L},
-      {std::string(400, '9'), 999999999999999999E382L},
-      {"0." + std::string(4900, '0') + "1", 1E-4901L},
+      {"999999999999999999E4914", Wide("999999999999999999E4914")},
+      {"123456789012345678E-4950", Wide("123456789012345678E-4950")},
+      {std::string(400, '9'), Wide("999999999999999999E382")},
+      {"0." + std::string(4900, '0') + "1", Wide("1E-4901")},
       {"1" + std::string(4000, '0') + "E-4000", 1},
   });
 }
 
 TEST(TextValue, CapsTheExponentAndTheRange) {
   ExpectValues({
-      {"1E4000", 1E4000L},
-      {"0.001E4934", 1E4931L},
-      {"1E-4900", 1E-4900L},
-      {"1.18973149535723176E4932", 1.18973149535723176E4932L},
+      {"1E4000", Wide("1E4000")},
+      {"0.001E4934", Wide("1E4931")},
+      {"1E-4900", Wide("1E-4900")},
+      {"1.18973149535723176E4932", Wide("1.18973149535723176E4932")},
       // Beyond the extended format: 2^127 with the number's sign.
       {"1.2E4932", kBeyondRange},
       {"1E9999", kBeyondRange},
