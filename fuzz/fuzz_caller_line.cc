@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FUZZ_CHECK(failure.error_number == 5);
     FUZZ_CHECK(IsLayoutFailure(failure));
     // The rule broken can be told in words.
-    FUZZ_CHECK(
-        !callerlog::LayoutRuleBroken(failure.position(), logon, below).empty());
+    FUZZ_CHECK(!callerlog::LayoutRuleBroken(failure.position(), logon, below)
+                    .words.empty());
     return 0;
   }
   FUZZ_CHECK(line.has_value() == !is_unavailable);
