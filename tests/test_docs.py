@@ -1,11 +1,38 @@
-"""The README's table of errors is the program's catalogue of errors: the
-same numbers, each with the meaning the standard-error line gives it."""
+"""The README, the guide and the man page, held to the program and to each
+other:
+
+- the errors of the guide's table and of the man page are the program's
+  catalogue (src/failure/), with the meaning the standard-error line gives
+  each, and name the same positions for each error; the guide's positions
+  are the program's;
+- the options of the man page are the guide's and those of tolv --help, its
+  environment the guide's, its exit statuses the guide's;
+- every relative link of the README and the docs leads to a file that
+  exists, and every #anchor to a heading there; doc/layout.md names every
+  source file;
+- every command block of the README and the guide is run, in a temporary
+  directory, on the sample node, or named below with the reason it can't be;
+- the README's picture is what tolv shows and writes on the sample node now.
+
+    python3 tests/test_docs.py <path to tolv>
+"""
+import importlib.util
 import os
 import re
-import sys
+import shlex
+import shutil
+import subprocess
+import tempfile
 import unittest
 
-TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+import tmux_screen
+import tolv_e2e
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SAMPLE = os.path.join(TOP, "examples", "node1")
+DOCS = ["README.md", "CONTRIBUTING.md", "doc/guide.md", "doc/performance.md",
+        "doc/layout.md", "examples/web/README.md", "examples/systemd/README.md",
+        "examples/dosemu2/README.md"]
 
 
 def read(relative):
@@ -13,32 +40,466 @@ def read(relative):
         return source.read()
 
 
+def section(text, start, end):
+    """The text from the line `start` to the next line `end` (a regex)."""
+    found = re.search(rf"^{start}$", text, re.M)
+    rest = text[found.end():]
+    after = re.search(end, rest, re.M)
+    return rest[:after.start()] if after else rest
+
+
+def plain_man(text):
+    """Man page source as the words it shows: no fonts, no \\- escapes."""
+    text = re.sub(r"\\f[BIRP]", "", text)
+    text = text.replace("\\-", "-").replace("\\(dq", '"').replace("\\e", "\\")
+    return re.sub(r'^\.(?:B|I|BR|IR|RB|BI|IB)\s+', "", text, flags=re.M)
+
+
+def numbers(listed):
+    """The numbers of "103, 104, 105", "220 to 232", "128 and 205"."""
+    found = set()
+    for first, last in re.findall(r"(\d+)(?: to (\d+))?", listed):
+        found |= set(range(int(first), int(last or first) + 1))
+    return found
+
+
 def catalogue():
     """{number: meaning} as src/failure/ gives them."""
-    numbers = dict(re.findall(r"\b(k\w+) = (\d+)",
-                              read("src/failure/error_number.h")))
+    named = dict(re.findall(r"\b(k\w+) = (\d+)",
+                            read("src/failure/error_number.h")))
     entries = re.findall(r'\{ErrorNumber::(k\w+),\s*"((?:[^"\\]|\\.)*)"\}',
                          read("src/failure/error_number.cc"))
-    return {int(numbers[name]): meaning for name, meaning in entries}
+    return {int(named[name]): meaning for name, meaning in entries}
 
 
-def readme_errors():
-    """{number: meaning} of the README's table under "## Errors"."""
-    text = read("README.md")
-    section = text[text.index("\n## Errors\n"):]
-    section = section[:section.index("\n### ")]
-    rows = re.findall(r"^\| (\d+) \| ([^|]+?) \|", section, re.M)
-    return {int(number): meaning for number, meaning in rows}
+def positions_mentioned(text):
+    found = set()
+    for listed in re.findall(r"positions? (\d+(?:(?:, | and | to )\d+)*)",
+                             text):
+        found |= numbers(listed)
+    return found
 
 
-class DocsTest(unittest.TestCase):
-    def test_the_readme_lists_the_catalogue(self):
+def guide_errors():
+    """{number: (meaning, positions named in its row)} of the guide."""
+    errors = section(read("doc/guide.md"), "## Errors", r"^#")
+    rows = re.findall(r"^\| (\d+) \| ([^|]+?) \|(.*)$", errors, re.M)
+    return {int(n): (meaning, positions_mentioned(rest))
+            for n, meaning, rest in rows}
+
+
+def man_errors():
+    """{number: (meaning, positions named in its entry)} of the man page."""
+    errors = section(read("doc/tolv.1.in"), r"\.SH ERRORS", r"^\.SH ")
+    entries = re.split(r'^\.TP\n\.BR (\d+) "  ([^"]*)"\n', errors, flags=re.M)
+    return {int(n): (meaning, positions_mentioned(plain_man(body)))
+            for n, meaning, body in zip(*[iter(entries[1:])] * 3)}
+
+
+OPTION = re.compile(r"(?<![\w-])(--?[A-Za-z][\w-]*|--)(?![\w-])"
+                    r"( [A-Za-z]+\b)?")
+
+
+def options_of(labels):
+    """{option: whether it takes a value} of option labels."""
+    found = {}
+    for label in labels:
+        for option, value in OPTION.findall(label):
+            found[option] = found.get(option, False) or bool(value)
+    return found
+
+
+def man_options():
+    options = section(read("doc/tolv.1.in"), r"\.SH OPTIONS", r"^\.SH ")
+    return options_of(plain_man(tag) for tag in
+                      re.findall(r"^\.TP\n(.*)$", options, re.M))
+
+
+def guide_options():
+    options = section(read("doc/guide.md"), "### Options", r"^#")
+    return options_of(re.findall(r"^\| (`-[^|]*) \|", options, re.M))
+
+
+def help_options(text):
+    options = text[text.index("\nOptions:\n"):text.index("\nEnvironment:")]
+    return options_of(line.strip().split("  ")[0]
+                      for line in options.splitlines()
+                      if line.startswith("  -"))
+
+
+def variables(labels):
+    """The variables named in labels, "X_A to X_Z" as the 26 of them."""
+    found = set()
+    for label in labels:
+        label = re.sub(r'\s+', " ", re.sub(r'["`]', "", label))
+        for first, last in re.findall(r"\b([A-Z_]{3,}_A) to ([A-Z_]{3,}_Z)\b",
+                                      label):
+            found |= {first[:-1] + chr(c) for c in range(ord("A"),
+                                                          ord("Z") + 1)}
+        found |= set(re.findall(r"\b[A-Z][A-Z_]{2,}\b", label))
+    return found
+
+
+def man_environment():
+    environment = section(read("doc/tolv.1.in"), r"\.SH ENVIRONMENT",
+                          r"^\.SH ")
+    return variables(plain_man(tag) for tag in
+                     re.findall(r"^\.TP\n(.*)$", environment, re.M))
+
+
+def guide_environment():
+    environment = section(read("doc/guide.md"), "### Environment", r"^#")
+    return variables(re.findall(r"^\| (`[A-Z][^|]*) \|", environment, re.M))
+
+
+def options_named(text):
+    text = re.sub(r"\(see tolv --help\)", "", text)
+    return set(re.findall(r"--[a-z][a-z-]*", text))
+
+
+def man_exit_statuses():
+    statuses = section(read("doc/tolv.1.in"), r"\.SH EXIT STATUS", r"^\.SH ")
+    entries = re.split(r"^\.TP\n\.B (\d)\n", statuses, flags=re.M)
+    return {int(n): options_named(plain_man(body))
+            for n, body in zip(entries[1::2], entries[2::2])}
+
+
+def guide_exit_statuses():
+    unattended = section(read("doc/guide.md"), "## Running it unattended",
+                         r"^## ")
+    rows = re.findall(r"^\| (\d) \| (.*) \|$", unattended, re.M)
+    return {int(n): options_named(text) for n, text in rows}
+
+
+class TablesTest(unittest.TestCase):
+    def test_errors_are_the_catalogue_in_the_guide_and_the_man_page(self):
         listed = catalogue()
         self.assertGreater(len(listed), 10, "the catalogue was not read")
-        self.assertEqual(listed, readme_errors())
+        guide, man = guide_errors(), man_errors()
+        self.assertEqual(listed, {n: m for n, (m, _) in guide.items()})
+        self.assertEqual(listed, {n: m for n, (m, _) in man.items()})
+        # The places each error is told at, where either names any.
+        self.assertEqual({n: p for n, (_, p) in guide.items()},
+                         {n: p for n, (_, p) in man.items()})
+        self.assertIn(205, guide[70][1], "the positions were not read")
+
+    def test_positions_are_the_programs(self):
+        program = {int(n) for n in re.findall(
+            r"= (\d+),", read("src/failure/position.h"))}
+        self.assertIn(302, program, "the positions were not read")
+        table = section(read("doc/guide.md"), "### Positions", r"^#")
+        rows = re.findall(r"^\| (\d[\d, to]*) \|", table, re.M)
+        listed = set()
+        for row in rows:
+            self.assertFalse(numbers(row) & listed, f"{row} listed twice")
+            listed |= numbers(row)
+        self.assertEqual(program, listed)
+        mentioned = positions_mentioned(read("doc/guide.md"))
+        mentioned |= positions_mentioned(plain_man(read("doc/tolv.1.in")))
+        self.assertEqual(set(), mentioned - program,
+                         "positions the program doesn't have")
+
+    def test_options_of_the_man_page_the_guide_and_help_agree(self):
+        done = subprocess.run([tolv_e2e.tolv_path(), "--help"],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(0, done.returncode, done.stderr)
+        man = man_options()
+        self.assertEqual(True, man.get("--json"), man)
+        self.assertIn("--", man)
+        self.assertEqual(man, guide_options())
+        self.assertEqual(man, help_options(done.stdout))
+
+    def test_environment_and_exit_statuses_agree(self):
+        man = man_environment()
+        self.assertLessEqual({"TOLV_DRIVE_Q", "JOURNAL_STREAM", "LANG"}, man)
+        self.assertEqual(man, guide_environment())
+        statuses = man_exit_statuses()
+        self.assertEqual({0, 1, 2}, set(statuses))
+        self.assertIn("--version", statuses[0])
+        self.assertEqual(statuses, guide_exit_statuses())
+
+
+def slug(heading):
+    """The anchor a Markdown heading gets, as GitHub makes it."""
+    text = re.sub(r"[^\w\- ]", "", heading.strip().lower())
+    return text.replace(" ", "-")
+
+
+def anchors(path):
+    with open(path, encoding="utf-8") as f:
+        text = re.sub(r"^```.*?^```", "", f.read(), flags=re.M | re.S)
+    return {slug(h) for h in re.findall(r"^#+ (.*)$", text, re.M)}
+
+
+class LinksTest(unittest.TestCase):
+    def test_every_relative_link_leads_somewhere(self):
+        broken, seen = [], 0
+        for doc in DOCS:
+            text = re.sub(r"^```.*?^```", "", read(doc), flags=re.M | re.S)
+            for target in re.findall(r"\]\(([^)\s]+)\)", text):
+                if re.match(r"[a-z]+:", target):
+                    continue
+                seen += 1
+                path, _, anchor = target.partition("#")
+                full = os.path.normpath(os.path.join(
+                    TOP, os.path.dirname(doc), path)) if path else \
+                    os.path.join(TOP, doc)
+                if not os.path.exists(full):
+                    broken.append(f"{doc}: {target}: no such file")
+                elif anchor and anchor not in anchors(full):
+                    broken.append(f"{doc}: {target}: no such heading")
+        self.assertGreater(seen, 40, "the links were not read")
+        self.assertEqual([], broken)
+
+    def test_the_layout_names_every_source(self):
+        layout = read("doc/layout.md")
+        unnamed = sorted(
+            f"{folder}/{stem}" for folder in os.listdir(os.path.join(TOP, "src"))
+            if os.path.isdir(os.path.join(TOP, "src", folder))
+            for stem in {name.rsplit(".", 1)[0] for name in
+                         os.listdir(os.path.join(TOP, "src", folder))}
+            if not stem.endswith("_test") and
+            not re.search(rf"`{re.escape(stem)}(\.h)?`", layout))
+        self.assertEqual([], unnamed)
+        for folder in os.listdir(os.path.join(TOP, "src")):
+            if os.path.isdir(os.path.join(TOP, "src", folder)):
+                self.assertIn(f"{folder}/", layout)
+
+
+def command_blocks(doc):
+    """The shell and crontab blocks of a Markdown file, unindented."""
+    found = []
+    for indent, kind, body in re.findall(
+            r"^( *)```(sh|crontab)\n(.*?)^ *```$", read(doc), re.M | re.S):
+        found.append((kind, "".join(line[len(indent):] + "\n"
+                                    for line in body.splitlines())))
+    return found
+
+
+# Each command block of the README and the guide, by a line it holds: the
+# method of CommandsTest that runs it, or why no test can.
+BUILDING = ("it configures and builds the tree the tests run from; .ci/run "
+            "runs the README's test command as it stands")
+COMMANDS = [
+    (r"^cmake -S \. -B build && cmake --build build -j && "
+     r"examples/run_sample\.sh$", "run_the_sample"),
+    (r"^cmake -S \. -B build && cmake --build build -j && ctest ", BUILDING),
+    (r"^cmake --install build --prefix /usr/local", "it installs into /usr/"
+     "local; tests/test_install.py installs this build into a prefix of its "
+     "own"),
+    (r"^cmake -S \. -B build -DTOLV_FILE_CONTACT=", "it configures a build; "
+     "tests/test_install.py configures one with built-in texts of its own"),
+    (r"^apt-get install g\+\+-aarch64-linux-gnu$", "it installs a cross "
+     "compiler and cross-builds; .ci/run builds both ARM architectures so"),
+    (r"^export TOLV_FILE_CREDIT=", "run_with_exported_texts"),
+    (r'^TOLV_FILE_CREDIT="', "run_with_the_settings"),
+    (r"^set -a; \. /etc/default/tolv; set \+a$", "run_reading_the_settings"),
+    (r"^cd /srv/bbs/node1 && tolv --check 1 && tolv 1$", "run_the_check"),
+    (r"^# /srv/bbs/after-call\.sh", "run_the_after_call_script"),
+    (r"^cd /bbs/node1 \|\| exit 1$", "run_the_batch_file"),
+    (r"^\*/5 \* \* \* \* ", "run_the_crontab_line"),
+    (r"^chown bbs:bbs ", "run_the_chmod_line"),
+    (r"\| od -c$", "run_the_record_dump"),
+    (r"^cp -p CALLERS\.LOG CALLERS\.LOG\.bak$", "run_the_record_blanking"),
+]
+# The paths the blocks name, each in the scratch directory.
+MAPPED = ["/usr/local/etc/default/tolv", "/etc/default/tolv", "/srv/bbs",
+          "/bbs", "/home/bbs"]
+
+
+class CommandsTest(unittest.TestCase):
+    """Every command block, found by COMMANDS, run with the paths it names
+    in a temporary directory: the sample node as /srv/bbs/node1 and
+    /bbs/node1, the README's settings as /etc/default/tolv, tolv as
+    /usr/local/bin/tolv and on PATH."""
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="tolv-docs-")
+        self.addCleanup(shutil.rmtree, self.scratch, True)
+        os.mkdir(os.path.join(self.scratch, "bin"))
+        os.symlink(tolv_e2e.tolv_path(),
+                   os.path.join(self.scratch, "bin", "tolv"))
+        for node in ("srv/bbs/node1", "bbs/node1"):
+            shutil.copytree(SAMPLE, self.path(node))
+        settings = [body for kind, body in command_blocks("README.md")
+                    if body.startswith("TOLV_FILE_CREDIT=")][0]
+        for name in ("etc/default/tolv", "usr/local/etc/default/tolv"):
+            os.makedirs(os.path.dirname(self.path(name)))
+            with open(self.path(name), "w") as f:
+                f.write(self.mapped(settings))
+
+    def path(self, relative):
+        return os.path.join(self.scratch, relative)
+
+    def mapped(self, text):
+        """`text` with the paths it names in the scratch directory."""
+        names = "|".join(re.escape(p) for p in MAPPED)
+        text = re.sub(rf"(?<![\w./])(?:{names})(?![\w])",
+                      lambda m: self.scratch + m.group(0), text)
+        return text.replace("/usr/local/bin/tolv", tolv_e2e.tolv_path())
+
+    def sh(self, script, cwd=None, *args):
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith("TOLV_") or key == "TOLV_EMULATOR"}
+        env["PATH"] = self.path("bin") + os.pathsep + env.get("PATH", "")
+        done = subprocess.run(["sh", "-c", self.mapped(script), "sh", *args],
+                              cwd=cwd or self.scratch, env=env,
+                              capture_output=True, text=True, timeout=120,
+                              stdin=subprocess.DEVNULL, start_new_session=True)
+        self.assertEqual(0, done.returncode, f"{script}\n{done.stderr}")
+        return done
+
+    def display(self, node="srv/bbs/node1"):
+        with open(self.path(f"{node}/RECENT.BBS"), "rb") as f:
+            return f.read()
+
+    def assertListWritten(self, node="srv/bbs/node1", credit=None):
+        display = self.display(node)
+        self.assertTrue(display.startswith(b"{NS\r\n"), display)
+        self.assertIn(b"\r\nHANK MEYERS ", display)
+        if credit:
+            self.assertIn(b"\r\n" + credit.encode() + b"\r\n", display)
+
+    def run_the_sample(self, block):
+        build, sample = block.strip().rsplit(" && ", 1)
+        repository = self.path("repository")
+        shutil.copytree(os.path.join(TOP, "examples"),
+                        os.path.join(repository, "examples"))
+        done = self.sh(f"{sample} \"$1\"", repository, tolv_e2e.tolv_path())
+        scratch = os.path.join(repository, "scratch", "node1")
+        self.assertIn(f"{scratch}/RECENT.BBS", done.stdout)
+        with open(os.path.join(scratch, "RECENT.BBS"), "rb") as f:
+            self.assertEqual(read("doc/pictures/display.txt"),
+                             f.read().decode("cp437").replace("\r\n", "\n"))
+
+    def run_with_exported_texts(self, block):
+        self.sh(block, self.path("srv/bbs/node1"))
+        self.assertListWritten(credit="Recent callers of The Harbour BBS")
+        self.assertTrue(self.display().endswith(
+            b"\r\nCall 555-0188 (2400) or 555-0189 (19200)\r\n{PB\r\n"))
+
+    def run_with_the_settings(self, block):
+        with open(self.path("settings"), "w") as f:
+            f.write(self.mapped(block))
+        self.sh('set -a; . ./settings; set +a; cd srv/bbs/node1 && tolv 1')
+        self.assertListWritten(credit="Recent callers of The Harbour BBS")
+
+    def run_reading_the_settings(self, block):
+        done = self.sh(block + 'echo "$TOLV_FILE_CREDIT"; env | grep ^TOLV_\n')
+        # Read, and exported.
+        self.assertTrue(done.stdout.startswith(
+            "Recent callers of The Harbour BBS\n"), done.stdout)
+        self.assertIn("\nTOLV_FILE_CREDIT=Recent callers of The Harbour BBS\n",
+                      done.stdout)
+
+    def run_the_check(self, block):
+        done = self.sh(block)
+        self.assertRegex(done.stdout, r"(?m)^summary: a run would succeed")
+        self.assertListWritten(credit="Recent callers of The Harbour BBS")
+
+    def run_the_after_call_script(self, block):
+        with open(self.path("srv/bbs/after-call.sh"), "w") as f:
+            f.write(self.mapped(block))
+        self.sh('sh "$1" 1', None, self.path("srv/bbs/after-call.sh"))
+        self.assertListWritten(credit="Recent callers of The Harbour BBS")
+
+    def run_the_batch_file(self, block):
+        self.sh(block)
+        self.assertListWritten("bbs/node1")
+
+    def run_the_crontab_line(self, block):
+        command = block.split(None, 5)[5]
+        self.sh(command)
+        self.assertListWritten(credit="Recent callers of The Harbour BBS")
+
+    def run_the_chmod_line(self, block):
+        # chown needs the board's account; tests/test_root_run.py runs a
+        # node of another user's and one of root's.
+        chmod = [line for line in block.splitlines()
+                 if line.startswith("chmod ")]
+        for name in ("srv/bbs/node1", "srv/bbs/node1/TOLV1.CFG"):
+            os.chmod(self.path(name), 0o777)
+        self.sh(chmod[0])
+        for name in ("srv/bbs/node1", "srv/bbs/node1/TOLV1.CFG"):
+            self.assertEqual(0, os.stat(self.path(name)).st_mode & 0o022)
+
+    def run_the_record_dump(self, block):
+        done = self.sh(block, self.path("srv/bbs/node1"))
+        with open(self.path("srv/bbs/node1/CALLERS.LOG"), "rb") as f:
+            records = f.read()[27 * 64:29 * 64]
+        shown = re.sub(r"(?m)^\d+ ?", "", done.stdout)
+        self.assertEqual(records.decode("latin-1").replace(" ", ""),
+                         re.sub(r"\s", "", shown).replace("\\0", "\0"))
+
+    def run_the_record_blanking(self, block):
+        node = self.path("srv/bbs/node1")
+        with open(os.path.join(node, "CALLERS.LOG"), "rb") as f:
+            before = f.read()
+        self.sh(block, node)
+        with open(os.path.join(node, "CALLERS.LOG"), "rb") as f:
+            after = f.read()
+        with open(os.path.join(node, "CALLERS.LOG.bak"), "rb") as f:
+            self.assertEqual(before, f.read())
+        self.assertEqual(before[:28 * 64] + b" " * 64 + before[29 * 64:],
+                         after)
+
+    def test_every_command_block_is_run_or_says_why_not(self):
+        used, unknown = set(), []
+        for doc in ("README.md", "doc/guide.md"):
+            for kind, block in command_blocks(doc):
+                matches = [(pattern, what) for pattern, what in COMMANDS
+                           if re.search(pattern, block, re.M)]
+                if len(matches) != 1:
+                    unknown.append(f"{doc}: {len(matches)} entries: {block}")
+                    continue
+                pattern, what = matches[0]
+                used.add(pattern)
+                if what.startswith("run_"):
+                    with self.subTest(doc=doc, block=block):
+                        self.setUp()
+                        getattr(self, what)(block)
+        self.assertEqual([], unknown, "give each block an entry in COMMANDS")
+        self.assertEqual([], [p for p, _ in COMMANDS if p not in used],
+                         "entries of COMMANDS that no block has")
+
+    def test_the_readmes_first_commands_are_the_sample_and_the_tests(self):
+        blocks = command_blocks("README.md")
+        self.assertRegex(blocks[0][1], COMMANDS[0][0])
+        self.assertRegex(blocks[1][1], COMMANDS[1][0])
+        # The line .ci/run takes and runs.
+        done = subprocess.run(
+            ["grep", "-m1", r"^cmake -S \. -B build .*ctest", "README.md"],
+            cwd=TOP, capture_output=True, text=True, check=True)
+        self.assertEqual(blocks[1][1], done.stdout)
+
+
+def load_pictures():
+    spec = importlib.util.spec_from_file_location(
+        "make_pictures", os.path.join(TOP, "doc", "make_pictures.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+@tolv_e2e.needs_terminal
+@unittest.skipUnless(tmux_screen.available(),
+                     "tmux is not installed: the README's picture is not "
+                     "checked")
+class PictureTest(unittest.TestCase):
+    def test_the_readmes_picture_is_what_tolv_shows_now(self):
+        pictures = load_pictures()
+        console, display = pictures.capture(tolv_e2e.program_path())
+        stale = "what tolv shows has changed: re-run doc/make_pictures.sh"
+        self.assertEqual(read("doc/pictures/console.txt"), console, stale)
+        self.assertEqual(read("doc/pictures/display.txt"), display, stale)
+        self.assertIn("HANK MEYERS", console)
+        with open(pictures.PICTURE, "rb") as f:
+            head = f.read(24)
+        self.assertEqual(b"\x89PNG\r\n\x1a\n", head[:8])
+        self.assertEqual(pictures.SIZE, (int.from_bytes(head[16:20], "big"),
+                                         int.from_bytes(head[20:24], "big")))
+        self.assertIn("](doc/pictures/sample-node.png)", read("README.md"))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1:
-        sys.argv.pop(1)  # the program's path, which this test doesn't need
-    unittest.main()
+    tolv_e2e.main()

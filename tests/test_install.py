@@ -22,7 +22,11 @@ DOC = "share/doc/tolv"
 # Installed as kept in the source.
 EXAMPLES = ["node1/CALLERS.LOG", "node1/TOLV1.CFG", "node1/header.txt",
             "systemd/README.md", "systemd/tolv@.path", "dosemu2/README.md",
-            "dosemu2/LOGOFF.BAT", "dosemu2/dosemurc"]
+            "dosemu2/LOGOFF.BAT", "dosemu2/dosemurc", "web/README.md",
+            "web/index.html"]
+# The guide and what it and the README link to, as kept in the source.
+GUIDE = ["doc/guide.md", "doc/performance.md", "doc/callers.schema.json",
+         "doc/pictures/sample-node.png"]
 # Installed naming the prefix's tolv and its settings.
 STARTERS = ["systemd/tolv@.service", "dosemu2/tolv-node"]
 # The board's settings, in the prefix's sysconfdir.
@@ -92,17 +96,20 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(
             {"bin/tolv", "share/man/man1/tolv.1.gz", f"{DOC}/README.md",
              f"{DOC}/copyright", f"{DOC}/changelog.gz", SETTINGS,
-             *(f"{DOC}/examples/{name}" for name in EXAMPLES + STARTERS)},
+             *(f"{DOC}/examples/{name}" for name in EXAMPLES + STARTERS),
+             *(f"{DOC}/{name}" for name in GUIDE)},
             found)
         self.assertEqual(0o644, os.stat(self.installed(SETTINGS)).st_mode
                          & 0o777)
         self.assertTrue(filecmp.cmp(tolv_e2e.program_path(),
                                     self.installed("bin/tolv"), shallow=False))
-        for name in EXAMPLES:
-            with self.subTest(name):
-                self.assertEqual(
-                    read(os.path.join(TOP, "examples", name), "rb"),
-                    read(self.installed(f"{DOC}/examples/{name}"), "rb"))
+        kept = [(f"examples/{name}", f"{DOC}/examples/{name}")
+                for name in EXAMPLES]
+        kept += [(name, f"{DOC}/{name}") for name in ["README.md", *GUIDE]]
+        for source, installed in kept:
+            with self.subTest(source):
+                self.assertEqual(read(os.path.join(TOP, source), "rb"),
+                                 read(self.installed(installed), "rb"))
         wrapper = os.stat(self.installed(f"{DOC}/examples/dosemu2/tolv-node"))
         self.assertEqual(0o755, wrapper.st_mode & 0o777)
 
@@ -113,10 +120,11 @@ class InstallTest(unittest.TestCase):
         files = man[man.index(".SH FILES"):man.index(".SH EXAMPLES")]
         settings = self.installed(SETTINGS)
         self.assertEqual(
-            ["/dev/tty", tolv, settings, self.installed(f"{DOC}/README.md"),
+            ["/dev/tty", tolv, settings, self.installed(f"{DOC}/doc/guide.md"),
              self.installed(f"{DOC}/examples/")],
             re.findall(r"^\.I (\S+)$", files, re.MULTILINE))
         self.assertNotIn("@", man)
+        self.assertIn(f"\n.IR {self.installed(DOC)}/doc/guide.md ,\n", man)
         examples = self.installed(f"{DOC}/examples")
         service = read(f"{examples}/systemd/tolv@.service")
         self.assertIn(f"\nExecStart={tolv} %i\n", service)

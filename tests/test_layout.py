@@ -8,7 +8,7 @@ import unittest
 
 SRC = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
 
-# From the bottom up, as the README's "Source layout" draws them.
+# From the bottom up, as doc/layout.md draws them.
 ORDER = ["failure", "platform", "text", "console", "callerlog", "run",
          "check"]
 RANK = {folder: rank for rank, folder in enumerate(ORDER)}

@@ -4,7 +4,7 @@
 
 namespace {
 
-// The README's table of errors is checked against this list
+// The guide's and the man page's tables of errors are checked against this list
 // (tests/test_docs.py reads it).
 constexpr ErrorEntry kCatalogue[] = {
     {ErrorNumber::kBadArgument, "a logon record does not fit the layout"},

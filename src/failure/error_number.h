@@ -1,7 +1,7 @@
 // The program's one catalogue of errors.  Every refusal, of the file system
 // as of the program's own rules, is one of these numbers, and every report
 // shows it with its meaning from this list: the console's "Error 53 at
-// position: 102", the standard-error line and the README's table.  The
+// position: 102", the standard-error line and the guide's table.  The
 // numbers are the board's own, fixed since its DOS days: add new ones, never
 // renumber old ones.
 #ifndef SRC_FAILURE_ERROR_NUMBER_H_
@@ -39,7 +39,7 @@ enum class ErrorNumber : int {
 };
 
 /// One entry of the catalogue: a number and its meaning in a few plain
-/// words, as the standard-error line and the README's table give it.
+/// words, as the standard-error line and the guide's table give it.
 struct ErrorEntry {
   ErrorNumber number;
   std::string_view meaning;

@@ -28,7 +28,7 @@ int ErrorNumberOf(Code&& code) {
   return failure ? failure->error_number : 0;
 }
 
-/// Lets a test compare a result with the number the README's table gives
+/// Lets a test compare a result with the number the guide's table gives
 /// (EXPECT_EQ(53, result)), so that a test also holds the numbers fixed.
 inline bool operator==(ErrorNumber error_number, int number) {
   return static_cast<int>(error_number) == number;

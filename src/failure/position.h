@@ -1,8 +1,8 @@
 // The places in the program that can fail.  A failure report names one of
-// these numbers; the README's table says what the program was doing there.
-// Numbers are fixed: add new places, never renumber old ones, and give each
-// new one its file in FileRoleAt (position.cc), which the compiler holds to
-// every place.
+// these numbers; the guide's table (doc/guide.md) says what the program was
+// doing there. Numbers are fixed: add new places, never renumber old ones, and
+// give each new one its file in FileRoleAt (position.cc), which the compiler
+// holds to every place.
 #ifndef SRC_FAILURE_POSITION_H_
 #define SRC_FAILURE_POSITION_H_
 
