@@ -11,7 +11,8 @@ What it does, in a scratch directory that it removes at the end:
 1. Builds the floor from its source twice, static (gcc -O2 -static) and
    dynamic (gcc -O2).  The source is --floor-source, else $TOLV_FLOOR_SOURCE,
    else ../shared/bench/floor.c beside the repository.  $CC names the
-   compiler (default gcc).
+   compiler (default gcc).  Builds a null program too, int main(){return 0;}
+   static: what starting any static program costs, below both.
 2. Generates three boards: a 2 MB caller log and a 6 KB one, both full of
    calls with 21 to list, and a 2 MB log without a logon, a long scan.  The calls are the floor's kind: logons of
    four-digit speeds ending in ",N", activity and logoffs, but no dropped
@@ -27,12 +28,14 @@ What it does, in a scratch directory that it removes at the end:
    further on than the last, so that each follows each as often; the figures
    are medians.  The longest scan is timed in rounds of its own: a run that
    long slows the next few short runs.
-   --also adds more builds of tolv to the rounds, on the 2 MB board, to
-   compare ways of building it side by side.
+   --also adds more builds of tolv to the rounds, on the 2 MB board and
+   the 1 GiB longest scan, to compare builds side by side (an older one as
+   "before", say); their system calls and peak memory are shown too.
 4. Holds logs of any length against the 6 KB board and other programs
    (large_logs.py says how): the longest scan of a 1 GiB log without a
    logon against grep -c 'on at' and cat on the same file, in --large-runs
-   rounds (default 11), and a 5 GiB sparse log with the 6 KB board's calls
+   rounds (default 11; grep runs in the bench's own locale, which the
+   header names), and a 5 GiB sparse log with the 6 KB board's calls
    at its end against the 6 KB board.  They need 1 GiB of the scratch
    directory's disk for a while.
 5. Counts the system calls of one run by kind (strace -f -c) and on each file
@@ -157,6 +160,12 @@ def build_floors(source, scratch):
                      f"failed (the static floor needs libc.a, in "
                      f"libc6-dev):\n{done.stdout}")
         floors[label] = binary
+    null_source = os.path.join(scratch, "null.c")
+    with open(null_source, "w") as f:
+        f.write("int main(void) { return 0; }\n")
+    floors["null static"] = os.path.join(scratch, "null-static")
+    subprocess.run([compiler, "-O2", "-static", "-o", floors["null static"],
+                    null_source], check=True)
     return floors
 
 
@@ -364,7 +373,7 @@ def make_boards(scratch):
     return nodes
 
 
-def print_times(spawner, programs, nodes, runs, large_runs):
+def print_times(spawner, programs, nodes, runs, large_runs, others):
     """Prints the medians and returns the wall times by run."""
     entries = [(f"{label}, 2 MB", program, nodes["2 MB"])
                for label, program in programs.items()]
@@ -383,7 +392,7 @@ def print_times(spawner, programs, nodes, runs, large_runs):
     print(times_table(medians))
     large = large_logs.time_large_logs(
         spawner, time_rounds, Command, programs["tolv"], nodes["6 KB"], nodes,
-        runs, large_runs)
+        runs, large_runs, others)
     print()
     print(f"Logs of any length: the 5 GiB sparse log and the 6 KB board take "
           f"turns in {runs} rounds; the 1 GiB longest scan, grep and cat, on "
@@ -438,9 +447,14 @@ def print_system_calls(programs, nodes):
     return totals
 
 
-def print_memory(spawner, programs, nodes):
+def print_memory(spawner, programs, nodes, others):
     memory = {}
-    for label, program, node in (
+    measured = []
+    for name, path in others:
+        measured += [(f"{name}, 6 KB", path, nodes["6 KB"]),
+                     (f"{name}, 1 GiB longest scan", path,
+                      nodes["1 GiB longest scan"])]
+    for label, program, node in measured + [
             ("tolv, 2 MB", programs["tolv"], nodes["2 MB"]),
             ("tolv, longest scan", programs["tolv"], nodes["longest scan"]),
             ("tolv, 6 KB", programs["tolv"], nodes["6 KB"]),
@@ -449,7 +463,8 @@ def print_memory(spawner, programs, nodes):
             ("tolv, 5 GiB sparse log", programs["tolv"],
              nodes["5 GiB sparse"]),
             ("static floor", programs["static floor"], nodes["2 MB"]),
-            ("dynamic floor", programs["dynamic floor"], nodes["2 MB"])):
+            ("dynamic floor", programs["dynamic floor"], nodes["2 MB"]),
+            ("null static", programs["null static"], nodes["2 MB"])]:
         memory[label], meter = peak_memory(spawner, program, node)
     print(f"Peak memory of one run, by {meter}:")
     print(table([(label, f"{kib:,} KiB") for label, kib in memory.items()],
@@ -461,24 +476,33 @@ def print_summary(wall, totals, memory, others):
     def ratio(run, other_run):
         return f"{wall[run] / wall[other_run]:.2f}"
 
+    def beyond_null(run):
+        return (f"{(wall[run] - wall['null static, 2 MB']) * 1000:.3f} ms")
+
     rows = [("wall time, tolv / static floor",
-             ratio("tolv, 2 MB", "static floor, 2 MB"), "≤ 1.10"),
-            ("wall time, tolv / the floor linked dynamically",
-             ratio("tolv, 2 MB", "dynamic floor, 2 MB"), "—")]
+             ratio("tolv, 2 MB", "static floor, 2 MB"), "≤ 1.00")]
     rows += [(f"wall time, {name} / static floor",
-              ratio(f"{name}, 2 MB", "static floor, 2 MB"), "≤ 1.10")
+              ratio(f"{name}, 2 MB", "static floor, 2 MB"), "≤ 1.00")
              for name, _ in others]
+    rows += [("wall time, tolv / the floor linked dynamically",
+              ratio("tolv, 2 MB", "dynamic floor, 2 MB"), "—"),
+             ("wall time, static floor / null static program",
+              ratio("static floor, 2 MB", "null static, 2 MB"), "—")]
+    rows += [(f"wall time beyond a null static program, {name}",
+              beyond_null(f"{name}, 2 MB"), "—")
+             for name in ["tolv", "static floor", *(n for n, _ in others)]]
     if totals:
-        ours = totals["tolv, 2 MB"]
         floor = totals["static floor, 2 MB"]
-        rows.append(("system calls of one run (strace -c), tolv / floor",
-                     f"{ours} / {floor} = {ours / floor:.2f}",
-                     "≤ 1.15 × floor"))
+        for name in ["tolv", *(n for n, _ in others)]:
+            ours = totals[f"{name}, 2 MB"]
+            rows.append((f"system calls of one run (strace -c), {name} / "
+                         "floor", f"{ours} / {floor} = {ours / floor:.2f}",
+                         "≤ 60 calls"))
     rows += [("longest scan (2 MB log, no logon) / ordinary 2 MB run",
               ratio("tolv, longest scan", "tolv, 2 MB"), "≤ 2.0"),
              ("2 MB board / 6 KB board", ratio("tolv, 2 MB", "tolv, 6 KB"),
               "≤ 1.05")]
-    rows += large_logs.summary_rows(wall, memory)
+    rows += large_logs.summary_rows(wall, memory, others)
     print("Against the floor and the others (wall time medians; system calls "
           "on the 2 MB board):")
     print(table(rows, ("", "measured", "goal")))
@@ -509,6 +533,9 @@ def main():
               "(-static)")
         print(f"machine: {' '.join(os.uname()[i] for i in (0, 2, 4))}, "
               f"{os.cpu_count()} CPUs")
+        locale = {name: os.environ[name] for name in
+                  ("LC_ALL", "LC_CTYPE", "LANG") if os.environ.get(name)}
+        print(f"locale of grep: {locale or 'none set (C)'}")
         print(f"boards: 2 MB log of {LONGEST_LOG:,} bytes and 6 KB log of "
               f"{SMALL_LOG:,} bytes, {CALLER_COUNT + 1} callers listed; the "
               "longest scan is a 2 MB log without a logon; logs of any "
@@ -519,11 +546,11 @@ def main():
               "the 5 GiB sparse log lists what the 6 KB board lists")
         print()
         wall = print_times(spawner, programs, nodes, options.runs,
-                           options.large_runs)
+                           options.large_runs, others)
         print()
         totals = print_system_calls(programs, nodes)
         print()
-        memory = print_memory(spawner, programs, nodes)
+        memory = print_memory(spawner, programs, nodes, others)
         print()
         print_summary(wall, totals, memory, others)
     finally:

@@ -66,10 +66,11 @@ def commands_on_the_log(command_class):
 
 
 def time_large_logs(spawner, time_rounds, command_class, tolv, small_node,
-                    nodes, short_runs, large_runs):
+                    nodes, short_runs, large_runs, others=()):
     """Medians {label: (wall, CPU, minor page faults)}: the sparse board
     against the 6 KB one in `short_runs` rounds, then the longest scan
-    against grep and cat in `large_runs` rounds."""
+    against grep and cat in `large_runs` rounds, with the other builds of
+    tolv, (name, path) pairs, in them."""
     longest = nodes["1 GiB longest scan"]
     # Brought into the page cache, as the sparse log's records are by the
     # first untimed round.
@@ -78,25 +79,36 @@ def time_large_logs(spawner, time_rounds, command_class, tolv, small_node,
         spawner, [("tolv, 5 GiB sparse log", tolv, nodes["5 GiB sparse"]),
                   ("tolv, 6 KB, beside it", tolv, small_node)], short_runs)
     entries = [("tolv, 1 GiB longest scan", tolv, longest)]
+    entries += [(f"{name}, 1 GiB longest scan", path, longest)
+                for name, path in others]
     entries += [(label, command, longest)
                 for label, command in commands_on_the_log(command_class)]
     medians.update(time_rounds(spawner, entries, large_runs))
     return medians
 
 
-def summary_rows(wall, memory):
-    """The ratios of the large logs, for the table against the floor."""
+def summary_rows(wall, memory, others=()):
+    """The ratios of the large logs, for the table against the floor, for
+    tolv and the other builds, (name, path) pairs."""
     def ratio(run, other_run):
         return f"{wall[run] / wall[other_run]:.2f}"
 
-    return [
-        ("longest scan of a 1 GiB log (no logon) / grep -c 'on at' LOG",
-         ratio("tolv, 1 GiB longest scan", "grep -c 'on at' LOG"), "≤ 1.5"),
-        ("longest scan of a 1 GiB log / cat LOG > /dev/null",
-         ratio("tolv, 1 GiB longest scan", "cat LOG > /dev/null"), "—"),
-        ("5 GiB sparse log / 6 KB board",
-         ratio("tolv, 5 GiB sparse log", "tolv, 6 KB, beside it"), "≤ 1.05"),
-        ("peak memory, 1 GiB longest scan − 6 KB board",
-         f"{memory['tolv, 1 GiB longest scan'] - memory['tolv, 6 KB']:,} KiB",
-         "≤ 1,024 KiB"),
-    ]
+    rows = []
+    names = ["tolv", *(name for name, _ in others)]
+    for name in names:
+        rows += [
+            (f"longest scan of a 1 GiB log (no logon), {name} / grep -c "
+             "'on at' LOG", ratio(f"{name}, 1 GiB longest scan",
+                                  "grep -c 'on at' LOG"), "≤ 1.0"),
+            (f"longest scan of a 1 GiB log, {name} / cat LOG > /dev/null",
+             ratio(f"{name}, 1 GiB longest scan", "cat LOG > /dev/null"),
+             "≤ 1.3")]
+    rows.append(("5 GiB sparse log / 6 KB board",
+                 ratio("tolv, 5 GiB sparse log", "tolv, 6 KB, beside it"),
+                 "≤ 1.05"))
+    for name in names:
+        grown = (memory[f"{name}, 1 GiB longest scan"] -
+                 memory[f"{name}, 6 KB"])
+        rows.append((f"peak memory, 1 GiB longest scan − 6 KB board, {name}",
+                     f"{grown:,} KiB", "≤ 1,024 KiB"))
+    return rows

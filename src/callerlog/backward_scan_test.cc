@@ -122,8 +122,8 @@ TEST(Scan, TheLongestScanReadsTheLogOnceInGrowingBlocks) {
   ASSERT_FALSE(reads.empty());
   EXPECT_EQ(kFirstBlockSize, reads.front().second);
   for (const auto& [offset, size] : reads) EXPECT_LE(size, kLargestBlockSize);
-  // 4, 8, 16 and 32 KiB, then 64 KiB blocks down to the start.
-  EXPECT_EQ(36u, reads.size());
+  // 4, 8, 16, 32, 64 and 128 KiB, then 256 KiB blocks down to the start.
+  EXPECT_EQ(14u, reads.size());
 }
 
 TEST(Scan, ALogonAtTheEdgeOfABlockIsReadOnce) {

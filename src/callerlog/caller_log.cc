@@ -54,8 +54,7 @@ std::int64_t CallerLog::FindLogonRecord(std::int64_t n, Position where) {
     // Records from the first in memory up to n.
     const std::int64_t first_held = buffer_offset_ / kRecordSize + 1;
     const std::int64_t found = FindLastLogonRecord(std::string_view(
-        buffer_.data(),
-        static_cast<std::size_t>(n - first_held + 1) * kRecordSize));
+        Bytes(), static_cast<std::size_t>(n - first_held + 1) * kRecordSize));
     if (found >= 0) return first_held + found;
     n = first_held - 1;
   }
@@ -68,8 +67,7 @@ std::string_view CallerLog::ReadLogRecord(std::int64_t n, Position where) {
   }
   const std::int64_t offset = OffsetOf(n);
   if (!Holds(n)) ReadBlock(offset, where);
-  return std::string_view(buffer_.data() + (offset - buffer_offset_),
-                          kRecordSize);
+  return std::string_view(Bytes() + (offset - buffer_offset_), kRecordSize);
 }
 
 bool CallerLog::Holds(std::int64_t n) const {
@@ -96,8 +94,9 @@ void CallerLog::ReadBlock(std::int64_t record_offset, Position where) {
   // Nothing counts as held until the block is in, so a failed read leaves
   // no stale record behind.
   buffer_size_ = 0;
-  if (buffer_.size() < block_size + kept) buffer_.resize(block_size + kept);
-  std::memmove(buffer_.data() + block_size, buffer_.data(), kept);
+  const std::size_t records = (block_size + kept) / kRecordSize;
+  if (buffer_.size() < records) buffer_.resize(records);
+  std::memmove(Bytes() + block_size, Bytes(), kept);
 
   // Never past the length taken at the open: what the board appended since
   // reads as absent.
@@ -105,12 +104,12 @@ void CallerLog::ReadBlock(std::int64_t record_offset, Position where) {
   std::size_t bytes_read = 0;
   if (readable_end > block_offset) {
     bytes_read = files_.ReadAt(
-        file_number_, block_offset, buffer_.data(),
+        file_number_, block_offset, Bytes(),
         static_cast<std::size_t>(readable_end - block_offset), where);
   }
   // Zero bytes for the partial last record, records beyond the end and
   // whatever a file that shrank no longer holds.
-  std::fill(buffer_.data() + bytes_read, buffer_.data() + block_size, '\0');
+  std::fill(Bytes() + bytes_read, Bytes() + block_size, '\0');
 
   buffer_offset_ = block_offset;
   buffer_size_ = block_size + kept;

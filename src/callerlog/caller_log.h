@@ -31,10 +31,11 @@ inline constexpr int kRecordSize = 64;
 /// the block with every block read right below the one before.  An ordinary
 /// run needs one or two blocks, so it starts small; the longest scan then
 /// goes at about the speed at which the system copies the log into memory
-/// (a GiB in 16,384 reads).  Blocks over 64 KiB were no faster, and their
-/// buffer is mapped afresh.
+/// (a GiB in 4,096 reads).  Blocks of 256 KiB still fit the processor's
+/// second-level cache, where the search finds them after the copy; smaller
+/// ones took more reads, larger ones were no faster.
 inline constexpr std::size_t kFirstBlockSize = 4096;
-inline constexpr std::size_t kLargestBlockSize = 65536;
+inline constexpr std::size_t kLargestBlockSize = 262144;
 
 class CallerLog {
  public:
@@ -83,9 +84,16 @@ class CallerLog {
   text::FileTable& files_;
   int file_number_;
   std::int64_t length_ = 0;
+  // A record's bytes, on a cache line of their own: the system copied a
+  // block into a buffer that began elsewhere in a line half as fast.
+  struct alignas(kRecordSize) RecordBytes {
+    char bytes[kRecordSize];
+  };
+  char* Bytes() { return buffer_.data()->bytes; }
+
   // The records in memory: file bytes buffer_offset_ onwards, buffer_size_
   // of them (whole records), at the start of buffer_.
-  std::vector<char> buffer_;
+  std::vector<RecordBytes> buffer_;
   std::int64_t buffer_offset_ = 0;
   std::size_t buffer_size_ = 0;
   std::size_t next_block_size_ = kFirstBlockSize;

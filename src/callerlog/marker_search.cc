@@ -1,5 +1,6 @@
 #include "callerlog/marker_search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -10,61 +11,111 @@
 namespace callerlog {
 namespace {
 
-// Sixteen bytes compared at once.  GCC and clang both take these vector
-// types on every target, as SSE2 on x86-64 and NEON on ARM; a plain loop
-// over the bytes is vectorized by GCC only, and clang's scan was then more
-// than twice as slow.
-using Bytes = char __attribute__((vector_size(16)));
-constexpr int kWidth = sizeof(Bytes);
-
-Bytes Load(const char* bytes) {
-  Bytes loaded;
-  std::memcpy(&loaded, bytes, kWidth);
-  return loaded;
-}
-
-bool IsAnySet(Bytes lanes) {
-  std::uint64_t halves[2];
-  std::memcpy(halves, &lanes, kWidth);
-  return (halves[0] | halves[1]) != 0;
-}
-
-// A marker starts at one of the positions 0 to 59 of a record; it is looked
-// for by its first and its last byte, in windows of 16 starts each, the
-// last window overlapping the one before so as to end at position 59 and
-// never look past the record.
+// A group of records is sifted at once for a start with the marker's first
+// byte and, four bytes on, its last; most groups without a marker have
+// neither, and only a group with both is searched record by record.  The
+// windows of starts run through the group as one string, so a pair that
+// straddles two records passes the sieve and fails the search.
+constexpr int kGroupRecords = 4;
+constexpr int kGroupSize = kGroupRecords * kRecordSize;
 constexpr int kMarkerEnd = static_cast<int>(kLogonMarker.size()) - 1;
-constexpr int kLastStart = kRecordSize - kMarkerEnd - kWidth;
-static_assert(kLastStart > 2 * kWidth && kLastStart <= 3 * kWidth);
+// The last start a marker wholly inside the group's last record may have.
+constexpr int kLastGroupStart = kGroupSize - kMarkerEnd - 1;
 
-// Whether `record` may hold the marker: a start with the marker's first byte
-// and, four bytes on, its last.  Most records without one fail both.
-bool MayHoldMarker(const char* record) {
-  const char first = kLogonMarker.front();
-  const char last = kLogonMarker.back();
-  Bytes hits = {};
-  for (const int start : {0, kWidth, 2 * kWidth, kLastStart}) {
-    hits |= (Load(record + start) == first) &
-            (Load(record + start + kMarkerEnd) == last);
+// GCC and clang both take these vector types on every target, as SSE2 or
+// AVX2 on x86-64 and NEON on ARM; a plain loop over the bytes is vectorized
+// by GCC only, and clang's scan was then more than twice as slow.  (An
+// alias template would lose the attribute.)
+template <int kWidth>
+struct Vector;
+template <>
+struct Vector<16> {
+  using Type = char __attribute__((vector_size(16)));
+};
+template <>
+struct Vector<32> {
+  using Type = char __attribute__((vector_size(32)));
+};
+template <int kWidth>
+using Bytes = typename Vector<kWidth>::Type;
+
+// Whether the group at `group` may hold the marker.  The last window
+// overlaps the one before so as to end at kLastGroupStart: the loads never
+// look past the group.  Inlined always, so that the AVX2 function below
+// compiles it as AVX2; no vector is passed to or from a function, whose ABI
+// would differ between that function and the others.
+template <int kWidth>
+[[gnu::always_inline]] inline bool MayHoldMarker(const char* group) {
+  constexpr int kLastWindow = kLastGroupStart + 1 - kWidth;
+  constexpr int kWindows = (kLastGroupStart + kWidth) / kWidth;
+  Bytes<kWidth> hits = {};
+  for (int window = 0; window < kWindows; ++window) {
+    const int start = std::min(window * kWidth, kLastWindow);
+    Bytes<kWidth> firsts;
+    Bytes<kWidth> lasts;
+    std::memcpy(&firsts, group + start, kWidth);
+    std::memcpy(&lasts, group + start + kMarkerEnd, kWidth);
+    hits |= (firsts == kLogonMarker.front()) & (lasts == kLogonMarker.back());
   }
-  return IsAnySet(hits);
+  std::uint64_t words[kWidth / 8];
+  std::memcpy(words, &hits, kWidth);
+  std::uint64_t any = 0;
+  for (const std::uint64_t word : words) any |= word;
+  return any != 0;
+}
+
+bool HoldsMarker(std::string_view records, std::int64_t index) {
+  return records
+             .substr(static_cast<std::size_t>(index) * kRecordSize, kRecordSize)
+             .find(kLogonMarker) != std::string_view::npos;
+}
+
+// From the last record down, as the scan wants the newest logon first: a
+// block full of logons costs no more than one without.  The records below
+// the lowest whole group are searched one by one.
+template <int kWidth>
+[[gnu::always_inline]] inline std::int64_t FindLast(std::string_view records) {
+  auto index = static_cast<std::int64_t>(records.size() / kRecordSize);
+  for (; index >= kGroupRecords; index -= kGroupRecords) {
+    const std::int64_t first = index - kGroupRecords;
+    if (!MayHoldMarker<kWidth>(records.data() + first * kRecordSize)) {
+      continue;
+    }
+    for (std::int64_t record = index; record-- > first;) {
+      if (HoldsMarker(records, record)) return record;
+    }
+  }
+  while (index-- > 0) {
+    if (HoldsMarker(records, index)) return index;
+  }
+  return -1;
 }
 
 }  // namespace
 
+std::int64_t FindLastLogonRecordNarrow(std::string_view records) {
+  return FindLast<16>(records);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::int64_t FindLastLogonRecordWide(
+    std::string_view records) {
+  return FindLast<32>(records);
+}
+
+bool HasWideSearch() { return __builtin_cpu_supports("avx2"); }
+#else
+// No other target of this program is known to gain from wider compares.
+std::int64_t FindLastLogonRecordWide(std::string_view records) {
+  return FindLast<16>(records);
+}
+
+bool HasWideSearch() { return false; }
+#endif
+
 std::int64_t FindLastLogonRecord(std::string_view records) {
-  // From the last record down, as the scan wants the newest logon first: a
-  // block full of logons costs no more than one without.
-  for (auto index = static_cast<std::int64_t>(records.size() / kRecordSize);
-       index-- > 0;) {
-    const std::string_view record = records.substr(
-        static_cast<std::size_t>(index) * kRecordSize, kRecordSize);
-    if (MayHoldMarker(record.data()) &&
-        record.find(kLogonMarker) != std::string_view::npos) {
-      return index;
-    }
-  }
-  return -1;
+  return HasWideSearch() ? FindLastLogonRecordWide(records)
+                         : FindLastLogonRecordNarrow(records);
 }
 
 }  // namespace callerlog

@@ -12,8 +12,17 @@ namespace callerlog {
 /// Of the 64-byte records that `records` holds (its size a multiple of 64),
 /// the index, counting from 0, of the last one that holds "on at" wholly
 /// inside it; -1 when none does.  A marker that begins in one record and
-/// ends in the next is no marker.
+/// ends in the next is no marker.  Takes the widest search this processor
+/// has.
 std::int64_t FindLastLogonRecord(std::string_view records);
+
+/// The searches FindLastLogonRecord chooses from, each giving the same
+/// answers: 16 bytes compared at once, on every target, and 32 where the
+/// target may have them (x86-64's AVX2), to be called only where
+/// HasWideSearch() says this processor has them.
+std::int64_t FindLastLogonRecordNarrow(std::string_view records);
+std::int64_t FindLastLogonRecordWide(std::string_view records);
+bool HasWideSearch();
 
 }  // namespace callerlog
 

@@ -5,11 +5,24 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "callerlog/caller_log.h"
 
 namespace callerlog {
 namespace {
+
+using Search = std::int64_t (*)(std::string_view);
+
+// Every search this processor can run, by name: each must give the same
+// answers.
+std::vector<std::pair<std::string, Search>> Searches() {
+  std::vector<std::pair<std::string, Search>> searches = {
+      {"chosen", FindLastLogonRecord}, {"narrow", FindLastLogonRecordNarrow}};
+  if (HasWideSearch()) searches.emplace_back("wide", FindLastLogonRecordWide);
+  return searches;
+}
 
 // `records` records of event text, `text` put at `at` bytes into record
 // `index` (from 0); it may run on into the next record.
@@ -26,27 +39,42 @@ std::string Records(int records, int index, int at, std::string_view text) {
 }
 
 TEST(MarkerSearch, FindsTheMarkerAtEveryPlaceWhollyInsideARecord) {
-  for (int at = 0; at + 5 <= kRecordSize; ++at) {
-    EXPECT_EQ(2, FindLastLogonRecord(Records(4, 2, at, "on at")))
-        << "at " << at;
-    // The last record, whose end is the end of the bytes searched.
-    EXPECT_EQ(3, FindLastLogonRecord(Records(4, 3, at, "on at")))
-        << "at " << at << " of the last record";
+  // Records are sifted in groups, and those below the lowest group one by
+  // one: every record of logs from 1 to 9 records, at every start.
+  for (const auto& [name, search] : Searches()) {
+    for (int records = 1; records <= 9; ++records) {
+      for (int index = 0; index < records; ++index) {
+        for (int at = 0; at + 5 <= kRecordSize; ++at) {
+          EXPECT_EQ(index, search(Records(records, index, at, "on at")))
+              << name << ": record " << index << " of " << records << ", at "
+              << at;
+        }
+      }
+    }
   }
 }
 
 TEST(MarkerSearch, IgnoresAMarkerSplitOverTwoRecordsAndNearMisses) {
-  for (int at = kRecordSize - 4; at < kRecordSize; ++at) {
-    EXPECT_EQ(-1, FindLastLogonRecord(Records(4, 1, at, "on at")))
-        << "at " << at;
+  for (const auto& [name, search] : Searches()) {
+    // Split within a group, across two groups and across the lowest group
+    // and the records below it.
+    for (const int records : {4, 8, 9}) {
+      for (int index = 0; index + 1 < records; ++index) {
+        for (int at = kRecordSize - 4; at < kRecordSize; ++at) {
+          EXPECT_EQ(-1, search(Records(records, index, at, "on at")))
+              << name << ": record " << index << " of " << records << ", at "
+              << at;
+        }
+      }
+    }
+    for (const std::string_view text :
+         {"On at", "on At", "on_at", "onat", "on  at", "o  t", "on a"}) {
+      EXPECT_EQ(-1, search(Records(4, 1, 10, text))) << name << ": " << text;
+    }
+    // The first and last byte in place, the middle wrong: checked whole.
+    EXPECT_EQ(-1, search(Records(4, 1, 10, "oxxxt"))) << name;
+    EXPECT_EQ(-1, search("")) << name;
   }
-  for (const std::string_view text :
-       {"On at", "on At", "on_at", "onat", "on  at", "o  t", "on a"}) {
-    EXPECT_EQ(-1, FindLastLogonRecord(Records(4, 1, 10, text))) << text;
-  }
-  // The first and last byte in place, the middle wrong: checked whole.
-  EXPECT_EQ(-1, FindLastLogonRecord(Records(4, 1, 10, "oxxxt")));
-  EXPECT_EQ(-1, FindLastLogonRecord(""));
 }
 
 TEST(MarkerSearch, FindsTheLastOfManyMarkedRecords) {
@@ -55,11 +83,15 @@ TEST(MarkerSearch, FindsTheLastOfManyMarkedRecords) {
     bytes.replace(static_cast<std::size_t>(index * kRecordSize + 30), 5,
                   "on at");
   }
-  EXPECT_EQ(80, FindLastLogonRecord(bytes));
-  EXPECT_EQ(64, FindLastLogonRecord(
-                    std::string_view(bytes).substr(0, 80 * kRecordSize)));
-  EXPECT_EQ(0, FindLastLogonRecord(
-                   std::string_view(bytes).substr(0, 5 * kRecordSize)));
+  // A group whose sieve passes on a split marker, above a marked record.
+  bytes.replace(static_cast<std::size_t>(91 * kRecordSize + 61), 5, "on at");
+  const std::string_view all(bytes);
+  for (const auto& [name, search] : Searches()) {
+    EXPECT_EQ(80, search(all)) << name;
+    EXPECT_EQ(64, search(all.substr(0, 80 * kRecordSize))) << name;
+    EXPECT_EQ(17, search(all.substr(0, 63 * kRecordSize))) << name;
+    EXPECT_EQ(0, search(all.substr(0, 5 * kRecordSize))) << name;
+  }
 }
 
 }  // namespace
