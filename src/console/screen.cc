@@ -19,6 +19,25 @@ constexpr unsigned char kLeft = 29;
 constexpr unsigned char kUp = 30;
 constexpr unsigned char kDown = 31;
 
+// The bytes that Apply does more with than store.
+constexpr bool IsControl(unsigned char byte) {
+  switch (byte) {
+    case kBell:
+    case kTab:
+    case kLineFeed:
+    case kHome:
+    case kFormFeed:
+    case kCarriageReturn:
+    case kRight:
+    case kLeft:
+    case kUp:
+    case kDown:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 Screen::Screen(int width) : width_(width) {}
@@ -62,8 +81,23 @@ void Screen::PrintText(std::string_view text) {
     PrintLineEnd();
   }
   EndWrapPending();
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size();) {
+    // Plain bytes short of the row's last column only land and move the
+    // cursor on; they are stored at once.  The rest, and the last column
+    // with its wrap, go byte by byte.
+    std::size_t plain = 0;
+    const auto room = static_cast<std::size_t>(width_ - column_);
+    while (plain < room && i + plain < text.size() &&
+           !IsControl(static_cast<unsigned char>(text[i + plain]))) {
+      cells_[row_ - 1][column_ - 1 + plain] =
+          Cell{static_cast<unsigned char>(text[i + plain]), 0x07};
+      ++plain;
+    }
+    column_ += static_cast<int>(plain);
+    i += plain;
+    if (i == text.size()) break;
     Apply(static_cast<unsigned char>(text[i]), i + 1 == text.size());
+    ++i;
   }
 }
 

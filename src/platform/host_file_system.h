@@ -108,6 +108,7 @@ class HostFileSystem final : public FileSystem {
   };
   std::map<int, Opened> opened_;
   bool stays_root_ = false;  // run as root, and ActAsOwnerOf kept it so
+  WalkMemo walk_memo_;       // of the walks of a run that stays root
   std::string trust_refusal_;
   std::string taken_identity_;
 

@@ -18,8 +18,8 @@ ErrorNumber HostFileSystem::ActAsOwnerOf(int handle) {
   if (geteuid() != 0) return ErrorNumber::kNone;
   const auto it = opened_.find(handle);
   if (it == opened_.end()) return ErrorNumber::kBadRequest;
-  const RunIdentity identity =
-      IdentityForConfiguration(it->second.path, it->second.identity);
+  const RunIdentity identity = IdentityForConfiguration(
+      it->second.path, it->second.identity, &walk_memo_);
   switch (identity.kind) {
     case RunIdentity::Kind::kRoot:
       stays_root_ = true;
@@ -44,7 +44,7 @@ ErrorNumber HostFileSystem::ActAsOwnerOf(int handle) {
 ErrorNumber HostFileSystem::RefuseUnlessRoots(const std::string& path,
                                               const FileIdentity* opened,
                                               RootsPath* walked) {
-  *walked = LookAlongForRoot(path);
+  *walked = LookAlongForRoot(path, &walk_memo_);
   if (walked->refusal != ErrorNumber::kNone) {
     trust_refusal_ = walked->words;
     return walked->refusal;

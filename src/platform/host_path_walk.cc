@@ -62,31 +62,76 @@ struct Place {
   std::string path;
   bool is_sticky = false;
   FileIdentity identity;
+  // No one but root may rename, replace or change it: root owns it and
+  // all it was reached through, none of which anyone else may write but
+  // for a sticky directory, whose entries only their owner may replace.
+  bool is_roots = false;
+  bool is_closed = false;  // no group or other write bit
 };
+
+// Whether what lies in `place` stays as it is for all but root, where
+// root owns it.
+bool HoldsStill(const Place& place) {
+  return place.is_roots && (place.is_closed || place.is_sticky);
+}
+
+Place PlaceOf(std::string path, const struct stat& status, bool is_roots) {
+  return {std::move(path), (status.st_mode & S_ISVTX) != 0, IdentityOf(status),
+          is_roots && status.st_uid == 0,
+          (status.st_mode & (S_IWGRP | S_IWOTH)) == 0};
+}
+
+// lstat, or what the memo holds of a directory of root's in a place that
+// holds still.
+int LookAt(const std::string& path, bool holds_still, WalkMemo* memo,
+           struct stat* status) {
+  if (memo != nullptr && holds_still) {
+    for (const auto& [known, known_status] : memo->roots_directories) {
+      if (known == path) {
+        *status = known_status;
+        return 0;
+      }
+    }
+  }
+  if (lstat(path.c_str(), status) != 0) return -1;
+  if (memo != nullptr && holds_still && S_ISDIR(status->st_mode) &&
+      status->st_uid == 0) {
+    memo->roots_directories.emplace_back(path, *status);
+  }
+  return 0;
+}
 
 }  // namespace
 
-PathWalk WalkPath(std::string_view path) {
+PathWalk WalkPath(std::string_view path, WalkMemo* memo) {
   PathWalk walk;
   std::string start(path);
+  std::string working_directory;  // where a relative path starts
   if (start.empty() || start.front() != '/') {
-    char working[4096];
-    if (getcwd(working, sizeof working) == nullptr) {
-      walk.refusal = ErrorNumberOf(errno, HostCall::kPath);
-      return walk;
+    if (memo == nullptr || !memo->is_working_directory_roots) {
+      char working[4096];
+      if (getcwd(working, sizeof working) == nullptr) {
+        walk.refusal = ErrorNumberOf(errno, HostCall::kPath);
+        return walk;
+      }
+      if (memo != nullptr) memo->working_directory = working;
+      start = working;
+    } else {
+      start = memo->working_directory;
     }
-    start = std::string(working) + "/" + start;
+    working_directory = start;
+    start += "/";
+    start += path;
   }
   struct stat status;
-  if (lstat("/", &status) != 0) {
+  if (LookAt("/", true, memo, &status) != 0) {
     walk.refusal = ErrorNumberOf(errno, HostCall::kPath);
     return walk;
   }
   walk.steps.push_back(StepOf(PathStep::Kind::kDirectory, "/", status, false));
   // From / down; ".." goes back to the directory before, as the system
   // takes it from the directory it reached, not from the name.
-  std::vector<Place> places = {
-      {"", (status.st_mode & S_ISVTX) != 0, IdentityOf(status)}};
+  std::vector<Place> places = {PlaceOf("", status, true)};
   std::deque<std::string> pending;
   PushFront(start, &pending);
   int links = 0;
@@ -99,7 +144,13 @@ PathWalk WalkPath(std::string_view path) {
     }
     const Place here = places.back();
     const std::string at = here.path + "/" + part;
-    if (lstat(at.c_str(), &status) != 0) {
+    if (memo != nullptr && !memo->is_working_directory_roots && here.is_roots &&
+        !working_directory.empty() && here.path == working_directory) {
+      // The working directory's path, reached through root's alone,
+      // stays its path for the run.
+      memo->is_working_directory_roots = true;
+    }
+    if (LookAt(at, HoldsStill(here), memo, &status) != 0) {
       if (errno == ENOENT && pending.empty()) {
         walk.directory = here.identity;
         return walk;
@@ -141,7 +192,7 @@ PathWalk WalkPath(std::string_view path) {
       walk.directory = here.identity;
       return walk;
     }
-    places.push_back({at, (status.st_mode & S_ISVTX) != 0, IdentityOf(status)});
+    places.push_back(PlaceOf(at, status, HoldsStill(here)));
   }
   // The path names a directory.
   walk.end_exists = true;

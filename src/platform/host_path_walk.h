@@ -6,8 +6,11 @@
 #ifndef SRC_PLATFORM_HOST_PATH_WALK_H_
 #define SRC_PLATFORM_HOST_PATH_WALK_H_
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "failure/error_number.h"
@@ -29,8 +32,22 @@ struct PathWalk {
   std::string refused_at;  // the component of the refusal
 };
 
-/// Walks `path`.  Takes memory from the heap; changes nothing.
-PathWalk WalkPath(std::string_view path);
+/// What the walks of one run as root may take again rather than look at
+/// afresh: the directories that root owns and that were reached through
+/// directories of root's that no one else may write (or, sticky, whose
+/// entries only their owner may replace).  No one but root can rename,
+/// replace or change any of them while the run lasts, and the run itself
+/// changes none; so their lstat holds for the whole run, as does the
+/// working directory's path when it is one of them.
+struct WalkMemo {
+  std::string working_directory;  // empty until a walk needs it
+  bool is_working_directory_roots = false;
+  std::vector<std::pair<std::string, struct stat>> roots_directories;
+};
+
+/// Walks `path`, with `memo` (or none) of the walks before it in this run.
+/// Takes memory from the heap; changes nothing.
+PathWalk WalkPath(std::string_view path, WalkMemo* memo = nullptr);
 
 }  // namespace platform
 

@@ -103,5 +103,46 @@ TEST_F(HostPathWalkTest, TellsAMissingEndFromAMissingDirectory) {
   EXPECT_EQ(ErrorNumber::kPathNotFound, walk.refusal);
 }
 
+// The step at `relative` below the temporary directory.
+PathStep StepAt(const PathWalk& walk, const std::string& path) {
+  for (const PathStep& step : walk.steps) {
+    if (step.path == path) return step;
+  }
+  ADD_FAILURE() << "no step at " << path;
+  return {};
+}
+
+TEST_F(HostPathWalkTest, AMemoTakesAgainOnlyWhatNoOneButRootMayChange) {
+  // r is root's and closed, r/o another user's, r/o/in root's again but
+  // in a directory the other user may change; in the sticky s, s/mine is
+  // root's and s/theirs the other user's.
+  constexpr unsigned kOther = 4321;
+  for (const char* directory : {"r", "r/o", "r/o/in", "s/mine", "s/theirs"}) {
+    fs::create_directory(Path(directory));
+    ASSERT_EQ(0, chmod(Path(directory).c_str(), 0755));
+  }
+  ASSERT_EQ(0, chown(Path("r/o").c_str(), kOther, kOther));
+  ASSERT_EQ(0, chown(Path("s/theirs").c_str(), kOther, kOther));
+  WalkMemo memo;
+  for (const char* end : {"r/o/f", "r/o/in/f", "s/mine/f", "s/theirs/f"}) {
+    ASSERT_EQ(ErrorNumber::kNone, WalkPath(Path(end), &memo).refusal);
+  }
+  // What its owner may change is looked at afresh...
+  ASSERT_EQ(0, chmod(Path("r/o").c_str(), 0775));
+  ASSERT_EQ(0, chmod(Path("s/theirs").c_str(), 0777));
+  ASSERT_EQ(0, chmod(Path("r/o/in").c_str(), 0777));
+  // ...and what only root may change is taken from the memo, while the
+  // run (root) changes none of it.
+  ASSERT_EQ(0, chmod(Path("s/mine").c_str(), 0700));
+  EXPECT_EQ(0775u, StepAt(WalkPath(Path("r/o/f"), &memo), Path("r/o")).mode);
+  EXPECT_EQ(0777u,
+            StepAt(WalkPath(Path("s/theirs/f"), &memo), Path("s/theirs")).mode);
+  EXPECT_EQ(0777u,
+            StepAt(WalkPath(Path("r/o/in/f"), &memo), Path("r/o/in")).mode);
+  EXPECT_EQ(0755u,
+            StepAt(WalkPath(Path("s/mine/f"), &memo), Path("s/mine")).mode);
+  EXPECT_EQ(0700u, StepAt(WalkPath(Path("s/mine/f")), Path("s/mine")).mode);
+}
+
 }  // namespace
 }  // namespace platform

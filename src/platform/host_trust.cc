@@ -54,10 +54,10 @@ std::string ChangedWhileOpened(std::string_view path) {
   return std::string(path) + " changed while it was opened; run it again";
 }
 
-RunIdentity IdentityForConfiguration(std::string_view path,
-                                     FileIdentity opened) {
+RunIdentity IdentityForConfiguration(std::string_view path, FileIdentity opened,
+                                     WalkMemo* memo) {
   RunIdentity identity;
-  const PathWalk walk = WalkPath(path);
+  const PathWalk walk = WalkPath(path, memo);
   if (walk.refusal != ErrorNumber::kNone || !walk.end_exists ||
       walk.end != opened) {
     identity.kind = RunIdentity::Kind::kRefused;
@@ -93,9 +93,9 @@ RunIdentity IdentityForConfiguration(std::string_view path,
   }
 }
 
-RootsPath LookAlongForRoot(std::string_view path) {
+RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo) {
   RootsPath roots;
-  const PathWalk walk = WalkPath(path);
+  const PathWalk walk = WalkPath(path, memo);
   if (walk.refusal != ErrorNumber::kNone) {
     roots.refusal = walk.refusal;
     if (walk.refusal == ErrorNumber::kAccessRefused) {

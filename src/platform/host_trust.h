@@ -12,6 +12,7 @@
 
 #include "failure/error_number.h"
 #include "platform/file_system.h"
+#include "platform/host_path_walk.h"
 
 namespace platform {
 
@@ -30,8 +31,8 @@ struct RunIdentity {
 /// opened as the file `opened`: root's where only root could have chosen
 /// the configuration and the path to it, the one other user's where only
 /// that user (and root) could have; otherwise none, refused.
-RunIdentity IdentityForConfiguration(std::string_view path,
-                                     FileIdentity opened);
+RunIdentity IdentityForConfiguration(std::string_view path, FileIdentity opened,
+                                     WalkMemo* memo);
 
 /// What a run that stays root finds along `path` before it opens the file
 /// there: kNone where only root could have chosen where it leads.
@@ -42,7 +43,7 @@ struct RootsPath {
   FileIdentity end;        // where it exists
   FileIdentity directory;  // of the directory it lies in
 };
-RootsPath LookAlongForRoot(std::string_view path);
+RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo);
 
 /// The words of a refusal to use `path` because it no longer leads to the
 /// file that was opened.
