@@ -180,16 +180,24 @@ void FileTable::WriteWhole(int file_number, std::span<const OutputLine> lines,
     bytes += line.text;
     bytes += "\r\n";
   }
-  // Held before it is emptied, so that a run that shares the file and is
-  // writing it loses nothing; emptied only now, once everything is ready.
+  // Held before it is written, so that a run that shares the file and is
+  // writing it loses nothing; written only now, once everything is ready.
+  // The new text goes over the old one, and the file is then cut where it
+  // ends: emptied first, a file system would give up its blocks and, at
+  // the close, write the new ones out at once (ext4 does, to keep a file
+  // emptied and written again from being found empty after a crash).
   ErrorNumber refusal = file_system_.Hold(entry.handle);
-  if (refusal == ErrorNumber::kNone) {
-    refusal = file_system_.Truncate(entry.handle, 0);
-  }
   if (refusal != ErrorNumber::kNone) RunError(refusal, hold_at);
   std::size_t written = 0;
   refusal = file_system_.Write(entry.handle, bytes, &written);
-  if (refusal == ErrorNumber::kNone && written == bytes.size()) return;
+  // Cut where the writing stopped: what was stored stays, nothing of the
+  // old text after it.
+  const ErrorNumber cut =
+      file_system_.Truncate(entry.handle, static_cast<std::int64_t>(written));
+  if (refusal == ErrorNumber::kNone && written == bytes.size()) {
+    if (cut != ErrorNumber::kNone) RunError(cut, hold_at);
+    return;
+  }
   if (refusal == ErrorNumber::kNone) refusal = ErrorNumber::kDiskFull;
   // What was stored stays in the file; the report names the line in which
   // the write stopped, as a write of that line alone would have.
