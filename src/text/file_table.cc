@@ -183,9 +183,9 @@ void FileTable::WriteWhole(int file_number, std::span<const OutputLine> lines,
   // Held before it is written, so that a run that shares the file and is
   // writing it loses nothing; written only now, once everything is ready.
   // The new text goes over the old one, and the file is then cut where it
-  // ends: emptied first, a file system would give up its blocks and, at
-  // the close, write the new ones out at once (ext4 does, to keep a file
-  // emptied and written again from being found empty after a crash).
+  // ends: emptied first, the file system would give up the file's blocks
+  // and take new ones for much the same text, which on ext4 costs more
+  // than all the rest of a run.
   ErrorNumber refusal = file_system_.Hold(entry.handle);
   if (refusal != ErrorNumber::kNone) RunError(refusal, hold_at);
   std::size_t written = 0;
