@@ -144,10 +144,11 @@ class CheckTest(NodeTest):
     def test_unix_line_ends(self):
         code, said = self.check(3)
         self.assertEqual(1, code)
-        self.assertIn("configuration: 4 line feeds have no carriage return "
-                      "before them: each such line joins the next into one "
-                      "item; convert the file with unix2dos (in the Debian "
-                      "package dos2unix)", said)
+        # All five, the last one's too, though only four join lines.
+        self.assertIn("configuration: 5 line feeds have no carriage return "
+                      "before them: a run ends no line at a line feed alone, "
+                      "so lines join into one item; convert the file with "
+                      "unix2dos (in the Debian package dos2unix)", said)
         # The line feeds were dropped: the five lines made one item.
         self.assertTrue(said[3].startswith(
             'caller log (item 1): "C:\\BBS\\CALLERS.LOGC:\\BBS\\RECENT3.BBS'

@@ -30,16 +30,22 @@ ErrorNumber ScanFile(platform::FileSystem& files, int handle,
 // What the bytes of the configuration or the header tell.
 void DescribeLineEnds(FileRole role, const text::LineEndScan& scan,
                       Findings* findings) {
-  if (const int joining = scan.joining_line_feeds(); joining > 0) {
+  // Told where one of them joins two lines, and then every one is counted:
+  // the file wants all of them made CR LF, the last one too.
+  if (scan.joining_line_feeds() > 0) {
+    const int bare = scan.bare_line_feeds();
     ReportText line;
     BeginLine(role, &line);
-    line.AppendNumber(joining);
-    line.Append(joining == 1
-                    ? " line feed has no carriage return before it"
-                    : " line feeds have no carriage return before them");
+    line.AppendNumber(bare);
+    line.Append(bare == 1
+                    ? " line feed has no carriage return before it: a run "
+                      "ends no line at a line feed alone, so two lines join "
+                      "into one item"
+                    : " line feeds have no carriage return before them: a "
+                      "run ends no line at a line feed alone, so lines join "
+                      "into one item");
     line.Append(
-        ": each such line joins the next into one item; convert the file "
-        "with unix2dos (in the Debian package dos2unix)");
+        "; convert the file with unix2dos (in the Debian package dos2unix)");
     findings->Add(line, true);
   }
   if (role == FileRole::kHeader && scan.ends_in_spaces()) {

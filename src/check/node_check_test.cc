@@ -124,9 +124,10 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
        "Top\r\n",
        kLog,
        ExitStatus::kFailed,
-       {"configuration: 4 line feeds have no carriage return before them: "
-        "each such line joins the next into one item; convert the file with "
-        "unix2dos (in the Debian package dos2unix)",
+       {"configuration: 5 line feeds have no carriage return before them: "
+        "a run ends no line at a line feed alone, so lines join into one "
+        "item; convert the file with unix2dos (in the Debian package "
+        "dos2unix)",
         "display file (item 2): missing, as the configuration ends before "
         "it: reading it fails with error 62 (no data left)",
         "summary: a run would fail with error 62 at position 104: no data "
@@ -137,9 +138,9 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
        "Top\nMore\r\n",
        kLog,
        ExitStatus::kFailed,
-       {"header: 1 line feed has no carriage return before it: each such "
-        "line joins the next into one item; convert the file with unix2dos "
-        "(in the Debian package dos2unix)",
+       {"header: 1 line feed has no carriage return before it: a run ends "
+        "no line at a line feed alone, so two lines join into one item; "
+        "convert the file with unix2dos (in the Debian package dos2unix)",
         "summary: a run would succeed and list 2 lines; but 1 finding above "
         "looks like a mistake"}},
       {"a count that isn't a number",
