@@ -95,6 +95,25 @@ class CheckTest(NodeTest):
                     status.st_nlink, content)
         return found
 
+    @staticmethod
+    def built_in_texts(**set_texts):
+        """What the check says of the four board texts: those of
+        `set_texts` as set in the environment, the others built in."""
+        texts = tolv_e2e._build_texts()
+        said = []
+        for variable, built_in in [
+                ("TOLV_FILE_CREDIT", "kFileCreditLine"),
+                ("TOLV_FILE_CONTACT", "kFileContactLine"),
+                ("TOLV_CONSOLE_CREDIT", "kConsoleCreditLine"),
+                ("TOLV_CONSOLE_CONTACT", "kConsoleContactLine")]:
+            if variable in set_texts:
+                said.append(f'board text {variable}: '
+                            f'"{set_texts[variable]}" (from the environment)')
+            else:
+                said.append(f'board text {variable}: '
+                            f'"{texts[built_in].decode("ascii")}" (built in)')
+        return said
+
     def path(self, relative):
         return os.path.join(self.dir, relative)
 
@@ -118,6 +137,7 @@ class CheckTest(NodeTest):
             "blank-line count (item 5): 2",
             f"listed: {ODA}",
             f"listed: {MAX}",
+            *self.built_in_texts(),
             "summary: a run would succeed and list 2 lines",
         ], said)
         self.assertEqual(0, code)
@@ -127,6 +147,22 @@ class CheckTest(NodeTest):
         with open(self.path("drive_c/BBS/RECENT1.BBS"), "rb") as f:
             self.assertTrue(f.read().startswith(
                 lines("{NS", "   Recent callers", ODA, MAX, "", "")))
+
+    def test_the_board_texts_and_where_each_comes_from(self):
+        env = self.env(TOLV_FILE_CONTACT="Call the Harbour at 555-0188",
+                       TOLV_CONSOLE_CREDIT="")
+        code, said = self.check(1, env=env)
+        self.assertEqual(0, code)
+        self.assertEqual(self.built_in_texts(
+            TOLV_FILE_CONTACT="Call the Harbour at 555-0188",
+            TOLV_CONSOLE_CREDIT=""), said[-5:-1])
+        # A run writes what the check said.
+        done = self.tolv(1, "1", env=env)
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+        with open(self.path("drive_c/BBS/RECENT1.BBS"), "rb") as f:
+            self.assertTrue(f.read().endswith(lines(
+                said[-5].split('"')[1], "Call the Harbour at 555-0188",
+                "{PB")))
 
     def test_a_typo_in_the_logs_path(self):
         code, said = self.check(2)

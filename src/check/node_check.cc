@@ -11,6 +11,7 @@
 #include "check/findings.h"
 #include "check/item_findings.h"
 #include "check/name_findings.h"
+#include "check/text_findings.h"
 #include "run/board_texts.h"
 #include "run/config_items.h"
 #include "run/failure_report.h"
@@ -235,6 +236,7 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
     }
   }
   if (!is_config_unread) DescribeListed(dry, &findings);
+  DescribeBoardTexts(context.environment, &findings);
   const int likely_mistakes = findings.likely_mistakes();
   Summarize(text_refusal, dry, is_config_unread, likely_mistakes, &findings);
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "build_texts.h"
 #include "run/node_for_tests.h"
 
 namespace check {
@@ -57,6 +58,22 @@ struct Node : run::NodeForTests {
   }
 };
 
+// `lines` with what a check says of the four board texts, all built in,
+// before the last one (the summary).
+std::vector<std::string> WithBuiltInTexts(std::vector<std::string> lines) {
+  const std::pair<const char*, const char*> kTexts[] = {
+      {"TOLV_FILE_CREDIT", build_texts::kFileCreditLine},
+      {"TOLV_FILE_CONTACT", build_texts::kFileContactLine},
+      {"TOLV_CONSOLE_CREDIT", build_texts::kConsoleCreditLine},
+      {"TOLV_CONSOLE_CONTACT", build_texts::kConsoleContactLine},
+  };
+  for (const auto& [variable, text] : kTexts) {
+    lines.insert(lines.end() - 1, std::string("board text ") + variable +
+                                      ": \"" + text + "\" (built in)");
+  }
+  return lines;
+}
+
 const std::string kAlLine =
     "AL                       21:47:09   TOWN                    2400 BAUD";
 const std::string kBoLine =
@@ -66,7 +83,7 @@ TEST(NodeCheck, SaysWhatARunWouldReadAndListAndChangesNothing) {
   Node node;
   node.disk.SetFile("OUT.BBS", "{NS\r\nyesterday's list\r\n");
   EXPECT_EQ(ExitStatus::kDone, node.Check());
-  const std::vector<std::string> want = {
+  const std::vector<std::string> want = WithBuiltInTexts({
       "configuration: \"TOLV1.CFG\" comes to TOLV1.CFG",
       "configuration: exists and can be read",
       "caller log (item 1): \"CALLERS.LOG\" comes to CALLERS.LOG",
@@ -80,7 +97,7 @@ TEST(NodeCheck, SaysWhatARunWouldReadAndListAndChangesNothing) {
       "listed: " + kBoLine,
       "listed: " + kAlLine,
       "summary: a run would succeed and list 2 lines",
-  };
+  });
   EXPECT_EQ(want, node.Lines());
   EXPECT_EQ("", node.streams.error());
   // No console drawn, no bell; nothing written, made, held or left open.
@@ -254,12 +271,12 @@ TEST(NodeCheck, RefusalsOfTheHostAreTold) {
 
   Node other;
   EXPECT_EQ(ExitStatus::kFailed, other.Program({"--check", "2"}));
-  EXPECT_EQ((std::vector<std::string>{
-                "configuration: \"TOLV2.CFG\" comes to TOLV2.CFG",
-                "configuration: does not exist: opening it fails with error "
-                "53 (file not found)",
-                "summary: a run would fail with error 53 at position 102: "
-                "file not found: configuration \"TOLV2.CFG\" (TOLV2.CFG)"}),
+  EXPECT_EQ(WithBuiltInTexts(
+                {"configuration: \"TOLV2.CFG\" comes to TOLV2.CFG",
+                 "configuration: does not exist: opening it fails with error "
+                 "53 (file not found)",
+                 "summary: a run would fail with error 53 at position 102: "
+                 "file not found: configuration \"TOLV2.CFG\" (TOLV2.CFG)"}),
             other.Lines());
 }
 
@@ -282,11 +299,12 @@ TEST(NodeCheck, APipeOrDeviceIsNamedAndNotRead) {
   Node device;
   device.disk.SetDevice("TOLV1.CFG", kGoodConfig);
   EXPECT_EQ(ExitStatus::kFailed, device.Check());
-  EXPECT_EQ((std::vector<std::string>{
-                "configuration: \"TOLV1.CFG\" comes to TOLV1.CFG",
-                "configuration: is a pipe or a device: not read by the check",
-                "summary: a run reads its configuration from a pipe or a "
-                "device, which the check does not open: it can tell no more"}),
+  EXPECT_EQ(WithBuiltInTexts(
+                {"configuration: \"TOLV1.CFG\" comes to TOLV1.CFG",
+                 "configuration: is a pipe or a device: not read by the check",
+                 "summary: a run reads its configuration from a pipe or a "
+                 "device, which the check does not open: it can tell no "
+                 "more"}),
             device.Lines());
   EXPECT_EQ(kGoodConfig, device.disk.Contents("TOLV1.CFG"));
 }
@@ -299,11 +317,26 @@ TEST(NodeCheck, HiddenCallersAndTheBoardsTextsApplyAsInARun) {
 
   Node texts;
   texts.environment.Set("TOLV_CONSOLE_CREDIT", std::string(80, 'x'));
+  // Set, even empty, is the text; a control byte is shown escaped.
+  texts.environment.Set("TOLV_FILE_CONTACT", "");
+  texts.environment.Set("TOLV_FILE_CREDIT", "\x1b[1mHarbour");
   EXPECT_EQ(ExitStatus::kFailed, texts.Check());
   EXPECT_EQ(
       "board texts: TOLV_CONSOLE_CREDIT is 80 characters long; a "
       "console line takes 79 at most",
       texts.Lines().front());
+  for (const std::string& line : std::vector<std::string>{
+           "board text TOLV_FILE_CREDIT: \"\\x1B[1mHarbour\" (from the "
+           "environment)",
+           "board text TOLV_FILE_CONTACT: \"\" (from the environment)",
+           "board text TOLV_CONSOLE_CREDIT: \"" + std::string(80, 'x') +
+               "\" (from the environment)",
+           std::string("board text TOLV_CONSOLE_CONTACT: \"") +
+               build_texts::kConsoleContactLine + "\" (built in)",
+       }) {
+    EXPECT_TRUE(texts.Says(line)) << line << "\nnot in\n"
+                                  << texts.streams.output();
+  }
   EXPECT_EQ(
       "summary: a run would end at once with exit status 2 (see board "
       "texts above); with that mended, it would succeed and list 2 "
