@@ -164,6 +164,69 @@ class CheckTest(NodeTest):
                 said[-5].split('"')[1], "Call the Harbour at 555-0188",
                 "{PB")))
 
+    def test_counts_as_a_run_takes_them(self):
+        # 25 callers, more than a list can show, each logon with the
+        # record below it.
+        callers = [tolv_e2e.caller(n) for n in range(1, 26)]
+        self.put("drive_c/BBS/MANY.LOG", log(*(
+            part for c in callers for part in (record("  Calls: 1"), c[0]))))
+        newest_first = [c[1] for c in reversed(callers)]
+        cases = [
+            ("-5", '"-5" is below 0: a run lists up to 1 line, as for 0', 1,
+             "2.5", '"2.5" is not a whole number: a run writes 2 blank '
+             "lines", 2),
+            ("1e3", '"1e3" is read as 1000: a run lists up to 21 lines', 21,
+             "-3", '"-3" is below 0: a run writes no blank lines', 0),
+            ("ten", '"ten" is not a number: a run reads it as 0 and lists '
+             "up to 1 line", 1,
+             "1E1", '"1E1" is read as 10: a run writes 10 blank lines', 10),
+            ("10.6", '"10.6" is not a whole number: a run lists up to 12 '
+             "lines, as for 11", 12,
+             "3.5", '"3.5" is not a whole number: a run writes 4 blank '
+             "lines", 4),
+            ("0.5", '"0.5" is not a whole number: a run lists up to 2 lines, '
+             "as for 1", 2,
+             "two", '"two" is not a number: a run reads it as 0 and writes '
+             "no blank lines", 0),
+        ]
+        for count, count_said, listed, blanks, blanks_said, blank_lines \
+                in cases:
+            with self.subTest(count=count, blanks=blanks):
+                self.put("node1/TOLV1.CFG", crlf(
+                    "C:\\BBS\\MANY.LOG", "C:\\BBS\\RECENT1.BBS",
+                    "C:\\BBS\\HEADER.TXT", count, blanks))
+                code, said = self.check(1)
+                self.assertEqual(1, code)
+                self.assertIn(f"caller count (item 4): {count_said}", said)
+                self.assertIn(f"blank-line count (item 5): {blanks_said}",
+                              said)
+                self.assertEqual(
+                    f"summary: a run would succeed and list {listed} "
+                    f"line{'s' if listed > 1 else ''}; but 2 findings above "
+                    "look like a mistake", said[-1])
+                # What a run then writes.
+                done = self.tolv(1, "1")
+                self.assertEqual((0, b""), (done.returncode, done.stderr))
+                with open(self.path("drive_c/BBS/RECENT1.BBS"), "rb") as f:
+                    self.assertEqual(
+                        lines("{NS", "   Recent callers",
+                              *newest_first[:listed])
+                        + tolv_e2e.trailer(blank_lines), f.read())
+        # Digits alone that a run can't round for the blank lines.
+        self.put("node1/TOLV1.CFG", crlf(
+            "C:\\BBS\\MANY.LOG", "C:\\BBS\\RECENT1.BBS",
+            "C:\\BBS\\HEADER.TXT", "10", "40000"))
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertIn("blank-line count (item 5): 40000: beyond -32768 to "
+                      "32767, rounding it fails with error 6 (a number out of "
+                      "range)", said)
+        self.assertEqual("summary: a run would fail with error 6 at position "
+                         "130: a number out of range", said[-1])
+        done = self.tolv(1, "1")
+        self.assertEqual(b"tolv: error 6 at position 130: a number out of "
+                         b"range\n", done.stderr)
+
     def test_a_typo_in_the_logs_path(self):
         code, said = self.check(2)
         self.assertEqual(1, code)

@@ -166,7 +166,8 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
        kLog,
        ExitStatus::kFailed,
        {"caller count (item 4): \"1O\" reads as 1: a run lists up to 2 lines",
-        "blank-line count (item 5): \"TWO\" reads as 0"}},
+        "blank-line count (item 5): \"TWO\" is not a number: a run reads it "
+        "as 0 and writes no blank lines"}},
       {"a count beyond single precision",
        "CALLERS.LOG,OUT.BBS,HEAD.TXT,1E39,2",
        "Top\r\n",
@@ -254,6 +255,73 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
     EXPECT_FALSE(node.disk.Exists("CALERS.LOG"));
     EXPECT_EQ("", node.streams.error());
   }
+}
+
+TEST(NodeCheck, SaysWhatARunMakesOfACountThatIsNotAPlainWholeNumber) {
+  struct Case {
+    const char* count;
+    std::string caller_count;      // what the check says of it as item 4
+    std::string blank_line_count;  // and as item 5
+    const char* listed;            // of the log's two callers
+  };
+  const Case kCases[] = {
+      {"-5", "\"-5\" is below 0: a run lists up to 1 line, as for 0",
+       "\"-5\" is below 0: a run writes no blank lines", "1 line"},
+      {"1e3", "\"1e3\" is read as 1000: a run lists up to 21 lines",
+       "\"1e3\" is read as 1000: a run writes 1000 blank lines", "2 lines"},
+      {"ten",
+       "\"ten\" is not a number: a run reads it as 0 and lists up to 1 line",
+       "\"ten\" is not a number: a run reads it as 0 and writes no blank "
+       "lines",
+       "1 line"},
+      {"10.6",
+       "\"10.6\" is not a whole number: a run lists up to 12 lines, as for "
+       "11",
+       "\"10.6\" is not a whole number: a run writes 11 blank lines",
+       "2 lines"},
+      // Rounded a half to even for the blank lines, up for the callers.
+      {"2.5",
+       "\"2.5\" is not a whole number: a run lists up to 4 lines, as for 3",
+       "\"2.5\" is not a whole number: a run writes 2 blank lines", "2 lines"},
+      {"30.5", "\"30.5\" is not a whole number: a run lists up to 21 lines",
+       "\"30.5\" is not a whole number: a run writes 30 blank lines",
+       "2 lines"},
+      {"&H3", "\"&H3\" is read as 3: a run lists up to 4 lines",
+       "\"&H3\" is read as 3: a run writes 3 blank lines", "2 lines"},
+      {"+1", "\"+1\" is read as 1: a run lists up to 2 lines",
+       "\"+1\" is read as 1: a run writes 1 blank line", "2 lines"},
+      {"1O", "\"1O\" reads as 1: a run lists up to 2 lines",
+       "\"1O\" reads as 1: a run writes 1 blank line", "2 lines"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.count);
+    Node node;
+    node.disk.SetFile(
+        "TOLV1.CFG",
+        std::string("CALLERS.LOG,OUT.BBS,HEAD.TXT,") + c.count + "," + c.count);
+    EXPECT_EQ(ExitStatus::kFailed, node.Check());
+    EXPECT_TRUE(node.Says("caller count (item 4): " + c.caller_count))
+        << node.streams.output();
+    EXPECT_TRUE(node.Says("blank-line count (item 5): " + c.blank_line_count))
+        << node.streams.output();
+    EXPECT_EQ(std::string("summary: a run would succeed and list ") + c.listed +
+                  "; but 2 findings above look like a mistake",
+              node.Lines().back());
+  }
+  // Digits alone say what they are; beyond a 16-bit integer, a run fails
+  // as it rounds the blank-line count.
+  Node node;
+  node.disk.SetFile("TOLV1.CFG", "CALLERS.LOG,OUT.BBS,HEAD.TXT,007,40000");
+  EXPECT_EQ(ExitStatus::kFailed, node.Check());
+  EXPECT_TRUE(
+      node.Says("caller count (item 4): 007: a run lists up to 8 lines"));
+  EXPECT_TRUE(
+      node.Says("blank-line count (item 5): 40000: beyond -32768 to 32767, "
+                "rounding it fails with error 6 (a number out of range)"));
+  EXPECT_EQ(
+      "summary: a run would fail with error 6 at position 130: a number out "
+      "of range",
+      node.Lines().back());
 }
 
 TEST(NodeCheck, RefusalsOfTheHostAreTold) {
