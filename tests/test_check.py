@@ -227,6 +227,45 @@ class CheckTest(NodeTest):
         self.assertEqual(b"tolv: error 6 at position 130: a number out of "
                          b"range\n", done.stderr)
 
+    def test_a_byte_order_mark_before_the_first_item(self):
+        self.put("node1/TOLV1.CFG", b"\xef\xbb\xbf" + crlf(
+            "C:\\BBS\\CALLERS.LOG", "C:\\BBS\\RECENT1.BBS",
+            "C:\\BBS\\HEADER.TXT", "10", "2"))
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertEqual("configuration: begins with a UTF-8 byte order mark: "
+                         "save it without one", said[2])
+        self.assertEqual('caller log (item 1): "\\xEF\\xBB\\xBFC:\\BBS\\'
+                         'CALLERS.LOG" comes to '
+                         f'{self.path("node1")}/\\xEF\\xBB\\xBFC:/BBS/'
+                         "CALLERS.LOG, but a directory on the way does not "
+                         "exist: opening it fails with error 76 (path not "
+                         "found)", said[3])
+        # A run fails as it always did, and tells why.
+        done = self.tolv(1, "1")
+        self.assertEqual(1, done.returncode)
+        self.assertTrue(done.stderr.endswith(
+            b"; the configuration begins with a UTF-8 byte order mark: save "
+            b"it without one\n"), done.stderr)
+        # Of a name without a drive, a run makes the log the mark names.
+        self.put("node1/TOLV1.CFG", b"\xef\xbb\xbf" + crlf(
+            "callers.log", "recent.bbs", "header.txt", "10", "2"))
+        self.put("node1/header.txt", HEADER)
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertIn("configuration: begins with a UTF-8 byte order mark: "
+                      "save it without one", said)
+        done = self.tolv(1, "1")
+        self.assertEqual(0, done.returncode)
+        self.assertEqual(
+            'tolv: note: created the caller log "\\xEF\\xBB\\xBFcallers.log" '
+            f'({os.path.realpath(self.path("node1"))}/\\xEF\\xBB\\xBF'
+            "CALLERS.LOG), which did not exist; the configuration begins with "
+            "a UTF-8 byte order mark: save it without one\n",
+            done.stderr.decode())
+        self.assertTrue(os.path.exists(os.path.join(
+            os.fsencode(self.path("node1")), b"\xef\xbb\xbfCALLERS.LOG")))
+
     def test_a_typo_in_the_logs_path(self):
         code, said = self.check(2)
         self.assertEqual(1, code)

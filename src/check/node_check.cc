@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/config_findings.h"
 #include "check/dry_run_file_system.h"
 #include "check/file_findings.h"
 #include "check/findings.h"
@@ -231,6 +232,7 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
     DescribeFile(FileRole::kConfiguration, *config, check_context, &findings);
     is_config_unread = IsPipeOrDevice(config->host);
     if (!is_config_unread) {
+      DescribeByteOrderMark(dry.record.config_items, &findings);
       DescribeItems(command_line, dry, *config, names, check_context,
                     &findings);
     }

@@ -229,6 +229,18 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
         "not begin with {NS); a run would replace them",
         "summary: a run would fail with error 53 at position 122: file not "
         "found: header \"OUT.BBS\" (OUT.BBS)"}},
+      {"a byte order mark before the first item",
+       "\xEF\xBB\xBF"
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"configuration: begins with a UTF-8 byte order mark: save it without "
+        "one",
+        "caller log (item 1): \"\\xEF\\xBB\\xBFCALLERS.LOG\" comes to "
+        "\\xEF\\xBB\\xBFCALLERS.LOG",
+        "summary: a run would succeed and list nothing; but 2 findings above "
+        "look like a mistake"}},
       {"an empty path",
        "\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n",
        "Top\r\n",

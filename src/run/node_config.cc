@@ -25,6 +25,12 @@ std::string ConfigFileName(std::string_view node_number) {
       Position::kConfigName);
 }
 
+bool BeginsWithByteOrderMark(const std::vector<std::string>& items) {
+  // Taken as the item's first bytes: an editor on Windows writes one, and
+  // no DOS name begins so.
+  return !items.empty() && items.front().starts_with("\xEF\xBB\xBF");
+}
+
 RunConfig ReadNodeConfig(text::FileTable& files,
                          const text::FileName& config_file,
                          platform::FileIdentity* read,

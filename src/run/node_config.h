@@ -19,6 +19,15 @@ std::string NodeNumber(const std::vector<std::string>& arguments);
 /// "TOLV" + node_number + ".CFG".  Too long a name: error 15.
 std::string ConfigFileName(std::string_view node_number);
 
+/// Whether the configuration, as its items were read (`items` of
+/// ReadNodeConfig), begins with a UTF-8 byte order mark, which a run takes
+/// as the first bytes of the caller log's name.
+bool BeginsWithByteOrderMark(const std::vector<std::string>& items);
+
+/// What to do about it, after "the configuration ".
+inline constexpr std::string_view kByteOrderMarkAdvice =
+    "begins with a UTF-8 byte order mark: save it without one";
+
 /// Reads the node configuration file (opened as kConfigFileNumber, then
 /// closed): three path items, then the caller count and the blank-line
 /// count, each number stored in single precision as it is read.  Run by
