@@ -266,6 +266,26 @@ class CheckTest(NodeTest):
         self.assertTrue(os.path.exists(os.path.join(
             os.fsencode(self.path("node1")), b"\xef\xbb\xbfCALLERS.LOG")))
 
+    def test_spaces_that_a_name_keeps(self):
+        # An editor left a space after the display file's name.
+        self.put("node1/TOLV1.CFG", crlf(
+            "C:\\BBS\\CALLERS.LOG", "C:\\BBS\\RECENT1.BBS ",
+            "C:\\BBS\\HEADER.TXT", "10", "2"))
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertEqual(
+            'display file (item 2): "C:\\BBS\\RECENT1.BBS " comes to '
+            f'{self.path("drive_c/BBS/RECENT1.BBS ")} through '
+            f"TOLV_DRIVE_C={self.drive}", said[4])
+        self.assertEqual("display file (item 2): the name ends in 1 space, "
+                         "which a run keeps in it: remove it", said[5])
+        self.assertEqual("summary: a run would succeed and list 2 lines; but "
+                         "1 finding above looks like a mistake", said[-1])
+        # The board looks for RECENT1.BBS, but a run writes another file.
+        self.assertEqual(0, self.tolv(1, "1").returncode)
+        self.assertEqual(["CALLERS.LOG", "HEADER.TXT", "RECENT1.BBS "],
+                         sorted(os.listdir(self.path("drive_c/BBS"))))
+
     def test_a_typo_in_the_logs_path(self):
         code, said = self.check(2)
         self.assertEqual(1, code)

@@ -241,6 +241,20 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
         "\\xEF\\xBB\\xBFCALLERS.LOG",
         "summary: a run would succeed and list nothing; but 2 findings above "
         "look like a mistake"}},
+      // Spaces before an item in quotes stay, and after any item.
+      {"spaces around names",
+       "\"  CALLERS.LOG\",OUT.BBS ,\" HEAD.TXT \",10,2",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"caller log (item 1): the name begins with 2 spaces, which a run "
+        "keeps in it: remove them",
+        "display file (item 2): the name ends in 1 space, which a run keeps "
+        "in it: remove it",
+        "header (item 3): the name begins with 1 space and ends in 1, which "
+        "a run keeps in it: remove them",
+        "summary: a run would fail with error 53 at position 122: file not "
+        "found: header \" HEAD.TXT \" ( HEAD.TXT )"}},
       {"an empty path",
        "\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n",
        "Top\r\n",
