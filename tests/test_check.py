@@ -286,6 +286,22 @@ class CheckTest(NodeTest):
         self.assertEqual(["CALLERS.LOG", "HEADER.TXT", "RECENT1.BBS "],
                          sorted(os.listdir(self.path("drive_c/BBS"))))
 
+    def test_text_after_the_fifth_item(self):
+        # A note that the sysop added below the items, thinking a run reads
+        # it as a comment.
+        self.put("node1/TOLV1.CFG", crlf(
+            "C:\\BBS\\CALLERS.LOG", "C:\\BBS\\RECENT1.BBS",
+            "C:\\BBS\\HEADER.TXT", "10", "2", "; node 1, the front desk"))
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertEqual("blank-line count (item 5): 2", said[9])
+        self.assertEqual("configuration: has text after its fifth item, which "
+                         'a run ignores: "; node 1, the front desk"', said[10])
+        self.assertEqual("summary: a run would succeed and list 2 lines; but "
+                         "1 finding above looks like a mistake", said[-1])
+        done = self.tolv(1, "1")
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+
     def test_a_typo_in_the_logs_path(self):
         code, said = self.check(2)
         self.assertEqual(1, code)

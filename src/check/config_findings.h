@@ -3,10 +3,12 @@
 #ifndef SRC_CHECK_CONFIG_FINDINGS_H_
 #define SRC_CHECK_CONFIG_FINDINGS_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "check/findings.h"
+#include "text/file_name.h"
 
 namespace check {
 
@@ -14,6 +16,17 @@ namespace check {
 /// one", a likely mistake, where the items as read (`items`) show one.
 void DescribeByteOrderMark(const std::vector<std::string>& items,
                            Findings* findings);
+
+/// "configuration: has text after its fifth item, which a run ignores:
+/// "2"", a likely mistake, where something but blanks (spaces, tabs, line
+/// ends) follows `items_end`, the offset after the fifth item, before the
+/// data's end (the file's, or a 1Ah byte): most likely a line that moved
+/// every item after it one place down.  The text is shown to its line's
+/// end, or its first 40 bytes.  Nothing when reading the file fails: the
+/// check has told of its file already.
+void DescribeTextAfterItems(const text::FileName& config,
+                            std::int64_t items_end, const CheckContext& context,
+                            Findings* findings);
 
 }  // namespace check
 

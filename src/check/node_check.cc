@@ -235,6 +235,8 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
       DescribeByteOrderMark(dry.record.config_items, &findings);
       DescribeItems(command_line, dry, *config, names, check_context,
                     &findings);
+      DescribeTextAfterItems(*config, dry.record.config_items_end,
+                             check_context, &findings);
     }
   }
   if (!is_config_unread) DescribeListed(dry, &findings);

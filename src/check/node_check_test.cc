@@ -255,6 +255,22 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
         "a run keeps in it: remove them",
         "summary: a run would fail with error 53 at position 122: file not "
         "found: header \" HEAD.TXT \" ( HEAD.TXT )"}},
+      // Blanks and what follows a 1Ah byte are no text.
+      {"blank lines after the fifth item",
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2\r\n\r\n \t\r\n\x1a; not read",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kDone,
+       {"summary: a run would succeed and list 2 lines"}},
+      {"text after the fifth item",
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2 3\r\n",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"configuration: has text after its fifth item, which a run ignores: "
+        "\"3\"",
+        "summary: a run would succeed and list 2 lines; but 1 finding above "
+        "looks like a mistake"}},
       {"an empty path",
        "\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n",
        "Top\r\n",

@@ -34,7 +34,8 @@ bool BeginsWithByteOrderMark(const std::vector<std::string>& items) {
 RunConfig ReadNodeConfig(text::FileTable& files,
                          const text::FileName& config_file,
                          platform::FileIdentity* read,
-                         std::vector<std::string>* items) {
+                         std::vector<std::string>* items,
+                         std::int64_t* items_end) {
   constexpr int kFile = kConfigFileNumber;
   files.OpenInput(config_file, kFile, Position::kConfigOpen,
                   Position::kConfigOpen);
@@ -62,6 +63,8 @@ RunConfig ReadNodeConfig(text::FileTable& files,
   config.HeaderFilePath = text_item(kConfigItems[2]);
   config.CallerCount = number_item(kConfigItems[3]);
   config.BlankLineCount = number_item(kConfigItems[4]);
+  // Asked of the buffer, not of the file: a run reads no further.
+  if (items_end != nullptr) *items_end = files.InputPosition(kFile);
   files.CloseAll(Position::kConfigClose);
   return config;
 }

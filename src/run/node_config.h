@@ -2,6 +2,7 @@
 #ifndef SRC_RUN_NODE_CONFIG_H_
 #define SRC_RUN_NODE_CONFIG_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,14 @@ inline constexpr std::string_view kByteOrderMarkAdvice =
 /// (FileSystem::ActAsOwnerOf), before anything else is looked up or opened.
 /// `*read`, when given, is set to the file that was read; `*items`, when
 /// given, gets the text of each item as it is read (of a number, the text
-/// it is converted from), so that after a failure it holds those before.
+/// it is converted from), so that after a failure it holds those before;
+/// `*items_end`, when given, the file offset after the fifth item and its
+/// separator, once it is read, where whatever else the file holds begins.
 RunConfig ReadNodeConfig(text::FileTable& files,
                          const text::FileName& config_file,
                          platform::FileIdentity* read = nullptr,
-                         std::vector<std::string>* items = nullptr);
+                         std::vector<std::string>* items = nullptr,
+                         std::int64_t* items_end = nullptr);
 
 }  // namespace run
 
