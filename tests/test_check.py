@@ -310,10 +310,33 @@ class CheckTest(NodeTest):
             f'{self.path("drive_c/BBS/CALERS.LOG")} through '
             f"TOLV_DRIVE_C={self.drive}", said)
         self.assertIn("caller log: does not exist: a run creates it empty, "
-                      "the usual sign of a typo in its name", said)
+                      "the usual sign of a typo in its name; did you mean "
+                      "CALLERS.LOG (256 bytes)?", said)
         self.assertEqual("summary: a run would succeed and list nothing; but "
                          "1 finding above looks like a mistake", said[-1])
         self.assertFalse(os.path.exists(self.path("drive_c/BBS/CALERS.LOG")))
+
+    def test_an_empty_log_beside_the_one_with_the_records(self):
+        # The board writes callers.log, and an empty CALLERS.LOG was left
+        # beside it: the name finds that spelling first.
+        os.rename(self.path("drive_c/BBS/CALLERS.LOG"),
+                  self.path("drive_c/BBS/callers.log"))
+        with open(self.path("drive_c/BBS/callers.log"), "ab") as f:
+            f.write(LOG * 7)
+        self.put("drive_c/BBS/CALLERS.LOG", b"")
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertEqual("caller log: exists and can be read: empty, no "
+                         "records; did you mean callers.log (2,048 bytes)?",
+                         said[3])
+        self.assertEqual("summary: a run would succeed and list nothing; but "
+                         "1 finding above looks like a mistake", said[-1])
+        # With nothing of the kind beside it, an empty log is a new board's.
+        os.remove(self.path("drive_c/BBS/callers.log"))
+        code, said = self.check(1)
+        self.assertEqual(0, code)
+        self.assertEqual("caller log: exists and can be read: empty, no "
+                         "records", said[3])
 
     def test_unix_line_ends(self):
         code, said = self.check(3)

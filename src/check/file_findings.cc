@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "callerlog/caller_log.h"
+#include "check/similar_names.h"
 #include "text/line_end_scan.h"
 
 namespace check {
@@ -106,6 +107,7 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
       line.Append("does not exist, and creating it fails with ");
       AppendError(refusal, &line);
     }
+    AppendMeantFiles(host, context, &line);
     findings->Add(line, true);
     return;
   }
@@ -122,10 +124,12 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
   line.Append("exists and can be read");
   text::LineEndScan scan;
   ErrorNumber read_refusal = ErrorNumber::kNone;
+  bool is_empty_log = false;
   if (role == FileRole::kCallerLog) {
     std::int64_t length = 0;
     read_refusal = context.files.Length(file.handle, &length);
     if (read_refusal == ErrorNumber::kNone) DescribeLength(length, &line);
+    is_empty_log = read_refusal == ErrorNumber::kNone && length == 0;
   } else {
     read_refusal = ScanFile(context.files, file.handle, &scan);
   }
@@ -134,7 +138,11 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
     line.Append(", but reading it fails with ");
     AppendError(read_refusal, &line);
   }
-  findings->Add(line);
+  // An empty log is a new board's, unless the records are in a file that
+  // its name misses by a slip.
+  const bool is_likely_misnamed =
+      is_empty_log && AppendMeantFiles(host, context, &line);
+  findings->Add(line, is_likely_misnamed);
   if (role != FileRole::kCallerLog) DescribeLineEnds(role, scan, findings);
 }
 

@@ -133,7 +133,7 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
        kLog,
        ExitStatus::kFailed,
        {"caller log: does not exist: a run creates it empty, the usual sign "
-        "of a typo in its name",
+        "of a typo in its name; did you mean CALLERS.LOG (256 bytes)?",
         "summary: a run would succeed and list nothing; but 1 finding above "
         "looks like a mistake"}},
       {"Unix line ends",
@@ -297,6 +297,48 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
     EXPECT_FALSE(node.disk.Exists("CALERS.LOG"));
     EXPECT_EQ("", node.streams.error());
   }
+}
+
+TEST(NodeCheck, GuessesTheLogThatAMissingOrEmptyOneWasMeantToBe) {
+  // Missing: those beside it that hold something, a slip of a key away.
+  Node node;
+  node.disk.SetFile("TOLV1.CFG", "CALERS.LOG,OUT.BBS,HEAD.TXT,10,2");
+  node.disk.SetFile("CALLERS.LOG", std::string(1856, ' '));
+  node.disk.SetFile("CAKERS.LOG", "x");
+  node.disk.SetFile("CALERS.LO", kLog);
+  node.disk.SetFile("CALERS.L", kLog);        // two away
+  node.disk.SetFile("CALERS.LOX", "");        // nothing in it
+  node.disk.SetFile("DIR/CALERS.LOG", kLog);  // another directory
+  node.disk.SetFile("calers.log1", kLog);     // the fourth
+  EXPECT_EQ(ExitStatus::kFailed, node.Check());
+  EXPECT_TRUE(
+      node.Says("caller log: does not exist: a run creates it empty, the "
+                "usual sign of a typo in its name; did you mean CAKERS.LOG (1 "
+                "byte) or CALERS.LO (256 bytes) or CALLERS.LOG (1,856 "
+                "bytes)?"))
+      << node.streams.output();
+
+  // Empty: a likely mistake only when there is such a file.
+  Node empty;
+  empty.disk.SetFile("CALLERS.LOG", "");
+  EXPECT_EQ(ExitStatus::kDone, empty.Check());
+  EXPECT_TRUE(
+      empty.Says("caller log: exists and can be read: empty, no "
+                 "records"));
+  empty.disk.SetFile("callers.log", kLog + kLog + kLog + kLog);
+  EXPECT_EQ(ExitStatus::kFailed, empty.Check());
+  EXPECT_TRUE(
+      empty.Says("caller log: exists and can be read: empty, no "
+                 "records; did you mean callers.log (1,024 bytes)?"))
+      << empty.streams.output();
+  EXPECT_EQ(
+      "summary: a run would succeed and list nothing; but 1 finding above "
+      "looks like a mistake",
+      empty.Lines().back());
+  // A log with records is what it is.
+  Node full;
+  full.disk.SetFile("CALLERS.LO", kLog);
+  EXPECT_EQ(ExitStatus::kDone, full.Check());
 }
 
 TEST(NodeCheck, SaysWhatARunMakesOfACountThatIsNotAPlainWholeNumber) {

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "failure/error_number.h"
 
@@ -222,6 +223,15 @@ class FileSystem {
   virtual ErrorNumber Length(int handle, std::int64_t* length) = 0;
 
   virtual ErrorNumber Close(int handle) = 0;
+
+  /// The names in the directory `directory`, a host path that ends in "/"
+  /// (the directory part of a HostPath's path), or empty for the working
+  /// directory: each once, "." and ".." left out, in no set order.  For a
+  /// check's guess at the name a slip was made in; a run never lists.
+  /// Opens nothing in the directory.  Run as root that stays so
+  /// (ActAsOwnerOf), refused as an open of it would be.
+  virtual ErrorNumber ListNames(std::string_view directory,
+                                std::vector<std::string>* names) = 0;
 
   /// The directory a relative path starts from, for reports; empty when it
   /// can't be told.  Takes no memory from the heap.

@@ -20,6 +20,7 @@
 //   paths show (platform/host_trust.h).
 // - MayWrite asks the permissions (faccessat, as the effective user) and
 //   applies the rules an open for writing does, with no open at all.
+// - ListNames reads the directory (platform/host_directory_list.h).
 // - Hold takes an exclusive flock (platform/host_lock.h), kept until the
 //   file is closed; one that another run holds is waited for up to `wait`,
 //   then refused with kSharingConflict.  From the hold of a disk file to
@@ -33,6 +34,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
@@ -77,6 +79,8 @@ class HostFileSystem final : public FileSystem {
   ErrorNumber Truncate(int handle, std::int64_t length) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
   ErrorNumber Close(int handle) override;
+  ErrorNumber ListNames(std::string_view directory,
+                        std::vector<std::string>* names) override;
   std::string_view WorkingDirectory() override;
 
  private:

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "failure/failure_for_tests.h"
 #include "platform/host_process.h"
@@ -604,6 +605,23 @@ TEST_F(HostFileSystemTest, AFileHeldIsHeldUntilItIsClosed) {
   EXPECT_EQ(0, impatient.Close(file.handle));
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
+}
+
+TEST_F(HostFileSystemTest, ListsTheNamesInADirectory) {
+  Put("BBS/CALLERS.LOG", "log");
+  Put("BBS/callers.log", "");
+  Put("BBS/SUB/INNER.TXT", "");
+  ASSERT_EQ(0, mkfifo(Path("BBS/PIPE").c_str(), 0644));
+  std::vector<std::string> names = {"left over"};
+  ASSERT_EQ(0, host_.ListNames(Path("BBS/"), &names));
+  EXPECT_EQ(
+      (std::set<std::string>{"CALLERS.LOG", "callers.log", "SUB", "PIPE"}),
+      std::set<std::string>(names.begin(), names.end()));
+  EXPECT_EQ(4u, names.size());
+  // A directory that isn't there, and one that is a file.
+  EXPECT_EQ(76, host_.ListNames(Path("NONE/"), &names));
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(76, host_.ListNames(Path("BBS/CALLERS.LOG/"), &names));
 }
 
 TEST_F(HostFileSystemTest, AllTheReadsOfAPipeShareOneDeadline) {

@@ -307,6 +307,23 @@ ErrorNumber MemoryFileSystem::Length(int handle, std::int64_t* length) {
   return ErrorNumber::kNone;
 }
 
+ErrorNumber MemoryFileSystem::ListNames(std::string_view directory,
+                                        std::vector<std::string>* names) {
+  names->clear();
+  if (const ErrorNumber refusal = Refusal(directory);
+      refusal != ErrorNumber::kNone) {
+    return refusal;
+  }
+  for (const auto& [name, file] : files_) {
+    const std::string_view path = name;
+    if (path.starts_with(directory) &&
+        path.find('/', directory.size()) == std::string_view::npos) {
+      names->push_back(name.substr(directory.size()));
+    }
+  }
+  return ErrorNumber::kNone;
+}
+
 ErrorNumber MemoryFileSystem::Close(int handle) {
   return handles_.erase(handle) == 1 ? ErrorNumber::kNone
                                      : ErrorNumber::kBadRequest;

@@ -130,6 +130,10 @@ class MemoryFileSystem final : public FileSystem {
   ErrorNumber Truncate(int handle, std::int64_t length) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
   ErrorNumber Close(int handle) override;
+  /// The names that begin with `directory` and have no "/" after it;
+  /// refused as FailOpensOf refuses `directory`.
+  ErrorNumber ListNames(std::string_view directory,
+                        std::vector<std::string>* names) override;
   /// None: paths are shown as they are.
   std::string_view WorkingDirectory() override { return {}; }
 
