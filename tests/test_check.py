@@ -6,7 +6,9 @@ import fcntl
 import os
 import stat
 import subprocess
+import sys
 import threading
+import time
 
 import tmux_screen
 import tolv_e2e
@@ -476,10 +478,56 @@ class CheckTest(NodeTest):
         self.assertIn("header: is a pipe or a device: not read by the check",
                       said)
         self.assertIn("display file: exists and can be written", said)
+        # Asked without waiting, and told, but not held by the check.
+        self.assertIn("display file: held by another run now: a run would "
+                      "wait up to 10 s for it", said)
         self.assertEqual("summary: a run would succeed and list 2 lines (as "
                          "far as the check can tell: it opened no pipe or "
                          "device above)", said[-1])
         self.assertEqual(0, code)
+
+    def test_a_display_file_held_by_another_run(self):
+        self.put("drive_c/BBS/RECENT1.BBS", b"{NS\r\nyesterday's list\r\n")
+        # Another process holds it as a run does: an exclusive flock on the
+        # file open for writing, until it is told to let go.
+        holder = subprocess.Popen(
+            [sys.executable, "-c",
+             "import fcntl, sys\n"
+             "f = open(sys.argv[1], 'r+b')\n"
+             "fcntl.flock(f, fcntl.LOCK_EX)\n"
+             "print('held', flush=True)\n"
+             "sys.stdin.read()\n",
+             self.path("drive_c/BBS/RECENT1.BBS")],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.wait, 10)
+        self.addCleanup(holder.kill)
+        self.assertEqual(b"held\n", holder.stdout.readline())
+        code, said = self.check(1)
+        self.assertEqual(0, code)
+        self.assertEqual("display file: exists and can be written", said[5])
+        self.assertEqual("display file: held by another run now: a run would "
+                         "wait up to 10 s for it", said[6])
+        self.assertEqual("summary: a run would succeed and list 2 lines",
+                         said[-1])
+        # A run meanwhile waits for it, and goes on once it is let go.
+        run = subprocess.Popen(
+            [tolv_e2e.tolv_path(), "1"], cwd=self.path("node1"),
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, start_new_session=True, env=self.env())
+        time.sleep(0.5)
+        self.assertIsNone(run.poll(), "the run did not wait")
+        holder.stdin.close()
+        self.assertEqual(0, holder.wait(10))
+        _, errors = run.communicate(timeout=30)
+        self.assertEqual((0, b""), (run.returncode, errors))
+        with open(self.path("drive_c/BBS/RECENT1.BBS"), "rb") as f:
+            self.assertTrue(f.read().startswith(
+                lines("{NS", "   Recent callers", ODA, MAX)))
+        # Let go, it is said no more.
+        code, said = self.check(1)
+        self.assertNotIn("display file: held by another run now: a run "
+                         "would wait up to 10 s for it", said)
 
     def test_a_run_as_root_is_checked_with_the_owners_rights(self):
         if os.geteuid() != 0:

@@ -209,6 +209,28 @@ void DescribeWhatTheDisplayFileHolds(const platform::HostPath& host,
   findings->Add(line, true);
 }
 
+// Another node's run holds the display file for about a millisecond while
+// it writes it; one that holds it now is most likely that, and a run waits
+// for it and goes on.  So it is no failure nor a likely mistake: the
+// check's status stays as the rest makes it, and a sysop who sees the line
+// again and again knows that something keeps the file, which a run then
+// gives up on with error 70.
+void DescribeHold(const platform::HostPath& host, const CheckContext& context,
+                  Findings* findings) {
+  if (!host.exists || !host.is_disk_file) return;
+  bool is_held = false;
+  if (context.files.IsHeld(host, &is_held) != ErrorNumber::kNone || !is_held) {
+    return;  // a refusal: the line before has said what opening it meets
+  }
+  ReportText line;
+  line.Append(
+      "display file: held by another run now: a run would wait up "
+      "to ");
+  line.AppendNumber(platform::kLongestWait.count());
+  line.Append(" s for it");
+  findings->Add(line);
+}
+
 }  // namespace
 
 void DescribeFile(FileRole role, const text::FileName& name,
@@ -226,6 +248,7 @@ void DescribeFile(FileRole role, const text::FileName& name,
   DescribeOutput(role, name.host, platform::WriteKind::kInPlace, context,
                  &line);
   findings->Add(line);
+  DescribeHold(name.host, context, findings);
   DescribeWhatTheDisplayFileHolds(name.host, context, findings);
 }
 

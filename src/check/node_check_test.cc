@@ -408,6 +408,20 @@ TEST(NodeCheck, SaysWhatARunMakesOfACountThatIsNotAPlainWholeNumber) {
       node.Lines().back());
 }
 
+TEST(NodeCheck, ADisplayFileHeldByAnotherRunIsToldButNoMistake) {
+  Node node;
+  node.disk.SetFile("OUT.BBS", "{NS\r\n");
+  node.disk.HoldByAnother("OUT.BBS");
+  EXPECT_EQ(ExitStatus::kDone, node.Check());
+  EXPECT_TRUE(node.Says(
+      "display file: held by another run now: a run would wait up to 10 s "
+      "for it"))
+      << node.streams.output();
+  EXPECT_EQ("summary: a run would succeed and list 2 lines",
+            node.Lines().back());
+  EXPECT_TRUE(node.disk.held_names().empty());
+}
+
 TEST(NodeCheck, RefusalsOfTheHostAreTold) {
   Node node;
   node.disk.SetFile("OUT.BBS", "kept\r\n");

@@ -26,6 +26,7 @@
 #ifndef SRC_PLATFORM_FILE_SYSTEM_H_
 #define SRC_PLATFORM_FILE_SYSTEM_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +38,10 @@
 namespace platform {
 
 enum class FileKind { kDisk, kDevice };
+
+/// How long a run waits at most for a file that another run holds (Hold),
+/// and for a device that gives or takes nothing.
+inline constexpr std::chrono::seconds kLongestWait{10};
 
 /// Which file a name or a handle leads to, however it was named.
 struct FileIdentity {
@@ -182,6 +187,12 @@ class FileSystem {
   /// while, then gives kSharingConflict.  A held file is about to be made
   /// whole: until its close, a signal that would end the program waits.
   virtual ErrorNumber Hold(int handle) = 0;
+
+  /// Whether another run holds the disk file `name` now (Hold): *is_held,
+  /// asked without waiting, and holding nothing past the call.  For a check;
+  /// a run never asks.  A name that is no disk file: not held.  The
+  /// refusal of opening it to ask, otherwise.
+  virtual ErrorNumber IsHeld(const HostPath& name, bool* is_held) = 0;
 
   /// Run by root, looks at the open file `handle` (a configuration), the
   /// directories on its path and the links followed to it: where root

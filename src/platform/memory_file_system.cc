@@ -51,6 +51,10 @@ void MemoryFileSystem::FailHoldsOf(std::string_view name,
   hold_refusals_[std::string(name)] = error_number;
 }
 
+void MemoryFileSystem::HoldByAnother(std::string_view name) {
+  held_by_another_.insert(std::string(name));
+}
+
 void MemoryFileSystem::RefuseAsChosenByOthers(std::string_view name,
                                               std::string_view words) {
   FailOpensOf(name, ErrorNumber::kAccessRefused);
@@ -211,6 +215,17 @@ ErrorNumber MemoryFileSystem::Hold(int handle) {
     return it->second;
   }
   held_names_.push_back(open->name);
+  return ErrorNumber::kNone;
+}
+
+ErrorNumber MemoryFileSystem::IsHeld(const HostPath& name, bool* is_held) {
+  *is_held = false;
+  if (name.refusal != ErrorNumber::kNone) return name.refusal;
+  if (const ErrorNumber refusal = Refusal(name.path);
+      refusal != ErrorNumber::kNone) {
+    return refusal;
+  }
+  *is_held = held_by_another_.count(name.path) != 0;
   return ErrorNumber::kNone;
 }
 
