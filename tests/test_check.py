@@ -6,7 +6,9 @@ import fcntl
 import os
 import stat
 import subprocess
+import sys
 import threading
+import time
 
 import tmux_screen
 import tolv_e2e
@@ -95,6 +97,25 @@ class CheckTest(NodeTest):
                     status.st_nlink, content)
         return found
 
+    @staticmethod
+    def built_in_texts(**set_texts):
+        """What the check says of the four board texts: those of
+        `set_texts` as set in the environment, the others built in."""
+        texts = tolv_e2e._build_texts()
+        said = []
+        for variable, built_in in [
+                ("TOLV_FILE_CREDIT", "kFileCreditLine"),
+                ("TOLV_FILE_CONTACT", "kFileContactLine"),
+                ("TOLV_CONSOLE_CREDIT", "kConsoleCreditLine"),
+                ("TOLV_CONSOLE_CONTACT", "kConsoleContactLine")]:
+            if variable in set_texts:
+                said.append(f'board text {variable}: '
+                            f'"{set_texts[variable]}" (from the environment)')
+            else:
+                said.append(f'board text {variable}: '
+                            f'"{texts[built_in].decode("ascii")}" (built in)')
+        return said
+
     def path(self, relative):
         return os.path.join(self.dir, relative)
 
@@ -118,6 +139,7 @@ class CheckTest(NodeTest):
             "blank-line count (item 5): 2",
             f"listed: {ODA}",
             f"listed: {MAX}",
+            *self.built_in_texts(),
             "summary: a run would succeed and list 2 lines",
         ], said)
         self.assertEqual(0, code)
@@ -128,6 +150,160 @@ class CheckTest(NodeTest):
             self.assertTrue(f.read().startswith(
                 lines("{NS", "   Recent callers", ODA, MAX, "", "")))
 
+    def test_the_board_texts_and_where_each_comes_from(self):
+        env = self.env(TOLV_FILE_CONTACT="Call the Harbour at 555-0188",
+                       TOLV_CONSOLE_CREDIT="")
+        code, said = self.check(1, env=env)
+        self.assertEqual(0, code)
+        self.assertEqual(self.built_in_texts(
+            TOLV_FILE_CONTACT="Call the Harbour at 555-0188",
+            TOLV_CONSOLE_CREDIT=""), said[-5:-1])
+        # A run writes what the check said.
+        done = self.tolv(1, "1", env=env)
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+        with open(self.path("drive_c/BBS/RECENT1.BBS"), "rb") as f:
+            self.assertTrue(f.read().endswith(lines(
+                said[-5].split('"')[1], "Call the Harbour at 555-0188",
+                "{PB")))
+
+    def test_counts_as_a_run_takes_them(self):
+        # 25 callers, more than a list can show, each logon with the
+        # record below it.
+        callers = [tolv_e2e.caller(n) for n in range(1, 26)]
+        self.put("drive_c/BBS/MANY.LOG", log(*(
+            part for c in callers for part in (record("  Calls: 1"), c[0]))))
+        newest_first = [c[1] for c in reversed(callers)]
+        cases = [
+            ("-5", '"-5" is below 0: a run lists up to 1 line, as for 0', 1,
+             "2.5", '"2.5" is not a whole number: a run writes 2 blank '
+             "lines", 2),
+            ("1e3", '"1e3" is read as 1000: a run lists up to 21 lines', 21,
+             "-3", '"-3" is below 0: a run writes no blank lines', 0),
+            ("ten", '"ten" is not a number: a run reads it as 0 and lists '
+             "up to 1 line", 1,
+             "1E1", '"1E1" is read as 10: a run writes 10 blank lines', 10),
+            ("10.6", '"10.6" is not a whole number: a run lists up to 12 '
+             "lines, as for 11", 12,
+             "3.5", '"3.5" is not a whole number: a run writes 4 blank '
+             "lines", 4),
+            ("0.5", '"0.5" is not a whole number: a run lists up to 2 lines, '
+             "as for 1", 2,
+             "two", '"two" is not a number: a run reads it as 0 and writes '
+             "no blank lines", 0),
+        ]
+        for count, count_said, listed, blanks, blanks_said, blank_lines \
+                in cases:
+            with self.subTest(count=count, blanks=blanks):
+                self.put("node1/TOLV1.CFG", crlf(
+                    "C:\\BBS\\MANY.LOG", "C:\\BBS\\RECENT1.BBS",
+                    "C:\\BBS\\HEADER.TXT", count, blanks))
+                code, said = self.check(1)
+                self.assertEqual(1, code)
+                self.assertIn(f"caller count (item 4): {count_said}", said)
+                self.assertIn(f"blank-line count (item 5): {blanks_said}",
+                              said)
+                self.assertEqual(
+                    f"summary: a run would succeed and list {listed} "
+                    f"line{'s' if listed > 1 else ''}; but 2 findings above "
+                    "look like a mistake", said[-1])
+                # What a run then writes.
+                done = self.tolv(1, "1")
+                self.assertEqual((0, b""), (done.returncode, done.stderr))
+                with open(self.path("drive_c/BBS/RECENT1.BBS"), "rb") as f:
+                    self.assertEqual(
+                        lines("{NS", "   Recent callers",
+                              *newest_first[:listed])
+                        + tolv_e2e.trailer(blank_lines), f.read())
+        # Digits alone that a run can't round for the blank lines.
+        self.put("node1/TOLV1.CFG", crlf(
+            "C:\\BBS\\MANY.LOG", "C:\\BBS\\RECENT1.BBS",
+            "C:\\BBS\\HEADER.TXT", "10", "40000"))
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertIn("blank-line count (item 5): 40000: beyond -32768 to "
+                      "32767, rounding it fails with error 6 (a number out of "
+                      "range)", said)
+        self.assertEqual("summary: a run would fail with error 6 at position "
+                         "130: a number out of range", said[-1])
+        done = self.tolv(1, "1")
+        self.assertEqual(b"tolv: error 6 at position 130: a number out of "
+                         b"range\n", done.stderr)
+
+    def test_a_byte_order_mark_before_the_first_item(self):
+        self.put("node1/TOLV1.CFG", b"\xef\xbb\xbf" + crlf(
+            "C:\\BBS\\CALLERS.LOG", "C:\\BBS\\RECENT1.BBS",
+            "C:\\BBS\\HEADER.TXT", "10", "2"))
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertEqual("configuration: begins with a UTF-8 byte order mark: "
+                         "save it without one", said[2])
+        self.assertEqual('caller log (item 1): "\\xEF\\xBB\\xBFC:\\BBS\\'
+                         'CALLERS.LOG" comes to '
+                         f'{self.path("node1")}/\\xEF\\xBB\\xBFC:/BBS/'
+                         "CALLERS.LOG, but a directory on the way does not "
+                         "exist: opening it fails with error 76 (path not "
+                         "found)", said[3])
+        # A run fails as it always did, and tells why.
+        done = self.tolv(1, "1")
+        self.assertEqual(1, done.returncode)
+        self.assertTrue(done.stderr.endswith(
+            b"; the configuration begins with a UTF-8 byte order mark: save "
+            b"it without one\n"), done.stderr)
+        # Of a name without a drive, a run makes the log the mark names.
+        self.put("node1/TOLV1.CFG", b"\xef\xbb\xbf" + crlf(
+            "callers.log", "recent.bbs", "header.txt", "10", "2"))
+        self.put("node1/header.txt", HEADER)
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertIn("configuration: begins with a UTF-8 byte order mark: "
+                      "save it without one", said)
+        done = self.tolv(1, "1")
+        self.assertEqual(0, done.returncode)
+        self.assertEqual(
+            'tolv: note: created the caller log "\\xEF\\xBB\\xBFcallers.log" '
+            f'({os.path.realpath(self.path("node1"))}/\\xEF\\xBB\\xBF'
+            "CALLERS.LOG), which did not exist; the configuration begins with "
+            "a UTF-8 byte order mark: save it without one\n",
+            done.stderr.decode())
+        self.assertTrue(os.path.exists(os.path.join(
+            os.fsencode(self.path("node1")), b"\xef\xbb\xbfCALLERS.LOG")))
+
+    def test_spaces_that_a_name_keeps(self):
+        # An editor left a space after the display file's name.
+        self.put("node1/TOLV1.CFG", crlf(
+            "C:\\BBS\\CALLERS.LOG", "C:\\BBS\\RECENT1.BBS ",
+            "C:\\BBS\\HEADER.TXT", "10", "2"))
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertEqual(
+            'display file (item 2): "C:\\BBS\\RECENT1.BBS " comes to '
+            f'{self.path("drive_c/BBS/RECENT1.BBS ")} through '
+            f"TOLV_DRIVE_C={self.drive}", said[4])
+        self.assertEqual("display file (item 2): the name ends in 1 space, "
+                         "which a run keeps in it: remove it", said[5])
+        self.assertEqual("summary: a run would succeed and list 2 lines; but "
+                         "1 finding above looks like a mistake", said[-1])
+        # The board looks for RECENT1.BBS, but a run writes another file.
+        self.assertEqual(0, self.tolv(1, "1").returncode)
+        self.assertEqual(["CALLERS.LOG", "HEADER.TXT", "RECENT1.BBS "],
+                         sorted(os.listdir(self.path("drive_c/BBS"))))
+
+    def test_text_after_the_fifth_item(self):
+        # A note that the sysop added below the items, thinking a run reads
+        # it as a comment.
+        self.put("node1/TOLV1.CFG", crlf(
+            "C:\\BBS\\CALLERS.LOG", "C:\\BBS\\RECENT1.BBS",
+            "C:\\BBS\\HEADER.TXT", "10", "2", "; node 1, the front desk"))
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertEqual("blank-line count (item 5): 2", said[9])
+        self.assertEqual("configuration: has text after its fifth item, which "
+                         'a run ignores: "; node 1, the front desk"', said[10])
+        self.assertEqual("summary: a run would succeed and list 2 lines; but "
+                         "1 finding above looks like a mistake", said[-1])
+        done = self.tolv(1, "1")
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+
     def test_a_typo_in_the_logs_path(self):
         code, said = self.check(2)
         self.assertEqual(1, code)
@@ -136,18 +312,42 @@ class CheckTest(NodeTest):
             f'{self.path("drive_c/BBS/CALERS.LOG")} through '
             f"TOLV_DRIVE_C={self.drive}", said)
         self.assertIn("caller log: does not exist: a run creates it empty, "
-                      "the usual sign of a typo in its name", said)
+                      "the usual sign of a typo in its name; did you mean "
+                      "CALLERS.LOG (256 bytes)?", said)
         self.assertEqual("summary: a run would succeed and list nothing; but "
                          "1 finding above looks like a mistake", said[-1])
         self.assertFalse(os.path.exists(self.path("drive_c/BBS/CALERS.LOG")))
 
+    def test_an_empty_log_beside_the_one_with_the_records(self):
+        # The board writes callers.log, and an empty CALLERS.LOG was left
+        # beside it: the name finds that spelling first.
+        os.rename(self.path("drive_c/BBS/CALLERS.LOG"),
+                  self.path("drive_c/BBS/callers.log"))
+        with open(self.path("drive_c/BBS/callers.log"), "ab") as f:
+            f.write(LOG * 7)
+        self.put("drive_c/BBS/CALLERS.LOG", b"")
+        code, said = self.check(1)
+        self.assertEqual(1, code)
+        self.assertEqual("caller log: exists and can be read: empty, no "
+                         "records; did you mean callers.log (2,048 bytes)?",
+                         said[3])
+        self.assertEqual("summary: a run would succeed and list nothing; but "
+                         "1 finding above looks like a mistake", said[-1])
+        # With nothing of the kind beside it, an empty log is a new board's.
+        os.remove(self.path("drive_c/BBS/callers.log"))
+        code, said = self.check(1)
+        self.assertEqual(0, code)
+        self.assertEqual("caller log: exists and can be read: empty, no "
+                         "records", said[3])
+
     def test_unix_line_ends(self):
         code, said = self.check(3)
         self.assertEqual(1, code)
-        self.assertIn("configuration: 4 line feeds have no carriage return "
-                      "before them: each such line joins the next into one "
-                      "item; convert the file with unix2dos (in the Debian "
-                      "package dos2unix)", said)
+        # All five, the last one's too, though only four join lines.
+        self.assertIn("configuration: 5 line feeds have no carriage return "
+                      "before them: a run ends no line at a line feed alone, "
+                      "so lines join into one item; convert the file with "
+                      "unix2dos (in the Debian package dos2unix)", said)
         # The line feeds were dropped: the five lines made one item.
         self.assertTrue(said[3].startswith(
             'caller log (item 1): "C:\\BBS\\CALLERS.LOGC:\\BBS\\RECENT3.BBS'
@@ -278,10 +478,56 @@ class CheckTest(NodeTest):
         self.assertIn("header: is a pipe or a device: not read by the check",
                       said)
         self.assertIn("display file: exists and can be written", said)
+        # Asked without waiting, and told, but not held by the check.
+        self.assertIn("display file: held by another run now: a run would "
+                      "wait up to 10 s for it", said)
         self.assertEqual("summary: a run would succeed and list 2 lines (as "
                          "far as the check can tell: it opened no pipe or "
                          "device above)", said[-1])
         self.assertEqual(0, code)
+
+    def test_a_display_file_held_by_another_run(self):
+        self.put("drive_c/BBS/RECENT1.BBS", b"{NS\r\nyesterday's list\r\n")
+        # Another process holds it as a run does: an exclusive flock on the
+        # file open for writing, until it is told to let go.
+        holder = subprocess.Popen(
+            [sys.executable, "-c",
+             "import fcntl, sys\n"
+             "f = open(sys.argv[1], 'r+b')\n"
+             "fcntl.flock(f, fcntl.LOCK_EX)\n"
+             "print('held', flush=True)\n"
+             "sys.stdin.read()\n",
+             self.path("drive_c/BBS/RECENT1.BBS")],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.wait, 10)
+        self.addCleanup(holder.kill)
+        self.assertEqual(b"held\n", holder.stdout.readline())
+        code, said = self.check(1)
+        self.assertEqual(0, code)
+        self.assertEqual("display file: exists and can be written", said[5])
+        self.assertEqual("display file: held by another run now: a run would "
+                         "wait up to 10 s for it", said[6])
+        self.assertEqual("summary: a run would succeed and list 2 lines",
+                         said[-1])
+        # A run meanwhile waits for it, and goes on once it is let go.
+        run = subprocess.Popen(
+            [tolv_e2e.tolv_path(), "1"], cwd=self.path("node1"),
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, start_new_session=True, env=self.env())
+        time.sleep(0.5)
+        self.assertIsNone(run.poll(), "the run did not wait")
+        holder.stdin.close()
+        self.assertEqual(0, holder.wait(10))
+        _, errors = run.communicate(timeout=30)
+        self.assertEqual((0, b""), (run.returncode, errors))
+        with open(self.path("drive_c/BBS/RECENT1.BBS"), "rb") as f:
+            self.assertTrue(f.read().startswith(
+                lines("{NS", "   Recent callers", ODA, MAX)))
+        # Let go, it is said no more.
+        code, said = self.check(1)
+        self.assertNotIn("display file: held by another run now: a run "
+                         "would wait up to 10 s for it", said)
 
     def test_a_run_as_root_is_checked_with_the_owners_rights(self):
         if os.geteuid() != 0:

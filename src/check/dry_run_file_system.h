@@ -15,6 +15,8 @@
 // - A missing file opened with create_if_missing (the caller log) is not
 //   made: the run reads an empty file in memory, created as far as it can
 //   tell.
+// - Listing a directory's names lists them on the host, and whether
+//   another run holds a file is asked of the host.
 // - A pipe or a device is never opened, so that nothing waits and no other
 //   program sees an end of its pipe: it reads as empty and takes whatever
 //   is written, and its path is noted (passed_over).
@@ -69,6 +71,10 @@ class DryRunFileSystem final : public platform::FileSystem {
     return host_.MayWrite(name, kind);
   }
   ErrorNumber Hold(int handle) override;
+  /// As the host tells it: asking holds nothing.
+  ErrorNumber IsHeld(const platform::HostPath& name, bool* is_held) override {
+    return host_.IsHeld(name, is_held);
+  }
   /// Of a host file: as the host does it (a run as root goes on with the
   /// rights of the configuration's owner, so that the check finds what
   /// the run would); of a file in memory, nothing.
@@ -82,6 +88,10 @@ class DryRunFileSystem final : public platform::FileSystem {
   ErrorNumber Truncate(int handle, std::int64_t length) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
   ErrorNumber Close(int handle) override;
+  ErrorNumber ListNames(std::string_view directory,
+                        std::vector<std::string>* names) override {
+    return host_.ListNames(directory, names);
+  }
   std::string_view WorkingDirectory() override {
     return host_.WorkingDirectory();
   }

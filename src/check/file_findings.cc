@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "callerlog/caller_log.h"
+#include "check/similar_names.h"
 #include "text/line_end_scan.h"
 
 namespace check {
@@ -30,16 +31,22 @@ ErrorNumber ScanFile(platform::FileSystem& files, int handle,
 // What the bytes of the configuration or the header tell.
 void DescribeLineEnds(FileRole role, const text::LineEndScan& scan,
                       Findings* findings) {
-  if (const int joining = scan.joining_line_feeds(); joining > 0) {
+  // Told where one of them joins two lines, and then every one is counted:
+  // the file wants all of them made CR LF, the last one too.
+  if (scan.joining_line_feeds() > 0) {
+    const int bare = scan.bare_line_feeds();
     ReportText line;
     BeginLine(role, &line);
-    line.AppendNumber(joining);
-    line.Append(joining == 1
-                    ? " line feed has no carriage return before it"
-                    : " line feeds have no carriage return before them");
+    line.AppendNumber(bare);
+    line.Append(bare == 1
+                    ? " line feed has no carriage return before it: a run "
+                      "ends no line at a line feed alone, so two lines join "
+                      "into one item"
+                    : " line feeds have no carriage return before them: a "
+                      "run ends no line at a line feed alone, so lines join "
+                      "into one item");
     line.Append(
-        ": each such line joins the next into one item; convert the file "
-        "with unix2dos (in the Debian package dos2unix)");
+        "; convert the file with unix2dos (in the Debian package dos2unix)");
     findings->Add(line, true);
   }
   if (role == FileRole::kHeader && scan.ends_in_spaces()) {
@@ -100,6 +107,7 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
       line.Append("does not exist, and creating it fails with ");
       AppendError(refusal, &line);
     }
+    AppendMeantFiles(host, context, &line);
     findings->Add(line, true);
     return;
   }
@@ -116,10 +124,12 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
   line.Append("exists and can be read");
   text::LineEndScan scan;
   ErrorNumber read_refusal = ErrorNumber::kNone;
+  bool is_empty_log = false;
   if (role == FileRole::kCallerLog) {
     std::int64_t length = 0;
     read_refusal = context.files.Length(file.handle, &length);
     if (read_refusal == ErrorNumber::kNone) DescribeLength(length, &line);
+    is_empty_log = read_refusal == ErrorNumber::kNone && length == 0;
   } else {
     read_refusal = ScanFile(context.files, file.handle, &scan);
   }
@@ -128,7 +138,11 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
     line.Append(", but reading it fails with ");
     AppendError(read_refusal, &line);
   }
-  findings->Add(line);
+  // An empty log is a new board's, unless the records are in a file that
+  // its name misses by a slip.
+  const bool is_likely_misnamed =
+      is_empty_log && AppendMeantFiles(host, context, &line);
+  findings->Add(line, is_likely_misnamed);
   if (role != FileRole::kCallerLog) DescribeLineEnds(role, scan, findings);
 }
 
@@ -195,6 +209,28 @@ void DescribeWhatTheDisplayFileHolds(const platform::HostPath& host,
   findings->Add(line, true);
 }
 
+// Another node's run holds the display file for about a millisecond while
+// it writes it; one that holds it now is most likely that, and a run waits
+// for it and goes on.  So it is no failure nor a likely mistake: the
+// check's status stays as the rest makes it, and a sysop who sees the line
+// again and again knows that something keeps the file, which a run then
+// gives up on with error 70.
+void DescribeHold(const platform::HostPath& host, const CheckContext& context,
+                  Findings* findings) {
+  if (!host.exists || !host.is_disk_file) return;
+  bool is_held = false;
+  if (context.files.IsHeld(host, &is_held) != ErrorNumber::kNone || !is_held) {
+    return;  // a refusal: the line before has said what opening it meets
+  }
+  ReportText line;
+  line.Append(
+      "display file: held by another run now: a run would wait up "
+      "to ");
+  line.AppendNumber(platform::kLongestWait.count());
+  line.Append(" s for it");
+  findings->Add(line);
+}
+
 }  // namespace
 
 void DescribeFile(FileRole role, const text::FileName& name,
@@ -212,6 +248,7 @@ void DescribeFile(FileRole role, const text::FileName& name,
   DescribeOutput(role, name.host, platform::WriteKind::kInPlace, context,
                  &line);
   findings->Add(line);
+  DescribeHold(name.host, context, findings);
   DescribeWhatTheDisplayFileHolds(name.host, context, findings);
 }
 

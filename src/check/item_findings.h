@@ -12,10 +12,15 @@
 
 namespace check {
 
-/// A count, the caller count or the blank-line count, as read from `text`, the
-/// number it reads as where the text is not plainly a number (a likely
-/// mistake), and for the caller count how many lines a run lists at most;
-/// `failure`, when storing it failed.
+/// A count, the caller count or the blank-line count, as read from `text`:
+/// where the text is not a plain whole number (digits alone), what a run
+/// makes of it, a likely mistake: that it is no number (0), what it reads
+/// as when more follows the number, that it is below 0 or not whole, or
+/// what a sign, an exponent or a radix makes it.  Then, by the run's own
+/// rules, how many lines the caller count lets a run list (the scan's stop
+/// rule), and how many blank lines a run writes for a blank-line count
+/// that is not plain, or that rounding it fails; `failure`, when storing it
+/// failed.
 void DescribeNumber(const run::ConfigItem& item, const std::string& text,
                     const std::optional<RunFailure>& failure,
                     Findings* findings);

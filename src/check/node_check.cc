@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "check/config_findings.h"
 #include "check/dry_run_file_system.h"
 #include "check/file_findings.h"
 #include "check/findings.h"
 #include "check/item_findings.h"
 #include "check/name_findings.h"
+#include "check/text_findings.h"
 #include "run/board_texts.h"
 #include "run/config_items.h"
 #include "run/failure_report.h"
@@ -230,11 +232,15 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
     DescribeFile(FileRole::kConfiguration, *config, check_context, &findings);
     is_config_unread = IsPipeOrDevice(config->host);
     if (!is_config_unread) {
+      DescribeByteOrderMark(dry.record.config_items, &findings);
       DescribeItems(command_line, dry, *config, names, check_context,
                     &findings);
+      DescribeTextAfterItems(*config, dry.record.config_items_end,
+                             check_context, &findings);
     }
   }
   if (!is_config_unread) DescribeListed(dry, &findings);
+  DescribeBoardTexts(context.environment, &findings);
   const int likely_mistakes = findings.likely_mistakes();
   Summarize(text_refusal, dry, is_config_unread, likely_mistakes, &findings);
 

@@ -3,12 +3,16 @@
 // It takes the steps of a run (run/node_run.h) on files that it only reads
 // (DryRunFileSystem), and writes on standard output one finding a line:
 // what the configuration gave and where each name comes to on the host,
-// whether each file is there and may be read or written, what the line
-// ends of the configuration and the header make of their items, any guard
-// a run would trip, the lines a run would list now, and a summary of what
-// a run would do.  It creates, changes, holds and empties nothing, draws no
-// console and never waits: a pipe or a device among the files is named,
-// not opened.
+// how it begins and whether text follows its fifth item, whether each file
+// is there and may be read or written (and the display file held by
+// another run now), what the line ends of the configuration and the header
+// make of their items, what a run makes of each count, any guard a run
+// would trip, the file a missing or empty caller log was likely meant to
+// be, the lines a run would list now, the board's texts, and a summary of
+// what a run would do.  It creates, changes, holds and empties nothing,
+// draws no console and never waits: a pipe or a device among the files is
+// named, not opened, and whether another run holds the display file is
+// asked without waiting, with a hold of its own let go at once.
 #ifndef SRC_CHECK_NODE_CHECK_H_
 #define SRC_CHECK_NODE_CHECK_H_
 
@@ -21,10 +25,13 @@ namespace check {
 /// Checks the node of `command_line` (its --hide and --json apply as in a
 /// run) on the file system of `context`.  kDone when a run would succeed
 /// and no finding is a likely mistake (a caller log that does not exist,
-/// line feeds that join lines, a count that is not plainly a number);
+/// or is empty beside a file its name misses by a slip; line feeds that
+/// join lines; a count that is not a plain whole number; a byte order mark;
+/// spaces around a name that the name keeps; text after the fifth item);
 /// kFailed when a run would fail or one is, or when the configuration is a
 /// pipe or a device, which the check can't read; kUsage, with one line on
-/// standard error, without a node number.
+/// standard error, without a node number.  A display file that another run
+/// holds now is told, but is none of these: a run waits for it.
 run::ExitStatus CheckNode(const run::CommandLine& command_line,
                           const run::RunContext& context);
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "build_texts.h"
 #include "run/node_for_tests.h"
 
 namespace check {
@@ -57,6 +58,22 @@ struct Node : run::NodeForTests {
   }
 };
 
+// `lines` with what a check says of the four board texts, all built in,
+// before the last one (the summary).
+std::vector<std::string> WithBuiltInTexts(std::vector<std::string> lines) {
+  const std::pair<const char*, const char*> kTexts[] = {
+      {"TOLV_FILE_CREDIT", build_texts::kFileCreditLine},
+      {"TOLV_FILE_CONTACT", build_texts::kFileContactLine},
+      {"TOLV_CONSOLE_CREDIT", build_texts::kConsoleCreditLine},
+      {"TOLV_CONSOLE_CONTACT", build_texts::kConsoleContactLine},
+  };
+  for (const auto& [variable, text] : kTexts) {
+    lines.insert(lines.end() - 1, std::string("board text ") + variable +
+                                      ": \"" + text + "\" (built in)");
+  }
+  return lines;
+}
+
 const std::string kAlLine =
     "AL                       21:47:09   TOWN                    2400 BAUD";
 const std::string kBoLine =
@@ -66,7 +83,7 @@ TEST(NodeCheck, SaysWhatARunWouldReadAndListAndChangesNothing) {
   Node node;
   node.disk.SetFile("OUT.BBS", "{NS\r\nyesterday's list\r\n");
   EXPECT_EQ(ExitStatus::kDone, node.Check());
-  const std::vector<std::string> want = {
+  const std::vector<std::string> want = WithBuiltInTexts({
       "configuration: \"TOLV1.CFG\" comes to TOLV1.CFG",
       "configuration: exists and can be read",
       "caller log (item 1): \"CALLERS.LOG\" comes to CALLERS.LOG",
@@ -80,7 +97,7 @@ TEST(NodeCheck, SaysWhatARunWouldReadAndListAndChangesNothing) {
       "listed: " + kBoLine,
       "listed: " + kAlLine,
       "summary: a run would succeed and list 2 lines",
-  };
+  });
   EXPECT_EQ(want, node.Lines());
   EXPECT_EQ("", node.streams.error());
   // No console drawn, no bell; nothing written, made, held or left open.
@@ -116,7 +133,7 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
        kLog,
        ExitStatus::kFailed,
        {"caller log: does not exist: a run creates it empty, the usual sign "
-        "of a typo in its name",
+        "of a typo in its name; did you mean CALLERS.LOG (256 bytes)?",
         "summary: a run would succeed and list nothing; but 1 finding above "
         "looks like a mistake"}},
       {"Unix line ends",
@@ -124,9 +141,10 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
        "Top\r\n",
        kLog,
        ExitStatus::kFailed,
-       {"configuration: 4 line feeds have no carriage return before them: "
-        "each such line joins the next into one item; convert the file with "
-        "unix2dos (in the Debian package dos2unix)",
+       {"configuration: 5 line feeds have no carriage return before them: "
+        "a run ends no line at a line feed alone, so lines join into one "
+        "item; convert the file with unix2dos (in the Debian package "
+        "dos2unix)",
         "display file (item 2): missing, as the configuration ends before "
         "it: reading it fails with error 62 (no data left)",
         "summary: a run would fail with error 62 at position 104: no data "
@@ -137,9 +155,9 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
        "Top\nMore\r\n",
        kLog,
        ExitStatus::kFailed,
-       {"header: 1 line feed has no carriage return before it: each such "
-        "line joins the next into one item; convert the file with unix2dos "
-        "(in the Debian package dos2unix)",
+       {"header: 1 line feed has no carriage return before it: a run ends "
+        "no line at a line feed alone, so two lines join into one item; "
+        "convert the file with unix2dos (in the Debian package dos2unix)",
         "summary: a run would succeed and list 2 lines; but 1 finding above "
         "looks like a mistake"}},
       {"a count that isn't a number",
@@ -148,7 +166,8 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
        kLog,
        ExitStatus::kFailed,
        {"caller count (item 4): \"1O\" reads as 1: a run lists up to 2 lines",
-        "blank-line count (item 5): \"TWO\" reads as 0"}},
+        "blank-line count (item 5): \"TWO\" is not a number: a run reads it "
+        "as 0 and writes no blank lines"}},
       {"a count beyond single precision",
        "CALLERS.LOG,OUT.BBS,HEAD.TXT,1E39,2",
        "Top\r\n",
@@ -210,6 +229,48 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
         "not begin with {NS); a run would replace them",
         "summary: a run would fail with error 53 at position 122: file not "
         "found: header \"OUT.BBS\" (OUT.BBS)"}},
+      {"a byte order mark before the first item",
+       "\xEF\xBB\xBF"
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"configuration: begins with a UTF-8 byte order mark: save it without "
+        "one",
+        "caller log (item 1): \"\\xEF\\xBB\\xBFCALLERS.LOG\" comes to "
+        "\\xEF\\xBB\\xBFCALLERS.LOG",
+        "summary: a run would succeed and list nothing; but 2 findings above "
+        "look like a mistake"}},
+      // Spaces before an item in quotes stay, and after any item.
+      {"spaces around names",
+       "\"  CALLERS.LOG\",OUT.BBS ,\" HEAD.TXT \",10,2",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"caller log (item 1): the name begins with 2 spaces, which a run "
+        "keeps in it: remove them",
+        "display file (item 2): the name ends in 1 space, which a run keeps "
+        "in it: remove it",
+        "header (item 3): the name begins with 1 space and ends in 1, which "
+        "a run keeps in it: remove them",
+        "summary: a run would fail with error 53 at position 122: file not "
+        "found: header \" HEAD.TXT \" ( HEAD.TXT )"}},
+      // Blanks and what follows a 1Ah byte are no text.
+      {"blank lines after the fifth item",
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2\r\n\r\n \t\r\n\x1a; not read",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kDone,
+       {"summary: a run would succeed and list 2 lines"}},
+      {"text after the fifth item",
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2 3\r\n",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"configuration: has text after its fifth item, which a run ignores: "
+        "\"3\"",
+        "summary: a run would succeed and list 2 lines; but 1 finding above "
+        "looks like a mistake"}},
       {"an empty path",
        "\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n",
        "Top\r\n",
@@ -238,6 +299,129 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
   }
 }
 
+TEST(NodeCheck, GuessesTheLogThatAMissingOrEmptyOneWasMeantToBe) {
+  // Missing: those beside it that hold something, a slip of a key away.
+  Node node;
+  node.disk.SetFile("TOLV1.CFG", "CALERS.LOG,OUT.BBS,HEAD.TXT,10,2");
+  node.disk.SetFile("CALLERS.LOG", std::string(1856, ' '));
+  node.disk.SetFile("CAKERS.LOG", "x");
+  node.disk.SetFile("CALERS.LO", kLog);
+  node.disk.SetFile("CALERS.L", kLog);        // two away
+  node.disk.SetFile("CALERS.LOX", "");        // nothing in it
+  node.disk.SetFile("DIR/CALERS.LOG", kLog);  // another directory
+  node.disk.SetFile("calers.log1", kLog);     // the fourth
+  EXPECT_EQ(ExitStatus::kFailed, node.Check());
+  EXPECT_TRUE(
+      node.Says("caller log: does not exist: a run creates it empty, the "
+                "usual sign of a typo in its name; did you mean CAKERS.LOG (1 "
+                "byte) or CALERS.LO (256 bytes) or CALLERS.LOG (1,856 "
+                "bytes)?"))
+      << node.streams.output();
+
+  // Empty: a likely mistake only when there is such a file.
+  Node empty;
+  empty.disk.SetFile("CALLERS.LOG", "");
+  EXPECT_EQ(ExitStatus::kDone, empty.Check());
+  EXPECT_TRUE(
+      empty.Says("caller log: exists and can be read: empty, no "
+                 "records"));
+  empty.disk.SetFile("callers.log", kLog + kLog + kLog + kLog);
+  EXPECT_EQ(ExitStatus::kFailed, empty.Check());
+  EXPECT_TRUE(
+      empty.Says("caller log: exists and can be read: empty, no "
+                 "records; did you mean callers.log (1,024 bytes)?"))
+      << empty.streams.output();
+  EXPECT_EQ(
+      "summary: a run would succeed and list nothing; but 1 finding above "
+      "looks like a mistake",
+      empty.Lines().back());
+  // A log with records is what it is.
+  Node full;
+  full.disk.SetFile("CALLERS.LO", kLog);
+  EXPECT_EQ(ExitStatus::kDone, full.Check());
+}
+
+TEST(NodeCheck, SaysWhatARunMakesOfACountThatIsNotAPlainWholeNumber) {
+  struct Case {
+    const char* count;
+    std::string caller_count;      // what the check says of it as item 4
+    std::string blank_line_count;  // and as item 5
+    const char* listed;            // of the log's two callers
+  };
+  const Case kCases[] = {
+      {"-5", "\"-5\" is below 0: a run lists up to 1 line, as for 0",
+       "\"-5\" is below 0: a run writes no blank lines", "1 line"},
+      {"1e3", "\"1e3\" is read as 1000: a run lists up to 21 lines",
+       "\"1e3\" is read as 1000: a run writes 1000 blank lines", "2 lines"},
+      {"ten",
+       "\"ten\" is not a number: a run reads it as 0 and lists up to 1 line",
+       "\"ten\" is not a number: a run reads it as 0 and writes no blank "
+       "lines",
+       "1 line"},
+      {"10.6",
+       "\"10.6\" is not a whole number: a run lists up to 12 lines, as for "
+       "11",
+       "\"10.6\" is not a whole number: a run writes 11 blank lines",
+       "2 lines"},
+      // Rounded a half to even for the blank lines, up for the callers.
+      {"2.5",
+       "\"2.5\" is not a whole number: a run lists up to 4 lines, as for 3",
+       "\"2.5\" is not a whole number: a run writes 2 blank lines", "2 lines"},
+      {"30.5", "\"30.5\" is not a whole number: a run lists up to 21 lines",
+       "\"30.5\" is not a whole number: a run writes 30 blank lines",
+       "2 lines"},
+      {"&H3", "\"&H3\" is read as 3: a run lists up to 4 lines",
+       "\"&H3\" is read as 3: a run writes 3 blank lines", "2 lines"},
+      {"+1", "\"+1\" is read as 1: a run lists up to 2 lines",
+       "\"+1\" is read as 1: a run writes 1 blank line", "2 lines"},
+      {"1O", "\"1O\" reads as 1: a run lists up to 2 lines",
+       "\"1O\" reads as 1: a run writes 1 blank line", "2 lines"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.count);
+    Node node;
+    node.disk.SetFile(
+        "TOLV1.CFG",
+        std::string("CALLERS.LOG,OUT.BBS,HEAD.TXT,") + c.count + "," + c.count);
+    EXPECT_EQ(ExitStatus::kFailed, node.Check());
+    EXPECT_TRUE(node.Says("caller count (item 4): " + c.caller_count))
+        << node.streams.output();
+    EXPECT_TRUE(node.Says("blank-line count (item 5): " + c.blank_line_count))
+        << node.streams.output();
+    EXPECT_EQ(std::string("summary: a run would succeed and list ") + c.listed +
+                  "; but 2 findings above look like a mistake",
+              node.Lines().back());
+  }
+  // Digits alone say what they are; beyond a 16-bit integer, a run fails
+  // as it rounds the blank-line count.
+  Node node;
+  node.disk.SetFile("TOLV1.CFG", "CALLERS.LOG,OUT.BBS,HEAD.TXT,007,40000");
+  EXPECT_EQ(ExitStatus::kFailed, node.Check());
+  EXPECT_TRUE(
+      node.Says("caller count (item 4): 007: a run lists up to 8 lines"));
+  EXPECT_TRUE(
+      node.Says("blank-line count (item 5): 40000: beyond -32768 to 32767, "
+                "rounding it fails with error 6 (a number out of range)"));
+  EXPECT_EQ(
+      "summary: a run would fail with error 6 at position 130: a number out "
+      "of range",
+      node.Lines().back());
+}
+
+TEST(NodeCheck, ADisplayFileHeldByAnotherRunIsToldButNoMistake) {
+  Node node;
+  node.disk.SetFile("OUT.BBS", "{NS\r\n");
+  node.disk.HoldByAnother("OUT.BBS");
+  EXPECT_EQ(ExitStatus::kDone, node.Check());
+  EXPECT_TRUE(node.Says(
+      "display file: held by another run now: a run would wait up to 10 s "
+      "for it"))
+      << node.streams.output();
+  EXPECT_EQ("summary: a run would succeed and list 2 lines",
+            node.Lines().back());
+  EXPECT_TRUE(node.disk.held_names().empty());
+}
+
 TEST(NodeCheck, RefusalsOfTheHostAreTold) {
   Node node;
   node.disk.SetFile("OUT.BBS", "kept\r\n");
@@ -253,12 +437,12 @@ TEST(NodeCheck, RefusalsOfTheHostAreTold) {
 
   Node other;
   EXPECT_EQ(ExitStatus::kFailed, other.Program({"--check", "2"}));
-  EXPECT_EQ((std::vector<std::string>{
-                "configuration: \"TOLV2.CFG\" comes to TOLV2.CFG",
-                "configuration: does not exist: opening it fails with error "
-                "53 (file not found)",
-                "summary: a run would fail with error 53 at position 102: "
-                "file not found: configuration \"TOLV2.CFG\" (TOLV2.CFG)"}),
+  EXPECT_EQ(WithBuiltInTexts(
+                {"configuration: \"TOLV2.CFG\" comes to TOLV2.CFG",
+                 "configuration: does not exist: opening it fails with error "
+                 "53 (file not found)",
+                 "summary: a run would fail with error 53 at position 102: "
+                 "file not found: configuration \"TOLV2.CFG\" (TOLV2.CFG)"}),
             other.Lines());
 }
 
@@ -281,11 +465,12 @@ TEST(NodeCheck, APipeOrDeviceIsNamedAndNotRead) {
   Node device;
   device.disk.SetDevice("TOLV1.CFG", kGoodConfig);
   EXPECT_EQ(ExitStatus::kFailed, device.Check());
-  EXPECT_EQ((std::vector<std::string>{
-                "configuration: \"TOLV1.CFG\" comes to TOLV1.CFG",
-                "configuration: is a pipe or a device: not read by the check",
-                "summary: a run reads its configuration from a pipe or a "
-                "device, which the check does not open: it can tell no more"}),
+  EXPECT_EQ(WithBuiltInTexts(
+                {"configuration: \"TOLV1.CFG\" comes to TOLV1.CFG",
+                 "configuration: is a pipe or a device: not read by the check",
+                 "summary: a run reads its configuration from a pipe or a "
+                 "device, which the check does not open: it can tell no "
+                 "more"}),
             device.Lines());
   EXPECT_EQ(kGoodConfig, device.disk.Contents("TOLV1.CFG"));
 }
@@ -298,11 +483,26 @@ TEST(NodeCheck, HiddenCallersAndTheBoardsTextsApplyAsInARun) {
 
   Node texts;
   texts.environment.Set("TOLV_CONSOLE_CREDIT", std::string(80, 'x'));
+  // Set, even empty, is the text; a control byte is shown escaped.
+  texts.environment.Set("TOLV_FILE_CONTACT", "");
+  texts.environment.Set("TOLV_FILE_CREDIT", "\x1b[1mHarbour");
   EXPECT_EQ(ExitStatus::kFailed, texts.Check());
   EXPECT_EQ(
       "board texts: TOLV_CONSOLE_CREDIT is 80 characters long; a "
       "console line takes 79 at most",
       texts.Lines().front());
+  for (const std::string& line : std::vector<std::string>{
+           "board text TOLV_FILE_CREDIT: \"\\x1B[1mHarbour\" (from the "
+           "environment)",
+           "board text TOLV_FILE_CONTACT: \"\" (from the environment)",
+           "board text TOLV_CONSOLE_CREDIT: \"" + std::string(80, 'x') +
+               "\" (from the environment)",
+           std::string("board text TOLV_CONSOLE_CONTACT: \"") +
+               build_texts::kConsoleContactLine + "\" (built in)",
+       }) {
+    EXPECT_TRUE(texts.Says(line)) << line << "\nnot in\n"
+                                  << texts.streams.output();
+  }
   EXPECT_EQ(
       "summary: a run would end at once with exit status 2 (see board "
       "texts above); with that mended, it would succeed and list 2 "

@@ -26,16 +26,22 @@
 #ifndef SRC_PLATFORM_FILE_SYSTEM_H_
 #define SRC_PLATFORM_FILE_SYSTEM_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "failure/error_number.h"
 
 namespace platform {
 
 enum class FileKind { kDisk, kDevice };
+
+/// How long a run waits at most for a file that another run holds (Hold),
+/// and for a device that gives or takes nothing.
+inline constexpr std::chrono::seconds kLongestWait{10};
 
 /// Which file a name or a handle leads to, however it was named.
 struct FileIdentity {
@@ -182,6 +188,12 @@ class FileSystem {
   /// whole: until its close, a signal that would end the program waits.
   virtual ErrorNumber Hold(int handle) = 0;
 
+  /// Whether another run holds the disk file `name` now (Hold): *is_held,
+  /// asked without waiting, and holding nothing past the call.  For a check;
+  /// a run never asks.  A name that is no disk file: not held.  The
+  /// refusal of opening it to ask, otherwise.
+  virtual ErrorNumber IsHeld(const HostPath& name, bool* is_held) = 0;
+
   /// Run by root, looks at the open file `handle` (a configuration), the
   /// directories on its path and the links followed to it: where root
   /// alone could have chosen or changed them, the run stays root, and
@@ -222,6 +234,15 @@ class FileSystem {
   virtual ErrorNumber Length(int handle, std::int64_t* length) = 0;
 
   virtual ErrorNumber Close(int handle) = 0;
+
+  /// The names in the directory `directory`, a host path that ends in "/"
+  /// (the directory part of a HostPath's path), or empty for the working
+  /// directory: each once, "." and ".." left out, in no set order.  For a
+  /// check's guess at the name a slip was made in; a run never lists.
+  /// Opens nothing in the directory.  Run as root that stays so
+  /// (ActAsOwnerOf), refused as an open of it would be.
+  virtual ErrorNumber ListNames(std::string_view directory,
+                                std::vector<std::string>* names) = 0;
 
   /// The directory a relative path starts from, for reports; empty when it
   /// can't be told.  Takes no memory from the heap.

@@ -20,10 +20,12 @@
 //   paths show (platform/host_trust.h).
 // - MayWrite asks the permissions (faccessat, as the effective user) and
 //   applies the rules an open for writing does, with no open at all.
+// - ListNames reads the directory (platform/host_directory_list.h).
 // - Hold takes an exclusive flock (platform/host_lock.h), kept until the
 //   file is closed; one that another run holds is waited for up to `wait`,
 //   then refused with kSharingConflict.  From the hold of a disk file to
 //   its close, the signals that end a program wait (HoldOffEndingSignals).
+//   IsHeld opens the file for reading and asks the flock without waiting.
 #ifndef SRC_PLATFORM_HOST_FILE_SYSTEM_H_
 #define SRC_PLATFORM_HOST_FILE_SYSTEM_H_
 
@@ -33,6 +35,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
@@ -45,9 +48,8 @@ class HostFileSystem final : public FileSystem {
  public:
   /// Takes no memory: it is made before the run's failures are caught.
   /// `environment` (the drive letters) must outlive it.
-  explicit HostFileSystem(
-      const Environment& environment,
-      std::chrono::milliseconds wait = std::chrono::seconds(10));
+  explicit HostFileSystem(const Environment& environment,
+                          std::chrono::milliseconds wait = kLongestWait);
   /// Closes what is still open.
   ~HostFileSystem() override;
   HostFileSystem(const HostFileSystem&) = delete;
@@ -67,6 +69,7 @@ class HostFileSystem final : public FileSystem {
   ErrorNumber OpenForWriting(const HostPath& name, OpenedFile* file) override;
   ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
   ErrorNumber Hold(int handle) override;
+  ErrorNumber IsHeld(const HostPath& name, bool* is_held) override;
   ErrorNumber ActAsOwnerOf(int handle) override;
   std::string_view TrustRefusal() override { return trust_refusal_; }
   std::string_view TakenIdentity() override { return taken_identity_; }
@@ -77,6 +80,8 @@ class HostFileSystem final : public FileSystem {
   ErrorNumber Truncate(int handle, std::int64_t length) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
   ErrorNumber Close(int handle) override;
+  ErrorNumber ListNames(std::string_view directory,
+                        std::vector<std::string>* names) override;
   std::string_view WorkingDirectory() override;
 
  private:

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "failure/failure_for_tests.h"
 #include "platform/host_process.h"
@@ -604,6 +605,57 @@ TEST_F(HostFileSystemTest, AFileHeldIsHeldUntilItIsClosed) {
   EXPECT_EQ(0, impatient.Close(file.handle));
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
+}
+
+TEST_F(HostFileSystemTest, ListsTheNamesInADirectory) {
+  Put("BBS/CALLERS.LOG", "log");
+  Put("BBS/callers.log", "");
+  Put("BBS/SUB/INNER.TXT", "");
+  ASSERT_EQ(0, mkfifo(Path("BBS/PIPE").c_str(), 0644));
+  std::vector<std::string> names = {"left over"};
+  ASSERT_EQ(0, host_.ListNames(Path("BBS/"), &names));
+  EXPECT_EQ(
+      (std::set<std::string>{"CALLERS.LOG", "callers.log", "SUB", "PIPE"}),
+      std::set<std::string>(names.begin(), names.end()));
+  EXPECT_EQ(4u, names.size());
+  // A directory that isn't there, and one that is a file.
+  EXPECT_EQ(76, host_.ListNames(Path("NONE/"), &names));
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(76, host_.ListNames(Path("BBS/CALLERS.LOG/"), &names));
+}
+
+TEST_F(HostFileSystemTest, TellsWhetherAnotherRunHoldsAFileAndHoldsNone) {
+  Put("SHARED.BBS", "old");
+  const HostPath shared = host_.Resolve(DosName("SHARED.BBS"));
+  bool is_held = true;
+  EXPECT_EQ(0, host_.IsHeld(shared, &is_held));
+  EXPECT_FALSE(is_held);
+  // Asking kept no hold: a run that doesn't wait at all takes it, and is
+  // then another run to the next ask.
+  HostFileSystem impatient(environment_, std::chrono::milliseconds(0));
+  OpenedFile file;
+  ASSERT_EQ(0, impatient.OpenForWriting(shared, &file));
+  EXPECT_EQ(0, impatient.Hold(file.handle));
+  EXPECT_EQ(0, host_.IsHeld(shared, &is_held));
+  EXPECT_TRUE(is_held);
+  EXPECT_EQ(0, impatient.Close(file.handle));
+  // Held by another process, until it ends.
+  const pid_t holder = HoldInChild(Path("SHARED.BBS"), 5000);
+  ASSERT_GT(holder, 0);
+  EXPECT_EQ(0, host_.IsHeld(shared, &is_held));
+  EXPECT_TRUE(is_held);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(0, host_.IsHeld(shared, &is_held));
+  EXPECT_FALSE(is_held);
+  EXPECT_EQ("old", Get("SHARED.BBS"));
+  // No file, or a pipe, which asking must not open: not held.
+  ASSERT_EQ(0, mkfifo(Path("PIPE").c_str(), 0644));
+  for (const char* name : {"NONE.BBS", "PIPE"}) {
+    is_held = true;
+    EXPECT_EQ(0, host_.IsHeld(host_.Resolve(DosName(name)), &is_held));
+    EXPECT_FALSE(is_held) << name;
+  }
 }
 
 TEST_F(HostFileSystemTest, AllTheReadsOfAPipeShareOneDeadline) {

@@ -38,4 +38,22 @@ ErrorNumber HoldExclusively(int fd, std::chrono::milliseconds wait) {
   }
 }
 
+// Asked with a shared hold, let go at once: only an exclusive one, as a
+// run takes, refuses it, and two checks never see each other.  A run that
+// asks in between finds the file held for those two calls and asks again
+// after its first pause.
+ErrorNumber IsHeldByAnother(int fd, bool* is_held) {
+  *is_held = false;
+  for (;;) {
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+      flock(fd, LOCK_UN);
+      return ErrorNumber::kNone;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return ErrorNumberOf(errno, HostCall::kOther);
+    *is_held = true;
+    return ErrorNumber::kNone;
+  }
+}
+
 }  // namespace platform

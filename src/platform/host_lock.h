@@ -17,6 +17,10 @@ namespace platform {
 /// happens meanwhile.  Sets no signal or timer of the process.
 ErrorNumber HoldExclusively(int fd, std::chrono::milliseconds wait);
 
+/// Whether another holds the open file `fd` exclusively now: *is_held.
+/// Never waits, and holds nothing past its return.
+ErrorNumber IsHeldByAnother(int fd, bool* is_held);
+
 }  // namespace platform
 
 #endif  // SRC_PLATFORM_HOST_LOCK_H_

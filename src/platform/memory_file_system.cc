@@ -51,6 +51,10 @@ void MemoryFileSystem::FailHoldsOf(std::string_view name,
   hold_refusals_[std::string(name)] = error_number;
 }
 
+void MemoryFileSystem::HoldByAnother(std::string_view name) {
+  held_by_another_.insert(std::string(name));
+}
+
 void MemoryFileSystem::RefuseAsChosenByOthers(std::string_view name,
                                               std::string_view words) {
   FailOpensOf(name, ErrorNumber::kAccessRefused);
@@ -214,6 +218,17 @@ ErrorNumber MemoryFileSystem::Hold(int handle) {
   return ErrorNumber::kNone;
 }
 
+ErrorNumber MemoryFileSystem::IsHeld(const HostPath& name, bool* is_held) {
+  *is_held = false;
+  if (name.refusal != ErrorNumber::kNone) return name.refusal;
+  if (const ErrorNumber refusal = Refusal(name.path);
+      refusal != ErrorNumber::kNone) {
+    return refusal;
+  }
+  *is_held = held_by_another_.count(name.path) != 0;
+  return ErrorNumber::kNone;
+}
+
 ErrorNumber MemoryFileSystem::ActAsOwnerOf(int handle) {
   Handle* open = FindHandle(handle);
   if (open == nullptr) return ErrorNumber::kBadRequest;
@@ -304,6 +319,23 @@ ErrorNumber MemoryFileSystem::Length(int handle, std::int64_t* length) {
   if (open == nullptr) return ErrorNumber::kBadRequest;
   const File& file = files_[open->name];
   *length = file.is_device ? 0 : static_cast<std::int64_t>(file.bytes.size());
+  return ErrorNumber::kNone;
+}
+
+ErrorNumber MemoryFileSystem::ListNames(std::string_view directory,
+                                        std::vector<std::string>* names) {
+  names->clear();
+  if (const ErrorNumber refusal = Refusal(directory);
+      refusal != ErrorNumber::kNone) {
+    return refusal;
+  }
+  for (const auto& [name, file] : files_) {
+    const std::string_view path = name;
+    if (path.starts_with(directory) &&
+        path.find('/', directory.size()) == std::string_view::npos) {
+      names->push_back(name.substr(directory.size()));
+    }
+  }
   return ErrorNumber::kNone;
 }
 

@@ -56,6 +56,9 @@ class MemoryFileSystem final : public FileSystem {
   /// Every later Hold of `name`, as another run holding it for too long
   /// would make it, is refused with `error_number`.
   void FailHoldsOf(std::string_view name, ErrorNumber error_number);
+  /// Another run holds `name` now, as IsHeld tells; a Hold of it is still
+  /// given (the other lets go in time) unless FailHoldsOf says otherwise.
+  void HoldByAnother(std::string_view name);
   /// As FailOpensOf with kAccessRefused, and TrustRefusal tells `words`: a
   /// path that someone else could have chosen.
   void RefuseAsChosenByOthers(std::string_view name, std::string_view words);
@@ -119,6 +122,8 @@ class MemoryFileSystem final : public FileSystem {
   /// Notes the hold (or gives what FailHoldsOf set); nothing else holds a
   /// file here.
   ErrorNumber Hold(int handle) override;
+  /// What HoldByAnother said of the name.
+  ErrorNumber IsHeld(const HostPath& name, bool* is_held) override;
   /// Notes whose identity was taken; the process stays as it is.
   ErrorNumber ActAsOwnerOf(int handle) override;
   std::string_view TrustRefusal() override { return trust_refusal_; }
@@ -130,6 +135,10 @@ class MemoryFileSystem final : public FileSystem {
   ErrorNumber Truncate(int handle, std::int64_t length) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
   ErrorNumber Close(int handle) override;
+  /// The names that begin with `directory` and have no "/" after it;
+  /// refused as FailOpensOf refuses `directory`.
+  ErrorNumber ListNames(std::string_view directory,
+                        std::vector<std::string>* names) override;
   /// None: paths are shown as they are.
   std::string_view WorkingDirectory() override { return {}; }
 
@@ -163,6 +172,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, File, std::less<>> files_;
   std::map<std::string, ErrorNumber, std::less<>> refusals_;
   std::map<std::string, ErrorNumber, std::less<>> hold_refusals_;
+  std::set<std::string, std::less<>> held_by_another_;
   std::map<std::string, std::string, std::less<>> refusal_words_;
   std::map<std::string, std::string, std::less<>> owners_;
   std::string trust_refusal_;

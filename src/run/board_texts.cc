@@ -31,11 +31,25 @@ constexpr Text kTexts[] = {
 
 }  // namespace
 
+std::array<ChosenText, 4> ChooseBoardTexts(
+    const platform::Environment& environment) {
+  static_assert(std::size(kTexts) == 4);
+  std::array<ChosenText, 4> chosen;
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const char* value = environment.Get(kTexts[i].variable);
+    chosen[i] = {kTexts[i].variable,
+                 value != nullptr ? value : kTexts[i].built_in,
+                 value != nullptr};
+  }
+  return chosen;
+}
+
 std::optional<std::string> ReadBoardTexts(
     const platform::Environment& environment, BoardTexts* texts) {
-  for (const Text& text : kTexts) {
-    const char* value = environment.Get(text.variable);
-    const std::string_view chosen = value != nullptr ? value : text.built_in;
+  const std::array<ChosenText, 4> chosen_texts = ChooseBoardTexts(environment);
+  for (std::size_t i = 0; i < chosen_texts.size(); ++i) {
+    const Text& text = kTexts[i];
+    const std::string_view chosen = chosen_texts[i].text;
     // A line end in a text would end the line early: in the display file
     // it would make a line of its own that the board doesn't expect.
     if (chosen.find_first_of("\r\n") != std::string_view::npos) {

@@ -5,8 +5,10 @@
 #ifndef SRC_RUN_BOARD_TEXTS_H_
 #define SRC_RUN_BOARD_TEXTS_H_
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/environment.h"
 
@@ -18,6 +20,18 @@ struct BoardTexts {
   std::string console_credit;   // TOLV_CONSOLE_CREDIT
   std::string console_contact;  // TOLV_CONSOLE_CONTACT
 };
+
+/// One of the texts as a run chooses it, before the refusals below.
+struct ChosenText {
+  std::string_view variable;  // "TOLV_FILE_CREDIT"
+  std::string_view text;      // lasts as long as `environment` does
+  bool is_from_environment;   // false: the text built into the program
+};
+
+/// The four texts in the order of BoardTexts' fields, each from its
+/// variable or built in, as ReadBoardTexts takes them.
+std::array<ChosenText, 4> ChooseBoardTexts(
+    const platform::Environment& environment);
 
 /// The texts of `environment`.  A text that can't be one line of its own
 /// (it holds a CR or an LF, or is a console line of more than 79 bytes) is

@@ -44,6 +44,13 @@ std::vector<std::string> ReadHeader(text::FileTable& files,
   return items;
 }
 
+std::optional<int> BlankLinesFor(float blank_line_count) {
+  const std::optional<std::int16_t> rounded =
+      text::RoundedToInt(blank_line_count);
+  if (!rounded) return std::nullopt;
+  return *rounded < 0 ? 0 : *rounded;
+}
+
 std::vector<text::OutputLine> ComposeDisplayFile(
     const std::vector<std::string>& header, const callerlog::CallerList& list,
     const RunConfig& config, const BoardTexts& texts) {
@@ -58,9 +65,11 @@ std::vector<text::OutputLine> ComposeDisplayFile(
                          ? Position::kDropWriteLine
                          : Position::kScanWriteCallerLine});
   }
-  const std::int16_t blank_lines =
-      text::RoundToInt(config.BlankLineCount, Position::kTrailerBlankLineCount);
-  for (int line = 0; line < blank_lines; ++line) {
+  const std::optional<int> blank_lines = BlankLinesFor(config.BlankLineCount);
+  if (!blank_lines) {
+    RunError(ErrorNumber::kOutOfRange, Position::kTrailerBlankLineCount);
+  }
+  for (int line = 0; line < *blank_lines; ++line) {
     lines.push_back({"", Position::kTrailerBlankLine});
   }
   lines.push_back({texts.file_credit, Position::kTrailerCreditLine});

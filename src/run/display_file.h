@@ -11,6 +11,7 @@
 #ifndef SRC_RUN_DISPLAY_FILE_H_
 #define SRC_RUN_DISPLAY_FILE_H_
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,9 +38,15 @@ void OpenDisplayFile(text::FileTable& files, const NodeFiles& node);
 std::vector<std::string> ReadHeader(text::FileTable& files,
                                     const text::FileName& header);
 
+/// How many blank lines the display file gets for `blank_line_count`: the
+/// count rounded to the nearest whole number, a half to the even one (2.5
+/// gives 2), and none for one below 1; nothing when the rounded count is
+/// beyond -32768 to 32767, which ComposeDisplayFile fails with (error 6).
+std::optional<int> BlankLinesFor(float blank_line_count);
+
 /// Every line of the display file, each with the place that stands for it
-/// in a failure's report.  The blank-line count is rounded here: beyond a
-/// 16-bit integer, error 6.
+/// in a failure's report.  The blank-line count is rounded here
+/// (BlankLinesFor): beyond a 16-bit integer, error 6.
 std::vector<text::OutputLine> ComposeDisplayFile(
     const std::vector<std::string>& header, const callerlog::CallerList& list,
     const RunConfig& config, const BoardTexts& texts);

@@ -469,6 +469,41 @@ TEST(Driver, AGoodRunThatCreatedTheCallerLogSaysSo) {
   EXPECT_EQ("", again.streams.error());
 }
 
+TEST(Driver, AConfigurationThatBeginsWithAByteOrderMarkIsToldOfAfterARun) {
+  // The mark is the first bytes of the caller log's name, as it always
+  // was: the run makes that log and says so, and why.
+  Node node;
+  node.Configure(
+      "\xEF\xBB\xBF"
+      "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+  EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
+  EXPECT_TRUE(
+      node.disk.Exists("\xEF\xBB\xBF"
+                       "CALLERS.LOG"));
+  EXPECT_EQ(
+      "tolv: note: created the caller log \"\\xEF\\xBB\\xBFCALLERS.LOG\" "
+      "(\\xEF\\xBB\\xBFCALLERS.LOG), which did not exist; the configuration "
+      "begins with a UTF-8 byte order mark: save it without one\n",
+      node.streams.error());
+  // A failure says it after its hint, whatever failed.
+  Node failed(false);
+  failed.Configure(
+      "\xEF\xBB\xBF"
+      "CALLERS.LOG\nOUT.BBS\nHEAD.TXT\n10\n0\n");
+  EXPECT_EQ(ExitStatus::kFailed, failed.RunProgram({"1"}));
+  EXPECT_EQ(
+      "tolv: error 62 at position 104: no data left: configuration "
+      "\"TOLV1.CFG\" (TOLV1.CFG); it has Unix line ends: each line feed joins "
+      "two lines; save it with CR LF; the configuration begins with a UTF-8 "
+      "byte order mark: save it without one\n",
+      failed.streams.error());
+  // Without the mark, neither says it.
+  Node plain(false);
+  plain.Configure("CALLERS.LOG\nOUT.BBS\nHEAD.TXT\n10\n0\n");
+  EXPECT_EQ(ExitStatus::kFailed, plain.RunProgram({"1"}));
+  EXPECT_EQ(std::string::npos, plain.streams.error().find("byte order mark"));
+}
+
 TEST(Driver, JsonListIsWrittenWholeAfterAGoodRunOnly) {
   Node node;
   node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");

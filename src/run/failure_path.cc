@@ -24,6 +24,7 @@ void NoteACreatedLog(const RunContext& context, const NodeRunRecord& record) {
   note.Append("tolv: note: created the caller log ");
   AppendFileName(*log, context.files.WorkingDirectory(), &note);
   note.Append(", which did not exist");
+  AppendConfigurationNote(record, &note);
   note.EndLine();
   context.streams.WriteError(note.view(), platform::Severity::kNote);
 }

@@ -2,6 +2,7 @@
 
 #include "callerlog/caller_line.h"
 #include "callerlog/caller_log.h"
+#include "run/node_config.h"
 #include "run/node_files.h"
 
 namespace run {
@@ -103,6 +104,14 @@ void AppendLogonRecord(const RunFailure& failure,
 
 }  // namespace
 
+void AppendConfigurationNote(const NodeRunRecord& record, ReportText* text) {
+  // Whatever failed: the mark spoils the caller log's name, and with it
+  // what a run finds there.
+  if (!BeginsWithByteOrderMark(record.config_items)) return;
+  text->Append("; the configuration ");
+  text->Append(kByteOrderMarkAdvice);
+}
+
 void ComposeFailureText(const RunFailure& failure, const NodeRunRecord& record,
                         std::string_view working_directory,
                         std::string_view hint, std::string_view taken_identity,
@@ -134,6 +143,7 @@ void ComposeFailureText(const RunFailure& failure, const NodeRunRecord& record,
     // Escaped, as a hint may name a path that someone else chose.
     text->AppendEscaped(hint);
   }
+  AppendConfigurationNote(record, text);
 }
 
 void ComposeErrorLine(const RunFailure& failure, const NodeRunRecord& record,

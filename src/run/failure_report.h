@@ -35,13 +35,19 @@ std::string_view FailureHint(const RunFailure& failure, text::FileTable& files);
 void AppendFileName(const text::FileName& file,
                     std::string_view working_directory, ReportText* text);
 
+/// "; the configuration begins with a UTF-8 byte order mark: save it
+/// without one" where the configuration that `record` read does
+/// (BeginsWithByteOrderMark); nothing otherwise.
+void AppendConfigurationNote(const NodeRunRecord& record, ReportText* text);
+
 /// What the failure was: "error N at position P: meaning", then, when the
 /// place has a role and `record` has looked its file up, ": role" and the
 /// file (AppendFileName); of a refusal (75) in a run as root that took
 /// another user's identity, " (run as bbs, the owner of ...)" with
 /// `taken_identity` (FileSystem::TakenIdentity); for a logon record that
 /// breaks the layout, "; record N of M (byte B): " and the rule it broke;
-/// then "; " and the `hint` when there is one.
+/// then "; " and the `hint` when there is one, and the configuration's
+/// note (AppendConfigurationNote).
 void ComposeFailureText(const RunFailure& failure, const NodeRunRecord& record,
                         std::string_view working_directory,
                         std::string_view hint, std::string_view taken_identity,

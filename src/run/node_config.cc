@@ -25,10 +25,17 @@ std::string ConfigFileName(std::string_view node_number) {
       Position::kConfigName);
 }
 
+bool BeginsWithByteOrderMark(const std::vector<std::string>& items) {
+  // Taken as the item's first bytes: an editor on Windows writes one, and
+  // no DOS name begins so.
+  return !items.empty() && items.front().starts_with("\xEF\xBB\xBF");
+}
+
 RunConfig ReadNodeConfig(text::FileTable& files,
                          const text::FileName& config_file,
                          platform::FileIdentity* read,
-                         std::vector<std::string>* items) {
+                         std::vector<std::string>* items,
+                         std::int64_t* items_end) {
   constexpr int kFile = kConfigFileNumber;
   files.OpenInput(config_file, kFile, Position::kConfigOpen,
                   Position::kConfigOpen);
@@ -56,6 +63,8 @@ RunConfig ReadNodeConfig(text::FileTable& files,
   config.HeaderFilePath = text_item(kConfigItems[2]);
   config.CallerCount = number_item(kConfigItems[3]);
   config.BlankLineCount = number_item(kConfigItems[4]);
+  // Asked of the buffer, not of the file: a run reads no further.
+  if (items_end != nullptr) *items_end = files.InputPosition(kFile);
   files.CloseAll(Position::kConfigClose);
   return config;
 }

@@ -2,6 +2,7 @@
 #ifndef SRC_RUN_NODE_CONFIG_H_
 #define SRC_RUN_NODE_CONFIG_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,15 @@ std::string NodeNumber(const std::vector<std::string>& arguments);
 /// "TOLV" + node_number + ".CFG".  Too long a name: error 15.
 std::string ConfigFileName(std::string_view node_number);
 
+/// Whether the configuration, as its items were read (`items` of
+/// ReadNodeConfig), begins with a UTF-8 byte order mark, which a run takes
+/// as the first bytes of the caller log's name.
+bool BeginsWithByteOrderMark(const std::vector<std::string>& items);
+
+/// What to do about it, after "the configuration ".
+inline constexpr std::string_view kByteOrderMarkAdvice =
+    "begins with a UTF-8 byte order mark: save it without one";
+
 /// Reads the node configuration file (opened as kConfigFileNumber, then
 /// closed): three path items, then the caller count and the blank-line
 /// count, each number stored in single precision as it is read.  Run by
@@ -26,11 +36,14 @@ std::string ConfigFileName(std::string_view node_number);
 /// (FileSystem::ActAsOwnerOf), before anything else is looked up or opened.
 /// `*read`, when given, is set to the file that was read; `*items`, when
 /// given, gets the text of each item as it is read (of a number, the text
-/// it is converted from), so that after a failure it holds those before.
+/// it is converted from), so that after a failure it holds those before;
+/// `*items_end`, when given, the file offset after the fifth item and its
+/// separator, once it is read, where whatever else the file holds begins.
 RunConfig ReadNodeConfig(text::FileTable& files,
                          const text::FileName& config_file,
                          platform::FileIdentity* read = nullptr,
-                         std::vector<std::string>* items = nullptr);
+                         std::vector<std::string>* items = nullptr,
+                         std::int64_t* items_end = nullptr);
 
 }  // namespace run
 

@@ -12,8 +12,9 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
              text::FileTable& files, NodeRunRecord* record) {
   NodeFiles& node = record->files;
   node.config = files.Resolve(ConfigFileName(node_number));
-  const RunConfig config = ReadNodeConfig(
-      files, *node.config, &node.config_read, &record->config_items);
+  const RunConfig config =
+      ReadNodeConfig(files, *node.config, &node.config_read,
+                     &record->config_items, &record->config_items_end);
   node.caller_log = files.Resolve(config.CallerLogPath);
   node.display = files.Resolve(config.DisplayFilePath);
   node.header = files.Resolve(config.HeaderFilePath);

@@ -5,6 +5,7 @@
 #ifndef SRC_RUN_NODE_RUN_H_
 #define SRC_RUN_NODE_RUN_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,10 @@ namespace run {
 struct NodeRunRecord {
   BoardTexts texts;                       // the banner's and the trailer's
   std::vector<std::string> config_items;  // each item's text as read
-  NodeFiles files;                        // the names looked up so far
-  JsonFile json;  // --json's, opened before the display file is touched
+  // The configuration's offset after its fifth item, once that is read.
+  std::int64_t config_items_end = -1;
+  NodeFiles files;  // the names looked up so far
+  JsonFile json;    // --json's, opened before the display file is touched
   bool is_head_read = false;      // the header has been read
   callerlog::CallerList list;     // the scan's list so far
   bool is_console_shown = false;  // ShowRunOnConsole has begun

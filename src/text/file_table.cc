@@ -134,6 +134,12 @@ bool FileTable::WasCreated(int file_number) const {
   return it != created_.end() && it->second;
 }
 
+std::int64_t FileTable::InputPosition(int file_number) const {
+  const auto it = entries_.find(file_number);
+  if (it == entries_.end() || it->second.mode != Mode::kInput) return -1;
+  return it->second.input.position();
+}
+
 bool FileTable::HasUnixLineEnds(int file_number) const {
   const auto it = entries_.find(file_number);
   return it != entries_.end() && it->second.mode == Mode::kInput &&

@@ -88,6 +88,11 @@ class FileTable {
   /// that isn't open.
   bool HasUnixLineEnds(int file_number) const;
 
+  /// The file offset of the next byte that reading the input file open as
+  /// `file_number` by item would take (InputBuffer::position); -1 for one
+  /// that isn't open so.  Reads nothing.
+  std::int64_t InputPosition(int file_number) const;
+
   /// Whether the last open of `file_number` created the file.
   bool WasCreated(int file_number) const;
 

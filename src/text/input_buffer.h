@@ -36,6 +36,11 @@ class InputBuffer {
     last_consumed_ = consumed;
   }
 
+  /// The file offset of the next byte, the first not consumed.
+  std::int64_t position() const {
+    return buffer_offset_ + static_cast<std::int64_t>(read_position_);
+  }
+
   /// Whether the bytes consumed so far end their lines as Unix does: line
   /// feeds without a carriage return before them, and no carriage return.
   bool has_unix_line_ends() const {

@@ -16,9 +16,12 @@ class LineEndScan {
   /// The file's next bytes, in order.
   void Take(std::string_view bytes);
 
-  /// The line feeds without a carriage return before them that some data
-  /// follows: each joins two lines into one item.  Those among the blanks
-  /// at the end join nothing and are not counted.
+  /// Every line feed without a carriage return before it, up to the end of
+  /// the data, those among the blanks at the end included.
+  int bare_line_feeds() const { return bare_line_feeds_; }
+
+  /// The bare line feeds that some data follows: each joins two lines into
+  /// one item.  Those among the blanks at the end join nothing.
   int joining_line_feeds() const {
     return bare_line_feeds_ - bare_line_feeds_at_end_;
   }

@@ -34,24 +34,29 @@ bool ReadingFailsWith62(const std::string& bytes) {
          }) == 62;
 }
 
-TEST(LineEndScan, CountsTheLineFeedsThatJoinLines) {
+TEST(LineEndScan, CountsEveryBareLineFeedAndThoseThatJoinLines) {
   struct Case {
     std::string bytes;
+    int bare;
     int joining;
   };
   const Case kCases[] = {
-      {"LOG\r\nDISPLAY\r\nHEADER\r\n10\r\n2\r\n", 0},
-      {"LOG\nDISPLAY\nHEADER\n10\n2\n", 4},
-      {"LOG\r\nDISPLAY\nHEADER\r\n", 1},
-      {"LOG,DISPLAY,HEADER,10,2\n", 0},
-      {"A\n\n \n\t\r\n", 0},
-      {"A\nB\x1a\nC\nD\n", 1},
-      {"\nA", 1},
-      {"", 0},
+      {"LOG\r\nDISPLAY\r\nHEADER\r\n10\r\n2\r\n", 0, 0},
+      {"LOG\nDISPLAY\nHEADER\n10\n2\n", 5, 4},
+      {"LOG\r\nDISPLAY\nHEADER\r\n", 1, 1},
+      {"LOG,DISPLAY,HEADER,10,2\n", 1, 0},
+      {"A\n\n \n\t\r\n", 3, 0},
+      {"A\nB\x1a\nC\nD\n", 1, 1},
+      {"\nA", 1, 1},
+      {"A\r\n\n", 1, 0},
+      {"", 0, 0},
   };
   for (const Case& c : kCases) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}}) {
-      EXPECT_EQ(c.joining, Scanned(c.bytes, piece).joining_line_feeds())
+      const LineEndScan scan = Scanned(c.bytes, piece);
+      EXPECT_EQ(c.bare, scan.bare_line_feeds())
+          << ::testing::PrintToString(c.bytes) << " in pieces of " << piece;
+      EXPECT_EQ(c.joining, scan.joining_line_feeds())
           << ::testing::PrintToString(c.bytes) << " in pieces of " << piece;
     }
   }

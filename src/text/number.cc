@@ -21,17 +21,6 @@ long double RoundHalfEven(long double x) {
   return std::fmod(below, 2.0L) == 0.0L ? below : below + 1.0L;
 }
 
-// The rounded value of x when it lies in [low, high]; otherwise error 6.
-long double RoundInto(long double x, long double low, long double high,
-                      Position where) {
-  // The negated test also refuses a NaN.
-  if (!(std::fabs(x) < 0x1p62L)) RunError(ErrorNumber::kOutOfRange, where);
-  const long double rounded = RoundHalfEven(x);
-  if (rounded < low || rounded > high)
-    RunError(ErrorNumber::kOutOfRange, where);
-  return rounded;
-}
-
 }  // namespace
 
 float StoreSingle(long double x, Position where) {
@@ -42,10 +31,21 @@ float StoreSingle(long double x, Position where) {
   return stored;
 }
 
+std::optional<int16_t> RoundedToInt(long double x) {
+  // The negated test also refuses a NaN.
+  if (!(std::fabs(x) < 0x1p62L)) return std::nullopt;
+  const long double rounded = RoundHalfEven(x);
+  if (rounded < std::numeric_limits<int16_t>::min() ||
+      rounded > std::numeric_limits<int16_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int16_t>(rounded);
+}
+
 int16_t RoundToInt(long double x, Position where) {
-  return static_cast<int16_t>(RoundInto(x, std::numeric_limits<int16_t>::min(),
-                                        std::numeric_limits<int16_t>::max(),
-                                        where));
+  const std::optional<int16_t> rounded = RoundedToInt(x);
+  if (!rounded) RunError(ErrorNumber::kOutOfRange, where);
+  return *rounded;
 }
 
 }  // namespace text

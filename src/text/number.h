@@ -6,6 +6,7 @@
 #define SRC_TEXT_NUMBER_H_
 
 #include <cstdint>
+#include <optional>
 
 #include "failure/position.h"
 
@@ -15,8 +16,11 @@ namespace text {
 /// that rounds to infinity is too large: error 6.
 float StoreSingle(long double x, Position where);
 
-/// x rounded to the nearest integer, ties to even (2.5 -> 2, -2.5 -> -2).
-/// Outside -32768 to 32767 after rounding: error 6.
+/// x rounded to the nearest integer, ties to even (2.5 -> 2, -2.5 -> -2),
+/// when that lies within -32768 to 32767; nothing otherwise, nor for a NaN.
+std::optional<int16_t> RoundedToInt(long double x);
+
+/// As RoundedToInt; outside -32768 to 32767 after rounding: error 6.
 int16_t RoundToInt(long double x, Position where);
 
 }  // namespace text

@@ -45,27 +45,31 @@ int SelectedBase(char c) {
   }
 }
 
-// `digits` is what follows the "&".
-long double RadixValue(std::string_view digits) {
+// `digits` is what follows the "&"; *length is how many bytes of it were
+// read, 0 where no digit was.
+long double RadixValue(std::string_view digits, std::size_t* length) {
+  *length = 0;
   if (digits.empty()) return 0;
   int base = SelectedBase(digits.front());
+  std::size_t at = 0;
   if (base == 0) {
     base = 8;
   } else {
-    digits.remove_prefix(1);
+    at = 1;
   }
   uint32_t value = 0;
-  bool has_digit = false;
-  for (const char c : digits) {
-    const int digit = DigitValue(c);
+  for (; at < digits.size(); ++at) {
+    const int digit = DigitValue(digits[at]);
     if (digit < 0 || digit >= base) break;
-    has_digit = true;
-    // Once past 16 bits the result is 0 whatever follows; stopping here
-    // also keeps a long run of digits from overflowing `value`.
-    value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
-    if (value > 0xFFFF) return 0;
+    *length = at + 1;
+    // Once past 16 bits the result is 0 whatever follows; a long run of
+    // digits can't overflow `value` either, as it stays below 2^32 here.
+    if (value <= 0xFFFF) {
+      value =
+          value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+    }
   }
-  if (!has_digit) return 0;
+  if (value > 0xFFFF) return 0;
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
@@ -160,16 +164,24 @@ long ReadExponent(std::string_view s, size_t* i) {
 
 }  // namespace
 
-long double TextValue(std::string_view s) {
+long double TextValue(std::string_view s, std::size_t* length_read) {
+  std::size_t length = 0;
+  if (length_read == nullptr) length_read = &length;
+  *length_read = 0;
   // A carriage return is not skipped: it ends a line, it isn't a blank.
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
-  if (i < s.size() && s[i] == '&') return RadixValue(s.substr(i + 1));
+  if (i < s.size() && s[i] == '&') {
+    const long double value = RadixValue(s.substr(i + 1), &length);
+    if (length != 0) *length_read = i + 1 + length;
+    return value;
+  }
 
   const bool is_negative = ReadSign(s, &i);
   const Mantissa mantissa = ReadMantissa(s, &i);
   if (!mantissa.has_digit) return 0;
   const long exponent = mantissa.exponent + ReadExponent(s, &i);
+  *length_read = i;
 
   // What rounds to nothing in the extended format (its subnormals are kept)
   // reads as 0, and so does -0: never hand back a negative zero.

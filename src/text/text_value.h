@@ -2,6 +2,7 @@
 #ifndef SRC_TEXT_TEXT_VALUE_H_
 #define SRC_TEXT_TEXT_VALUE_H_
 
+#include <cstddef>
 #include <string_view>
 
 namespace text {
@@ -15,7 +16,10 @@ namespace text {
 /// (never a negative zero).
 /// Radix form: "&H" hex, "&O"/"&Q" octal, "&B" binary, "&" + digit octal;
 /// above 65535 gives 0, otherwise the 16 bits read as a signed integer.
-long double TextValue(std::string_view s);
+/// `*length_read`, when given, is how many bytes of s the number took, the
+/// blanks before it included; 0 when s begins with no number (no digit),
+/// so that a check can tell what of an item was ignored.
+long double TextValue(std::string_view s, std::size_t* length_read = nullptr);
 
 }  // namespace text
 

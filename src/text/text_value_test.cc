@@ -182,6 +182,33 @@ TEST(TextValue, ReadsTheRadixForms) {
   });
 }
 
+TEST(TextValue, TellsHowMuchOfTheTextTheNumberTook) {
+  struct Read {
+    std::string in;
+    std::size_t length;
+  };
+  const Read kCases[] = {
+      {"", 0},        {"ten", 0},     {"   ", 0},
+      {"-", 0},       {".", 0},       {"E5", 0},
+      {"- 5", 0},     {"10", 2},      {"-5", 2},
+      {"+5", 2},      {" 7", 2},      {"\t\n7x", 3},
+      {"1O", 1},      {"10.6", 4},    {"1.2.3", 3},
+      {"5.", 2},      {"1e3", 3},     {"1E+", 3},
+      {"1Ex", 2},     {"1E 2", 2},    {"25E-1x", 5},
+      {"&H1F", 4},    {"&H1G", 3},    {"&H", 0},
+      {"&", 0},       {"&17", 3},     {"&O8", 0},
+      {"&H10000", 7}, {"  &B101", 7}, {"&HFFFFFFFFFFFFFFFFFFFF", 22},
+  };
+  for (const Read& c : kCases) {
+    std::size_t length = 99;
+    const long double value = TextValue(c.in, &length);
+    EXPECT_EQ(c.length, length) << "in: \"" << c.in << "\"";
+    // Only what it took counts: the rest reads as nothing more.
+    EXPECT_EQ(value, TextValue(std::string_view(c.in).substr(0, length)))
+        << "in: \"" << c.in << "\"";
+  }
+}
+
 TEST(TextValue, OfOneCharacterIsNonZeroOnlyForOneToNine) {
   for (int code = 0; code <= 255; ++code) {
     const std::string one(1, static_cast<char>(code));
