@@ -105,9 +105,7 @@ void DescribeItems(const run::CommandLine& command_line, const DryRun& dry,
     const text::FileName file = name ? *name : names.Resolve(items[index]);
     DescribeName(item.role, item.number, file, context, findings);
     DescribeFile(item.role, file, context, findings);
-    (item.role == FileRole::kCallerLog     ? files.caller_log
-     : item.role == FileRole::kDisplayFile ? files.display
-                                           : files.header) = file;
+    *files.SlotOf(item.role) = file;
   }
   if (!files.caller_log || !files.display || !files.header) return;
   const std::pair<const text::FileName*, std::string_view> read[] = {

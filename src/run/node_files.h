@@ -28,29 +28,36 @@ struct NodeFiles {
   std::optional<text::FileName> header;
   std::optional<text::FileName> json;  // --json's file, not "-"
 
+  /// Where the file of `role` is kept; null for a role of no file.
+  std::optional<text::FileName>* SlotOf(FileRole role) {
+    return SlotIn(*this, role);
+  }
+
   /// The file of `role`; null when it has not been looked up.
   const text::FileName* Of(FileRole role) const {
-    const std::optional<text::FileName>* file = nullptr;
+    const std::optional<text::FileName>* file = SlotIn(*this, role);
+    return file && *file ? &**file : nullptr;
+  }
+
+ private:
+  // One switch for the const and the other.
+  template <typename Files>
+  static auto SlotIn(Files& files, FileRole role) -> decltype(&files.config) {
     switch (role) {
       case FileRole::kConfiguration:
-        file = &config;
-        break;
+        return &files.config;
       case FileRole::kCallerLog:
-        file = &caller_log;
-        break;
+        return &files.caller_log;
       case FileRole::kDisplayFile:
-        file = &display;
-        break;
+        return &files.display;
       case FileRole::kHeader:
-        file = &header;
-        break;
+        return &files.header;
       case FileRole::kJsonList:
-        file = &json;
-        break;
+        return &files.json;
       case FileRole::kNone:
-        return nullptr;
+        break;
     }
-    return *file ? &**file : nullptr;
+    return nullptr;
   }
 };
 
