@@ -211,13 +211,9 @@ ErrorNumber HostFileSystem::OpenForWriting(const HostPath& name,
 ErrorNumber HostFileSystem::MayWrite(const HostPath& name, WriteKind kind) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
   trust_refusal_.clear();
-  if (stays_root_) {
-    RootsPath walked;
-    if (const ErrorNumber refusal =
-            RefuseUnlessRoots(name.path, nullptr, &walked);
-        refusal != ErrorNumber::kNone) {
-      return refusal;
-    }
+  if (const ErrorNumber refusal = RefuseUnlessRootsPath(name.path);
+      refusal != ErrorNumber::kNone) {
+    return refusal;
   }
   struct stat status;
   if (stat(name.path.c_str(), &status) == 0) {

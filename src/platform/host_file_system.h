@@ -97,6 +97,9 @@ class HostFileSystem final : public FileSystem {
   // the walk found.
   ErrorNumber RefuseUnlessRoots(const std::string& path,
                                 const FileIdentity* opened, RootsPath* walked);
+  // The same for a path the call only looks at, and for any run: kNone
+  // unless the run stays root.
+  ErrorNumber RefuseUnlessRootsPath(const std::string& path);
 
   const Environment& environment_;
   std::chrono::milliseconds wait_;

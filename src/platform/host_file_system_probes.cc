@@ -22,13 +22,10 @@ ErrorNumber HostFileSystem::ListNames(std::string_view directory,
   const std::string path(directory);
   // The names may tell of files that the run's user could not find
   // otherwise: a run that stays root lists only where it may open.
-  if (stays_root_) {
-    RootsPath walked;
-    if (const ErrorNumber refusal =
-            RefuseUnlessRoots(path.empty() ? "." : path, nullptr, &walked);
-        refusal != ErrorNumber::kNone) {
-      return refusal;
-    }
+  if (const ErrorNumber refusal =
+          RefuseUnlessRootsPath(path.empty() ? "." : path);
+      refusal != ErrorNumber::kNone) {
+    return refusal;
   }
   return ListDirectory(path, names);
 }
@@ -39,13 +36,9 @@ ErrorNumber HostFileSystem::IsHeld(const HostPath& name, bool* is_held) {
   // Never a pipe: opening one to read would end a writer's wait for it.
   if (!name.is_disk_file) return ErrorNumber::kNone;
   trust_refusal_.clear();
-  if (stays_root_) {
-    RootsPath walked;
-    if (const ErrorNumber refusal =
-            RefuseUnlessRoots(name.path, nullptr, &walked);
-        refusal != ErrorNumber::kNone) {
-      return refusal;
-    }
+  if (const ErrorNumber refusal = RefuseUnlessRootsPath(name.path);
+      refusal != ErrorNumber::kNone) {
+    return refusal;
   }
   int fd;
   do {

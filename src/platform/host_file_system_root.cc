@@ -56,4 +56,10 @@ ErrorNumber HostFileSystem::RefuseUnlessRoots(const std::string& path,
   return ErrorNumber::kNone;
 }
 
+ErrorNumber HostFileSystem::RefuseUnlessRootsPath(const std::string& path) {
+  if (!stays_root_) return ErrorNumber::kNone;
+  RootsPath walked;
+  return RefuseUnlessRoots(path, nullptr, &walked);
+}
+
 }  // namespace platform
