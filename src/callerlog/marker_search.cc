@@ -1,6 +1,9 @@
 #include "callerlog/marker_search.h"
 
 #include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -64,6 +67,24 @@ template <int kWidth>
   return any != 0;
 }
 
+#if defined(__x86_64__)
+// 64 starts at once, where the processor has AVX-512's byte compares.  GCC
+// makes the vector type above no AVX-512 code at this width (it compares
+// byte by byte), so this sieve is written with the processor's own
+// operations.
+[[gnu::target("avx512bw")]] inline bool MayHoldMarker64(const char* group) {
+  const __m512i first = _mm512_set1_epi8(kLogonMarker.front());
+  const __m512i last = _mm512_set1_epi8(kLogonMarker.back());
+  __mmask64 hits = 0;
+  for (const int start : {0, 64, 128, kLastGroupStart + 1 - 64}) {
+    hits |= _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(group + start), first) &
+            _mm512_cmpeq_epi8_mask(
+                _mm512_loadu_si512(group + start + kMarkerEnd), last);
+  }
+  return hits != 0;
+}
+#endif
+
 bool HoldsMarker(std::string_view records, std::int64_t index) {
   return records
              .substr(static_cast<std::size_t>(index) * kRecordSize, kRecordSize)
@@ -73,12 +94,12 @@ bool HoldsMarker(std::string_view records, std::int64_t index) {
 // From the last record down, as the scan wants the newest logon first: a
 // block full of logons costs no more than one without.  The records below
 // the lowest whole group are searched one by one.
-template <int kWidth>
+template <bool (*kMayHoldMarker)(const char*)>
 [[gnu::always_inline]] inline std::int64_t FindLast(std::string_view records) {
   auto index = static_cast<std::int64_t>(records.size() / kRecordSize);
   for (; index >= kGroupRecords; index -= kGroupRecords) {
     const std::int64_t first = index - kGroupRecords;
-    if (!MayHoldMarker<kWidth>(records.data() + first * kRecordSize)) {
+    if (!kMayHoldMarker(records.data() + first * kRecordSize)) {
       continue;
     }
     for (std::int64_t record = index; record-- > first;) {
@@ -94,26 +115,40 @@ template <int kWidth>
 }  // namespace
 
 std::int64_t FindLastLogonRecordNarrow(std::string_view records) {
-  return FindLast<16>(records);
+  return FindLast<MayHoldMarker<16>>(records);
 }
 
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] std::int64_t FindLastLogonRecordWide(
     std::string_view records) {
-  return FindLast<32>(records);
+  return FindLast<MayHoldMarker<32>>(records);
 }
 
 bool HasWideSearch() { return __builtin_cpu_supports("avx2"); }
+
+[[gnu::target("avx512bw")]] std::int64_t FindLastLogonRecordWidest(
+    std::string_view records) {
+  return FindLast<MayHoldMarker64>(records);
+}
+
+bool HasWidestSearch() { return __builtin_cpu_supports("avx512bw"); }
 #else
 // No other target of this program is known to gain from wider compares.
 std::int64_t FindLastLogonRecordWide(std::string_view records) {
-  return FindLast<16>(records);
+  return FindLast<MayHoldMarker<16>>(records);
 }
 
 bool HasWideSearch() { return false; }
+
+std::int64_t FindLastLogonRecordWidest(std::string_view records) {
+  return FindLast<MayHoldMarker<16>>(records);
+}
+
+bool HasWidestSearch() { return false; }
 #endif
 
 std::int64_t FindLastLogonRecord(std::string_view records) {
+  if (HasWidestSearch()) return FindLastLogonRecordWidest(records);
   return HasWideSearch() ? FindLastLogonRecordWide(records)
                          : FindLastLogonRecordNarrow(records);
 }

@@ -17,12 +17,14 @@ namespace callerlog {
 std::int64_t FindLastLogonRecord(std::string_view records);
 
 /// The searches FindLastLogonRecord chooses from, each giving the same
-/// answers: 16 bytes compared at once, on every target, and 32 where the
-/// target may have them (x86-64's AVX2), to be called only where
-/// HasWideSearch() says this processor has them.
+/// answers: 16 bytes compared at once, on every target; 32 and 64 where the
+/// target may have them (x86-64's AVX2 and AVX-512), each to be called only
+/// where HasWideSearch() or HasWidestSearch() says this processor has them.
 std::int64_t FindLastLogonRecordNarrow(std::string_view records);
 std::int64_t FindLastLogonRecordWide(std::string_view records);
 bool HasWideSearch();
+std::int64_t FindLastLogonRecordWidest(std::string_view records);
+bool HasWidestSearch();
 
 }  // namespace callerlog
 

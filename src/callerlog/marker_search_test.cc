@@ -21,6 +21,9 @@ std::vector<std::pair<std::string, Search>> Searches() {
   std::vector<std::pair<std::string, Search>> searches = {
       {"chosen", FindLastLogonRecord}, {"narrow", FindLastLogonRecordNarrow}};
   if (HasWideSearch()) searches.emplace_back("wide", FindLastLogonRecordWide);
+  if (HasWidestSearch()) {
+    searches.emplace_back("widest", FindLastLogonRecordWidest);
+  }
   return searches;
 }
 
