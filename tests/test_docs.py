@@ -16,12 +16,13 @@ other:
 
     python3 tests/test_docs.py <path to tolv>
 """
-import importlib.util
+import importlib
 import os
 import re
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -474,11 +475,12 @@ class CommandsTest(unittest.TestCase):
 
 
 def load_pictures():
-    spec = importlib.util.spec_from_file_location(
-        "make_pictures", os.path.join(TOP, "doc", "make_pictures.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """doc/make_pictures.py, imported from where it is kept."""
+    sys.path.insert(0, os.path.join(TOP, "doc"))
+    try:
+        return importlib.import_module("make_pictures")
+    finally:
+        sys.path.pop(0)
 
 
 @tolv_e2e.needs_terminal
