@@ -48,8 +48,14 @@ def tolv_path():
         folder = tempfile.mkdtemp(prefix="tolv-emulated-")
         atexit.register(shutil.rmtree, folder, True)
         os.chmod(folder, 0o755)  # for the runs as another user
+        # The emulator opens the program as the user it runs as, so the
+        # program goes beside the launcher: the build's own folder may be
+        # one that only root may enter (a clone made in mktemp -d's).
+        program = os.path.join(folder, "tolv-program")
+        shutil.copy(program_path(), program)
+        os.chmod(program, 0o755)
         _launcher = os.path.join(folder, "tolv")
-        command = shlex.join([*shlex.split(emulator), program_path()])
+        command = shlex.join([*shlex.split(emulator), program])
         with open(_launcher, "w") as f:
             f.write(f'#!/bin/sh\nexec {command} "$@"\n')
         os.chmod(_launcher, 0o755)
