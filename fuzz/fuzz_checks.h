@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "failure/error_number.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 
 namespace fuzz {
 

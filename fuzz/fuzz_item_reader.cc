@@ -17,7 +17,7 @@
 
 #include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "text/file_table.h"
 #include "text/text.h"
 #include "text/text_value.h"

@@ -19,7 +19,7 @@
 #include "console/screen.h"
 #include "failure/run_error.h"
 #include "fuzz/fuzz_checks.h"
-#include "platform/recording_terminal.h"
+#include "platform/fakes/recording_terminal.h"
 
 namespace {
 

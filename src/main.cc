@@ -3,12 +3,12 @@
 
 #include "check/node_check.h"
 #include "console/console.h"
-#include "platform/host_clock.h"
-#include "platform/host_environment.h"
-#include "platform/host_file_system.h"
-#include "platform/host_process.h"
-#include "platform/host_standard_streams.h"
-#include "platform/host_terminal.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/host_environment.h"
+#include "platform/host/host_file_system.h"
+#include "platform/host/host_process.h"
+#include "platform/host/host_standard_streams.h"
+#include "platform/host/host_terminal.h"
 #include "run/failure_path.h"
 #include "text/file_table.h"
 

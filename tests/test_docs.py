@@ -254,17 +254,21 @@ class LinksTest(unittest.TestCase):
 
     def test_the_layout_names_every_source(self):
         layout = read("doc/layout.md")
-        unnamed = sorted(
-            f"{folder}/{stem}" for folder in os.listdir(os.path.join(TOP, "src"))
-            if os.path.isdir(os.path.join(TOP, "src", folder))
-            for stem in {name.rsplit(".", 1)[0] for name in
-                         os.listdir(os.path.join(TOP, "src", folder))}
-            if not stem.endswith("_test") and
-            not re.search(rf"`{re.escape(stem)}(\.h)?`", layout))
+        src = os.path.join(TOP, "src")
+        unnamed, folders = [], []
+        for root, _, names in os.walk(src):
+            folder = os.path.relpath(root, src)
+            if folder == ".":
+                continue
+            folders.append(folder)
+            unnamed += sorted(
+                f"{folder}/{stem}" for stem in
+                {name.rsplit(".", 1)[0] for name in names}
+                if not stem.endswith("_test") and
+                not re.search(rf"`{re.escape(stem)}(\.h)?`", layout))
         self.assertEqual([], unnamed)
-        for folder in os.listdir(os.path.join(TOP, "src")):
-            if os.path.isdir(os.path.join(TOP, "src", folder)):
-                self.assertIn(f"{folder}/", layout)
+        for folder in folders:
+            self.assertIn(f"{folder.replace(os.sep, '/')}/", layout)
 
 
 def command_blocks(doc):

@@ -15,6 +15,7 @@ RANK = {folder: rank for rank, folder in enumerate(ORDER)}
 RANK["main.cc"] = len(ORDER)
 
 INCLUDE = re.compile(r'^#include "([^"/]+)/[^"]+"', re.M)
+PLATFORM_ROOM = re.compile(r'^#include "platform/(host|trust|fakes)/', re.M)
 HOST_ONLY = re.compile(r"^#include <(unistd|sys/stat|termios)\.h>", re.M)
 
 
@@ -39,6 +40,23 @@ class LayoutTest(unittest.TestCase):
                     if RANK[included] > RANK[folder]:
                         upward.append(f"{relative} includes {included}/")
         self.assertEqual([], upward)
+
+    def test_platform_rooms_keep_their_places(self):
+        """The interfaces in platform/ itself name no implementation, and
+        only tests reach the fakes: the program never links them."""
+        found = []
+        for relative, path in sources():
+            parts = relative.split(os.sep)
+            with open(path, encoding="utf-8") as source:
+                rooms = PLATFORM_ROOM.findall(source.read())
+            is_interface = parts[0] == "platform" and len(parts) == 2
+            is_test_code = (relative.endswith("_test.cc") or
+                            "fakes" in parts or
+                            relative.endswith("_for_tests.h"))
+            for room in rooms:
+                if is_interface or (room == "fakes" and not is_test_code):
+                    found.append(f"{relative} includes platform/{room}/")
+        self.assertEqual([], found)
 
     def test_only_host_files_include_the_system_headers(self):
         found = []

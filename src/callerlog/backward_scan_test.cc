@@ -10,7 +10,7 @@
 
 #include "callerlog/caller_log.h"
 #include "failure/failure_for_tests.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 
 namespace callerlog {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "failure/failure_for_tests.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "run/node_for_tests.h"
 #include "run/node_run.h"
 #include "text/file_table.h"

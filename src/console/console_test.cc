@@ -8,7 +8,7 @@
 
 #include "build_texts.h"
 #include "failure/failure_for_tests.h"
-#include "platform/recording_terminal.h"
+#include "platform/fakes/recording_terminal.h"
 
 namespace console {
 namespace {

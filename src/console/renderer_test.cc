@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/recording_terminal.h"
+#include "platform/fakes/recording_terminal.h"
 
 namespace console {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "build_texts.h"
 #include "failure/failure_for_tests.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "run/driver.h"
 #include "run/failure_path.h"
 #include "run/node_for_tests.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "build_texts.h"
-#include "platform/memory_environment.h"
+#include "platform/fakes/memory_environment.h"
 
 namespace run {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "failure/failure_for_tests.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 
 namespace run {
 namespace {

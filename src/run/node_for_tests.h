@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_environment.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_standard_streams.h"
-#include "platform/recording_terminal.h"
+#include "platform/fakes/fixed_clock.h"
+#include "platform/fakes/memory_environment.h"
+#include "platform/fakes/memory_file_system.h"
+#include "platform/fakes/recording_standard_streams.h"
+#include "platform/fakes/recording_terminal.h"
 #include "run/driver.h"
 #include "run/failure_path.h"
 #include "run/run_context.h"

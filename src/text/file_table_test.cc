@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "failure/failure_for_tests.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "text/text.h"
 #include "text/text_value.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "failure/failure_for_tests.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "text/file_table.h"
 
 namespace text {

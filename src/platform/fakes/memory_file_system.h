@@ -1,0 +1,198 @@
+// A file system held in memory, for tests: a map from name, exactly as the
+// file system is given it (that is, upper-cased), to the file's bytes.  A
+// test may change a file with SetFile or Append while it is open, as another
+// program on the board would; later reads see the change.
+#ifndef SRC_PLATFORM_FAKES_MEMORY_FILE_SYSTEM_H_
+#define SRC_PLATFORM_FAKES_MEMORY_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  /// One ReadAt as it was asked for.
+  struct Read {
+    std::string name;
+    std::int64_t offset;
+    std::size_t size;
+  };
+  /// One Write as it was given, whether or not all of it was stored.
+  struct Written {
+    std::string name;
+    std::string bytes;
+  };
+
+  MemoryFileSystem() = default;
+  MemoryFileSystem(const MemoryFileSystem&) = delete;
+  MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
+  /// Makes (or replaces) a disk file.
+  void SetFile(std::string_view name, std::string_view bytes);
+  /// Adds bytes at the end of a file, making it when missing.
+  void Append(std::string_view name, std::string_view bytes);
+  /// Makes a character device: it has length 0, each read takes the next
+  /// bytes that remain of `bytes` wherever the offset points, writes are
+  /// added at its end and Truncate leaves it alone.
+  void SetDevice(std::string_view name, std::string_view bytes);
+
+  /// The bytes of a file; empty when there is none.
+  std::string Contents(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+
+  /// Every later open or creation of `name` is refused with `error_number`
+  /// (OpenDirectoryFor of it too).
+  void FailOpensOf(std::string_view name, ErrorNumber error_number);
+  /// Every later Hold of `name`, as another run holding it for too long
+  /// would make it, is refused with `error_number`.
+  void FailHoldsOf(std::string_view name, ErrorNumber error_number);
+  /// Another run holds `name` now, as IsHeld tells; a Hold of it is still
+  /// given (the other lets go in time) unless FailHoldsOf says otherwise.
+  void HoldByAnother(std::string_view name);
+  /// As FailOpensOf with kAccessRefused, and TrustRefusal tells `words`: a
+  /// path that someone else could have chosen.
+  void RefuseAsChosenByOthers(std::string_view name, std::string_view words);
+  /// ActAsOwnerOf of the file `name` takes the identity of `owner` (a
+  /// user's name): TakenIdentity tells it as the configuration's owner.
+  void SetOwner(std::string_view name, std::string_view owner);
+  /// A full disk after `bytes` more bytes: a write beyond them stores what
+  /// still fits and gives kDiskFull.
+  void SetFreeSpace(std::size_t bytes);
+
+  /// The read numbered `read_number` (1 for the first of any file) is
+  /// refused with `error_number`.
+  void FailRead(int read_number, ErrorNumber error_number);
+  /// Run just before and just after every read, told the file, the offset
+  /// and (after) how many bytes came, so that a test can let the board
+  /// change a file at exactly that moment.
+  using BeforeRead =
+      std::function<void(std::string_view name, std::int64_t offset)>;
+  using AfterRead = std::function<void(
+      std::string_view name, std::int64_t offset, std::size_t bytes_read)>;
+  void SetBeforeRead(BeforeRead before_read);
+  void SetAfterRead(AfterRead after_read);
+  /// Run just before every write, told the file.
+  using BeforeWrite = std::function<void(std::string_view name)>;
+  void SetBeforeWrite(BeforeWrite before_write);
+
+  const std::vector<Read>& reads() const { return reads_; }
+  const std::vector<Written>& writes() const { return writes_; }
+  /// The names the program created, wrote or cut, ever.
+  const std::set<std::string, std::less<>>& changed_names() const {
+    return changed_names_;
+  }
+  /// How many handles are open now.
+  std::size_t open_count() const { return handles_.size(); }
+  /// The files held (Hold) and those whose owner the run acted as
+  /// (ActAsOwnerOf), in order.
+  const std::vector<std::string>& held_names() const { return held_names_; }
+  const std::vector<std::string>& owners_taken() const { return owners_taken_; }
+
+  /// The name is the path; a file's identity lasts from its making.
+  HostPath Resolve(std::string_view name) override;
+  HostPath ResolveAsWritten(std::string_view path) override {
+    return Resolve(path);
+  }
+  /// Makes the file anew with `bytes` (a new identity), as a rename over
+  /// it does; a name FailOpensOf refuses keeps its file as it was.
+  ErrorNumber ReplaceWhole(const HostPath& name,
+                           std::string_view bytes) override;
+  /// The directory is the path up to its last "/"; there are no links.
+  ErrorNumber OpenDirectoryFor(std::string_view path,
+                               ReplaceTarget* target) override;
+  HostPath LookIn(int directory, std::string_view name) override;
+  /// As ReplaceWhole of the directory's path and `name`.
+  ErrorNumber ReplaceIn(int directory, std::string_view name,
+                        std::string_view bytes) override;
+  ErrorNumber OpenForReading(const HostPath& name, bool create_if_missing,
+                             OpenedFile* file) override;
+  ErrorNumber OpenForWriting(const HostPath& name, OpenedFile* file) override;
+  /// What FailOpensOf says of the name; nothing else is refused here.
+  ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
+  /// Notes the hold (or gives what FailHoldsOf set); nothing else holds a
+  /// file here.
+  ErrorNumber Hold(int handle) override;
+  /// What HoldByAnother said of the name.
+  ErrorNumber IsHeld(const HostPath& name, bool* is_held) override;
+  /// Notes whose identity was taken; the process stays as it is.
+  ErrorNumber ActAsOwnerOf(int handle) override;
+  std::string_view TrustRefusal() override { return trust_refusal_; }
+  std::string_view TakenIdentity() override { return taken_identity_; }
+  ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
+                     std::size_t size, std::size_t* bytes_read) override;
+  ErrorNumber Write(int handle, std::string_view bytes,
+                    std::size_t* bytes_written) override;
+  ErrorNumber Truncate(int handle, std::int64_t length) override;
+  ErrorNumber Length(int handle, std::int64_t* length) override;
+  ErrorNumber Close(int handle) override;
+  /// The names that begin with `directory` and have no "/" after it;
+  /// refused as FailOpensOf refuses `directory`.
+  ErrorNumber ListNames(std::string_view directory,
+                        std::vector<std::string>* names) override;
+  /// None: paths are shown as they are.
+  std::string_view WorkingDirectory() override { return {}; }
+
+ private:
+  struct File {
+    std::string bytes;
+    bool is_device = false;
+    std::uint64_t inode = 0;
+  };
+  struct Handle {
+    std::string name;  // of a directory: its path up to the "/", or ""
+    bool is_for_writing = false;
+    std::int64_t position = 0;  // where the next write goes
+    bool is_directory = false;
+  };
+
+  // What FailOpensOf says of `name`; sets what TrustRefusal tells.
+  ErrorNumber Refusal(std::string_view name);
+  // Opens `name`, made empty first when missing and `may_create`.
+  ErrorNumber Open(const HostPath& name, bool may_create, bool is_for_writing,
+                   OpenedFile* file);
+  // The file of that name, made empty when missing.
+  File& Make(std::string_view name);
+  ErrorNumber OpenHandle(std::string_view name, bool is_for_writing,
+                         OpenedFile* file);
+  // Null for a handle that isn't open.
+  Handle* FindHandle(int handle);
+  ErrorNumber ReadFile(const std::string& name, std::int64_t offset,
+                       char* buffer, std::size_t size, std::size_t* bytes_read);
+
+  std::map<std::string, File, std::less<>> files_;
+  std::map<std::string, ErrorNumber, std::less<>> refusals_;
+  std::map<std::string, ErrorNumber, std::less<>> hold_refusals_;
+  std::set<std::string, std::less<>> held_by_another_;
+  std::map<std::string, std::string, std::less<>> refusal_words_;
+  std::map<std::string, std::string, std::less<>> owners_;
+  std::string trust_refusal_;
+  std::string taken_identity_;
+  std::map<int, Handle> handles_;
+  int next_handle_ = 3;  // never reused, so a stale handle shows
+  std::uint64_t next_inode_ = 1;
+  std::optional<std::size_t> free_space_;
+  int failing_read_ = 0;
+  ErrorNumber failing_read_error_ = ErrorNumber::kNone;
+  BeforeRead before_read_;
+  AfterRead after_read_;
+  BeforeWrite before_write_;
+  std::vector<Read> reads_;
+  std::vector<Written> writes_;
+  std::set<std::string, std::less<>> changed_names_;
+  std::vector<std::string> held_names_;
+  std::vector<std::string> owners_taken_;
+};
+
+}  // namespace platform
+
+#endif  // SRC_PLATFORM_FAKES_MEMORY_FILE_SYSTEM_H_

@@ -1,0 +1,25 @@
+// The one place where the host's refusals (errno) become the program's error
+// numbers.  The same errno means a different thing to the sysop in different
+// calls, so the call is named too.
+#ifndef SRC_PLATFORM_HOST_HOST_ERRORS_H_
+#define SRC_PLATFORM_HOST_HOST_ERRORS_H_
+
+#include "failure/error_number.h"
+
+namespace platform {
+
+/// What the program was doing when the system refused.
+enum class HostCall {
+  kOpen,    // opening an existing file
+  kCreate,  // opening a file that may be created: its directory is missing
+  kPath,    // looking up a directory on the path
+  kWrite,
+  kOther,
+};
+
+/// The error number of `error` (an errno value) refused in `call`.
+ErrorNumber ErrorNumberOf(int error, HostCall call);
+
+}  // namespace platform
+
+#endif  // SRC_PLATFORM_HOST_HOST_ERRORS_H_

@@ -1,0 +1,128 @@
+// The file system of the host (Linux), with DOS-style names (looked up as
+// platform/host_path_resolver.h says):
+//
+// - A directory named as the file: kAccessRefused, for reading as for
+//   writing.
+// - Opens exclude no other program from reading or writing, and never
+//   wait: pipes and devices are opened without waiting for the other end,
+//   so one that nothing writes reads as empty and one that nothing reads
+//   can't be written (kNoSuchDevice).  A character device (or a pipe) is of
+//   kind kDevice: its length is 0, it is read where it stands and Truncate
+//   leaves it alone.  The reads of one that is not ready wait for it up to
+//   `wait` from its open, all together; each write of one up to `wait`;
+//   then kDeviceFailed.
+// - A missing file is created with O_EXCL, which follows no symbolic link:
+//   a name taken meanwhile is opened as it is found, not created through.
+// - A file replaced whole goes to the directory opened for it
+//   (platform/host_replace_whole.h); ReplaceWhole opens that directory by
+//   the name's path.
+// - Run as root, ActAsOwnerOf and the opens after it decide on what the
+//   paths show (platform/host_trust.h).
+// - MayWrite asks the permissions (faccessat, as the effective user) and
+//   applies the rules an open for writing does, with no open at all.
+// - ListNames reads the directory (platform/host_directory_list.h).
+// - Hold takes an exclusive flock (platform/host_lock.h), kept until the
+//   file is closed; one that another run holds is waited for up to `wait`,
+//   then refused with kSharingConflict.  From the hold of a disk file to
+//   its close, the signals that end a program wait (HoldOffEndingSignals).
+//   IsHeld opens the file for reading and asks the flock without waiting.
+#ifndef SRC_PLATFORM_HOST_HOST_FILE_SYSTEM_H_
+#define SRC_PLATFORM_HOST_HOST_FILE_SYSTEM_H_
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/host/host_path_resolver.h"
+#include "platform/trust/host_trust.h"
+
+namespace platform {
+
+class HostFileSystem final : public FileSystem {
+ public:
+  /// Takes no memory: it is made before the run's failures are caught.
+  /// `environment` (the drive letters) must outlive it.
+  explicit HostFileSystem(const Environment& environment,
+                          std::chrono::milliseconds wait = kLongestWait);
+  /// Closes what is still open.
+  ~HostFileSystem() override;
+  HostFileSystem(const HostFileSystem&) = delete;
+  HostFileSystem& operator=(const HostFileSystem&) = delete;
+
+  HostPath Resolve(std::string_view name) override;
+  HostPath ResolveAsWritten(std::string_view path) override;
+  ErrorNumber ReplaceWhole(const HostPath& name,
+                           std::string_view bytes) override;
+  ErrorNumber OpenDirectoryFor(std::string_view path,
+                               ReplaceTarget* target) override;
+  HostPath LookIn(int directory, std::string_view name) override;
+  ErrorNumber ReplaceIn(int directory, std::string_view name,
+                        std::string_view bytes) override;
+  ErrorNumber OpenForReading(const HostPath& name, bool create_if_missing,
+                             OpenedFile* file) override;
+  ErrorNumber OpenForWriting(const HostPath& name, OpenedFile* file) override;
+  ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
+  ErrorNumber Hold(int handle) override;
+  ErrorNumber IsHeld(const HostPath& name, bool* is_held) override;
+  ErrorNumber ActAsOwnerOf(int handle) override;
+  std::string_view TrustRefusal() override { return trust_refusal_; }
+  std::string_view TakenIdentity() override { return taken_identity_; }
+  ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
+                     std::size_t size, std::size_t* bytes_read) override;
+  ErrorNumber Write(int handle, std::string_view bytes,
+                    std::size_t* bytes_written) override;
+  ErrorNumber Truncate(int handle, std::int64_t length) override;
+  ErrorNumber Length(int handle, std::int64_t* length) override;
+  ErrorNumber Close(int handle) override;
+  ErrorNumber ListNames(std::string_view directory,
+                        std::vector<std::string>* names) override;
+  std::string_view WorkingDirectory() override;
+
+ private:
+  // Opens the looked-up path without waiting (O_RDONLY or O_WRONLY in
+  // `flags`), creating it when `may_create`; refuses a directory and notes
+  // the kind and the identity.
+  ErrorNumber Open(const HostPath& name, int flags, bool may_create,
+                   OpenedFile* file);
+  bool IsDevice(int handle) const;
+  // Run as root, after the configuration showed that the run stays so: a
+  // refusal of `path` unless root alone could have chosen where it leads
+  // (and, when `opened` is given, it leads to that file); *walked is what
+  // the walk found.
+  ErrorNumber RefuseUnlessRoots(const std::string& path,
+                                const FileIdentity* opened, RootsPath* walked);
+  // The same for a path the call only looks at, and for any run: kNone
+  // unless the run stays root.
+  ErrorNumber RefuseUnlessRootsPath(const std::string& path);
+
+  const Environment& environment_;
+  std::chrono::milliseconds wait_;
+  // What the open's fstat told of each handle open now, so that no call
+  // asks again.
+  struct Opened {
+    FileKind kind;
+    FileIdentity identity;
+    std::string path;           // as it was opened
+    bool is_directory = false;  // opened for ReplaceIn
+    // Until when a device's reads may wait for data, all of them together.
+    std::chrono::steady_clock::time_point deadline;
+    bool is_held = false;  // by Hold: ending signals wait until its close
+  };
+  std::map<int, Opened> opened_;
+  bool stays_root_ = false;  // run as root, and ActAsOwnerOf kept it so
+  WalkMemo walk_memo_;       // of the walks of a run that stays root
+  std::string trust_refusal_;
+  std::string taken_identity_;
+
+  char working_directory_[4096] = {};
+};
+
+}  // namespace platform
+
+#endif  // SRC_PLATFORM_HOST_HOST_FILE_SYSTEM_H_

@@ -1,0 +1,146 @@
+// A file replaced whole in a directory held open, against a temporary
+// directory: where the new file goes, which links are followed, and what
+// the new file keeps of the old.
+#include "platform/host/host_replace_whole.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "failure/failure_for_tests.h"
+#include "platform/host/host_file_system.h"
+#include "platform/fakes/memory_environment.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostReplaceWholeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tolv-whole-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string Path(const std::string& relative) const {
+    return dir_ + "/" + relative;
+  }
+  void Put(const std::string& relative, const std::string& bytes) {
+    fs::create_directories(fs::path(Path(relative)).parent_path());
+    std::ofstream(Path(relative), std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& relative) const {
+    std::ifstream in(Path(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::set<std::string> Listing(const std::string& relative) const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(Path(relative)))
+      names.insert(e.path().filename().string());
+    return names;
+  }
+  // Opens `relative`'s directory, replaces it there with `bytes` and
+  // closes it; `between` runs after the open.
+  int Replace(const std::string& relative, const std::string& bytes,
+              void (*between)(const std::string& dir) = nullptr) {
+    ReplaceTarget target;
+    const ErrorNumber opened = host_.OpenDirectoryFor(Path(relative), &target);
+    if (opened != ErrorNumber::kNone) return static_cast<int>(opened);
+    if (between != nullptr) between(dir_);
+    const ErrorNumber replaced =
+        host_.ReplaceIn(target.directory, target.name, bytes);
+    EXPECT_EQ(0, host_.Close(target.directory));
+    return static_cast<int>(replaced);
+  }
+
+  std::string dir_;
+  MemoryEnvironment environment_;  // no drive letters
+  HostFileSystem host_{environment_};
+};
+
+TEST_F(HostReplaceWholeTest, GoesToTheDirectoryOpenedWhateverThePathSaysLater) {
+  Put("node/CALLERS.LOG", "the board's log");
+  fs::create_directory(Path("D"));
+  // Between the open and the write, D is swapped for a link to the node's
+  // directory, whose CALLERS.LOG is the board's log.
+  EXPECT_EQ(0, Replace("D/CALLERS.LOG", "list", [](const std::string& dir) {
+              fs::rename(dir + "/D", dir + "/OLD");
+              fs::create_directory_symlink(dir + "/node", dir + "/D");
+            }));
+  EXPECT_EQ("the board's log", Get("node/CALLERS.LOG"));
+  EXPECT_EQ("list", Get("OLD/CALLERS.LOG"));
+  EXPECT_EQ(std::set<std::string>{"CALLERS.LOG"}, Listing("OLD"));
+}
+
+TEST_F(HostReplaceWholeTest, FollowsALinkAtTheEndOnlyOfTheRunsUserOrRoot) {
+  Put("data/list.json", "old");
+  fs::create_directory(Path("web"));
+  ASSERT_EQ(0, symlink("../data/list.json", Path("web/list.json").c_str()));
+  ReplaceTarget target;
+  ASSERT_EQ(ErrorNumber::kNone,
+            host_.OpenDirectoryFor(Path("web/list.json"), &target));
+  EXPECT_EQ(Path("web/../data/list.json"), target.host.path);
+  EXPECT_EQ("list.json", target.name);
+  EXPECT_TRUE(target.host.exists);
+  EXPECT_EQ(ErrorNumber::kNone,
+            host_.ReplaceIn(target.directory, target.name, "new"));
+  EXPECT_EQ(0, host_.Close(target.directory));
+  EXPECT_EQ("new", Get("data/list.json"));
+  EXPECT_TRUE(fs::is_symlink(Path("web/list.json")));
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link away";
+  // Another user's link: refused, and said whose it is.
+  ASSERT_EQ(0, lchown(Path("web/list.json").c_str(), 65534, 65534));
+  EXPECT_EQ(75, Replace("web/list.json", "theirs"));
+  EXPECT_NE(std::string::npos,
+            std::string(host_.TrustRefusal()).find(" is a link of "));
+  EXPECT_EQ("new", Get("data/list.json"));
+}
+
+TEST_F(HostReplaceWholeTest, TheNewFileTakesTheOldOnesModeAndOwner) {
+  Put("web/list.json", "old");
+  ASSERT_EQ(0, chmod(Path("web/list.json").c_str(), 0640));
+  const bool is_root = geteuid() == 0;
+  if (is_root) {
+    ASSERT_EQ(0, chown(Path("web/list.json").c_str(), 65534, 65534));
+  }
+  const mode_t umask_before = umask(077);
+  EXPECT_EQ(0, Replace("web/list.json", "new"));
+  EXPECT_EQ(0, Replace("web/fresh.json", "new"));
+  umask(umask_before);
+  struct stat status;
+  ASSERT_EQ(0, stat(Path("web/list.json").c_str(), &status));
+  EXPECT_EQ(0640u, status.st_mode & 07777);
+  if (is_root) {
+    EXPECT_EQ(65534u, status.st_uid);
+    EXPECT_EQ(65534u, status.st_gid);
+  }
+  EXPECT_EQ("new", Get("web/list.json"));
+  // A new name: 0644 less the umask.
+  ASSERT_EQ(0, stat(Path("web/fresh.json").c_str(), &status));
+  EXPECT_EQ(0600u, status.st_mode & 07777);
+  // No temporary file is left beside them.
+  EXPECT_EQ((std::set<std::string>{"fresh.json", "list.json"}), Listing("web"));
+}
+
+TEST_F(HostReplaceWholeTest, RefusesWhatNoListBelongsIn) {
+  fs::create_directories(Path("web/sub"));
+  for (const char* name : {"web/sub", "web/sub/", "web/.", "web/.."}) {
+    EXPECT_EQ(75, Replace(name, "x")) << name;
+  }
+  EXPECT_EQ(76, Replace("none/list.json", "x"));
+  EXPECT_EQ(std::set<std::string>{"sub"}, Listing("web"));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,54 @@
+// What a path shows on the host, walked as the system resolves it: from /
+// down (a relative path from the current directory's own path), one lstat
+// a component, each symbolic link read and followed where it leads (up to
+// the system's 40), ".." back to the directory before.  What it gathers is
+// what platform/path_trust.h judges.
+#ifndef SRC_PLATFORM_TRUST_HOST_PATH_WALK_H_
+#define SRC_PLATFORM_TRUST_HOST_PATH_WALK_H_
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "failure/error_number.h"
+#include "platform/file_system.h"
+#include "platform/trust/path_trust.h"
+
+namespace platform {
+
+struct PathWalk {
+  // "/" and every directory passed through, every link followed, and the
+  // end when it exists (a directory named at the end is a kDirectory).
+  std::vector<PathStep> steps;
+  bool end_exists = false;
+  FileIdentity end;        // where it exists
+  FileIdentity directory;  // of the directory the end lies (or would lie) in
+  // A component that could not be looked at, or a link that changed while
+  // it was read; kNone when the walk reached the end (there or not).
+  ErrorNumber refusal = ErrorNumber::kNone;
+  std::string refused_at;  // the component of the refusal
+};
+
+/// What the walks of one run as root may take again rather than look at
+/// afresh: the directories that root owns and that were reached through
+/// directories of root's that no one else may write (or, sticky, whose
+/// entries only their owner may replace).  No one but root can rename,
+/// replace or change any of them while the run lasts, and the run itself
+/// changes none; so their lstat holds for the whole run, as does the
+/// working directory's path when it is one of them.
+struct WalkMemo {
+  std::string working_directory;  // empty until a walk needs it
+  bool is_working_directory_roots = false;
+  std::vector<std::pair<std::string, struct stat>> roots_directories;
+};
+
+/// Walks `path`, with `memo` (or none) of the walks before it in this run.
+/// Takes memory from the heap; changes nothing.
+PathWalk WalkPath(std::string_view path, WalkMemo* memo = nullptr);
+
+}  // namespace platform
+
+#endif  // SRC_PLATFORM_TRUST_HOST_PATH_WALK_H_

@@ -1,0 +1,157 @@
+#include "platform/trust/host_trust.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/trust/host_path_walk.h"
+#include "platform/trust/path_trust.h"
+
+namespace platform {
+namespace {
+
+// Why the verdict is a refusal, naming the path that stands in the way.
+std::string WhyRefused(const PathTrust& trust, const PathWalk& walk) {
+  const PathStep& step = walk.steps[trust.step];
+  switch (trust.verdict) {
+    case PathTrust::Verdict::kGroupMayWrite:
+      return step.path + " may be written by its group";
+    case PathTrust::Verdict::kAnyoneMayWrite:
+      return step.path + " may be written by everyone";
+    case PathTrust::Verdict::kTwoUsers:
+      return walk.steps[trust.first_step].path + " belongs to " +
+             UserName(trust.first_user) + " and " + step.path + " to " +
+             UserName(trust.user);
+    case PathTrust::Verdict::kOneUser:
+      return step.path +
+             (step.kind == PathStep::Kind::kLink ? " is a link of "
+                                                 : " belongs to ") +
+             UserName(trust.user);
+    case PathTrust::Verdict::kRoot:
+      break;
+  }
+  return {};
+}
+
+// What the sysop does about a refusal: the write bit off where one was in
+// the way.
+std::string WhatToDo(const PathTrust& trust, const PathWalk& walk,
+                     std::string_view first) {
+  std::string words(first);
+  if (trust.verdict == PathTrust::Verdict::kGroupMayWrite ||
+      trust.verdict == PathTrust::Verdict::kAnyoneMayWrite) {
+    words +=
+        ", or remove the write bit: chmod go-w " + walk.steps[trust.step].path;
+  }
+  return words;
+}
+
+}  // namespace
+
+std::string ChangedWhileOpened(std::string_view path) {
+  return std::string(path) + " changed while it was opened; run it again";
+}
+
+RunIdentity IdentityForConfiguration(std::string_view path, FileIdentity opened,
+                                     WalkMemo* memo) {
+  RunIdentity identity;
+  const PathWalk walk = WalkPath(path, memo);
+  if (walk.refusal != ErrorNumber::kNone || !walk.end_exists ||
+      walk.end != opened) {
+    identity.kind = RunIdentity::Kind::kRefused;
+    identity.refusal = ErrorNumber::kAccessRefused;
+    identity.words = ChangedWhileOpened(
+        walk.refused_at.empty() ? path : std::string_view(walk.refused_at));
+    return identity;
+  }
+  const PathTrust trust = JudgePath(walk.steps, PathEnd::kContentCounts);
+  switch (trust.verdict) {
+    case PathTrust::Verdict::kRoot:
+      return identity;
+    case PathTrust::Verdict::kOneUser: {
+      identity.kind = RunIdentity::Kind::kUser;
+      identity.user = trust.user;
+      identity.group = trust.group;
+      const PathStep& step = walk.steps[trust.step];
+      identity.words =
+          UserName(trust.user) + (step.kind == PathStep::Kind::kEnd
+                                      ? ", the configuration's owner"
+                                      : ", the owner of " + step.path);
+      return identity;
+    }
+    default:
+      identity.kind = RunIdentity::Kind::kRefused;
+      identity.refusal = ErrorNumber::kAccessRefused;
+      identity.words =
+          WhyRefused(trust, walk) +
+          WhatToDo(trust, walk,
+                   ": chown the configuration and the node's directory to "
+                   "the board's user");
+      return identity;
+  }
+}
+
+RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo) {
+  RootsPath roots;
+  const PathWalk walk = WalkPath(path, memo);
+  if (walk.refusal != ErrorNumber::kNone) {
+    roots.refusal = walk.refusal;
+    if (walk.refusal == ErrorNumber::kAccessRefused) {
+      roots.words = ChangedWhileOpened(walk.refused_at);
+    }
+    return roots;
+  }
+  roots.end_exists = walk.end_exists;
+  roots.end = walk.end;
+  roots.directory = walk.directory;
+  const PathTrust trust = JudgePath(walk.steps, PathEnd::kPlaceCounts);
+  if (trust.verdict != PathTrust::Verdict::kRoot) {
+    roots.refusal = ErrorNumber::kAccessRefused;
+    roots.words =
+        WhyRefused(trust, walk) +
+        WhatToDo(trust, walk,
+                 ": run as root, tolv opens only what root alone may "
+                 "change: give the configuration to the board's user, or "
+                 "the path to root");
+  }
+  return roots;
+}
+
+std::string UserName(unsigned user) {
+  // Read as it is: tolv is linked statically and uses no name service, so
+  // a user that only a directory service knows is told by number.
+  std::string text;
+  const int fd = open("/etc/passwd", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buffer[4096];
+    ssize_t count;
+    while (text.size() < (1 << 20) &&
+           ((count = read(fd, buffer, sizeof buffer)) > 0 ||
+            (count < 0 && errno == EINTR))) {
+      if (count > 0) text.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(fd);
+  }
+  // name:password:uid:...
+  const std::string number = std::to_string(user);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    const std::size_t first = line.find(':');
+    const std::size_t second = line.find(':', first + 1);
+    const std::size_t third = line.find(':', second + 1);
+    if (first != std::string_view::npos && second != std::string_view::npos &&
+        third != std::string_view::npos &&
+        line.substr(second + 1, third - second - 1) == number) {
+      return std::string(line.substr(0, first));
+    }
+    start = end + 1;
+  }
+  return "user " + number;
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// What a run as root may do, decided on the host's paths as they show now
+// (platform/host_path_walk.h walks them, platform/path_trust.h judges
+// them): whose identity it takes once it has opened its configuration,
+// and, where it stays root, whether it may open another file.  A refusal
+// comes with its words for the sysop: the path that stands in the way and
+// what to do about it.  Users are named as /etc/passwd names them.
+#ifndef SRC_PLATFORM_TRUST_HOST_TRUST_H_
+#define SRC_PLATFORM_TRUST_HOST_TRUST_H_
+
+#include <string>
+#include <string_view>
+
+#include "failure/error_number.h"
+#include "platform/file_system.h"
+#include "platform/trust/host_path_walk.h"
+
+namespace platform {
+
+struct RunIdentity {
+  enum class Kind { kRoot, kUser, kRefused };
+  Kind kind = Kind::kRoot;
+  unsigned user = 0;                         // kUser
+  unsigned group = 0;                        // kUser
+  ErrorNumber refusal = ErrorNumber::kNone;  // kRefused
+  // kUser: who, and why: "bbs, the configuration's owner"; kRefused: why,
+  // and what to do.
+  std::string words;
+};
+
+/// Whose identity a run as root takes for its configuration at `path`,
+/// opened as the file `opened`: root's where only root could have chosen
+/// the configuration and the path to it, the one other user's where only
+/// that user (and root) could have; otherwise none, refused.
+RunIdentity IdentityForConfiguration(std::string_view path, FileIdentity opened,
+                                     WalkMemo* memo);
+
+/// What a run that stays root finds along `path` before it opens the file
+/// there: kNone where only root could have chosen where it leads.
+struct RootsPath {
+  ErrorNumber refusal = ErrorNumber::kNone;
+  std::string words;  // a refusal's: why, and what to do
+  bool end_exists = false;
+  FileIdentity end;        // where it exists
+  FileIdentity directory;  // of the directory it lies in
+};
+RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo);
+
+/// The words of a refusal to use `path` because it no longer leads to the
+/// file that was opened.
+std::string ChangedWhileOpened(std::string_view path);
+
+/// The name /etc/passwd gives `user`, or "user N" where it gives none.
+std::string UserName(unsigned user);
+
+}  // namespace platform
+
+#endif  // SRC_PLATFORM_TRUST_HOST_TRUST_H_

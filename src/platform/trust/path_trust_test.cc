@@ -1,0 +1,175 @@
+#include "platform/trust/path_trust.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using Kind = PathStep::Kind;
+using Verdict = PathTrust::Verdict;
+
+constexpr unsigned kBbs = 1001;
+constexpr unsigned kAlice = 1002;
+
+// A step met on the way: its owner's group is the owner's number plus 1000.
+PathStep Step(Kind kind, unsigned owner, unsigned mode,
+              bool is_in_sticky_directory = false) {
+  return {kind,  "",
+          owner, owner == 0 ? 0 : owner + 1000,
+          mode,  is_in_sticky_directory};
+}
+PathStep Dir(unsigned owner, unsigned mode, bool in_sticky = false) {
+  return Step(Kind::kDirectory, owner, mode, in_sticky);
+}
+PathStep Link(unsigned owner, bool in_sticky = false) {
+  return Step(Kind::kLink, owner, 0777, in_sticky);
+}
+PathStep End(unsigned owner, unsigned mode, bool in_sticky = false) {
+  return Step(Kind::kEnd, owner, mode, in_sticky);
+}
+
+TEST(PathTrust, TellsWhoCouldHaveChosenWhatAPathLeadsTo) {
+  struct Case {
+    const char* what;
+    std::vector<PathStep> steps;
+    PathEnd end;
+    Verdict verdict;
+    unsigned user;     // kOneUser, kTwoUsers
+    std::size_t step;  // the step that decided
+  };
+  const PathEnd content = PathEnd::kContentCounts;
+  const PathEnd place = PathEnd::kPlaceCounts;
+  const PathStep root = Dir(0, 0755);
+  const PathStep tmp = Dir(0, 01777);
+  const Case kCases[] = {
+      {"root's alone",
+       {root, Dir(0, 0755), End(0, 0644)},
+       content,
+       Verdict::kRoot,
+       0,
+       0},
+      {"the board's configuration",
+       {root, Dir(0, 0755), End(kBbs, 0644)},
+       content,
+       Verdict::kOneUser,
+       kBbs,
+       2},
+      {"root's configuration in the board's directory",
+       {root, Dir(kBbs, 0755), End(0, 0644)},
+       content,
+       Verdict::kOneUser,
+       kBbs,
+       1},
+      {"the board's file where only its place counts",
+       {root, Dir(0, 0755), End(kBbs, 0644)},
+       place,
+       Verdict::kRoot,
+       0,
+       0},
+      {"a directory a group may write",
+       {root, Dir(0, 0775), Dir(kBbs, 0755), End(kBbs, 0644)},
+       content,
+       Verdict::kGroupMayWrite,
+       0,
+       1},
+      {"a directory everyone may write",
+       {root, Dir(0, 0777), End(0, 0644)},
+       place,
+       Verdict::kAnyoneMayWrite,
+       0,
+       1},
+      {"a configuration a group may write",
+       {root, End(0, 0664)},
+       content,
+       Verdict::kGroupMayWrite,
+       0,
+       1},
+      {"a header a group may write, read where it is",
+       {root, End(0, 0664)},
+       place,
+       Verdict::kRoot,
+       0,
+       0},
+      // /tmp: others may add entries, but not rename or remove root's.
+      {"root's entry in a sticky directory",
+       {root, tmp, Dir(0, 0700, true), End(0, 0644)},
+       content,
+       Verdict::kRoot,
+       0,
+       0},
+      {"the board's entry in a sticky directory",
+       {root, tmp, End(kBbs, 0644, true)},
+       place,
+       Verdict::kOneUser,
+       kBbs,
+       2},
+      {"a sticky directory a group may write, of the board's",
+       {root, Dir(kBbs, 01775), End(0, 0644, true)},
+       place,
+       Verdict::kOneUser,
+       kBbs,
+       1},
+      // A link's mode is always 0777 and means nothing; its owner counts.
+      {"root's link",
+       {root, Link(0), Dir(0, 0755), End(0, 0600)},
+       content,
+       Verdict::kRoot,
+       0,
+       0},
+      {"the board's link to root's file",
+       {root, Dir(0, 0755), Link(kBbs), Dir(0, 0755), End(0, 0600)},
+       place,
+       Verdict::kOneUser,
+       kBbs,
+       2},
+      {"the board's directory and another user's link",
+       {root, Dir(kBbs, 0755), Link(kAlice), End(kBbs, 0644)},
+       content,
+       Verdict::kTwoUsers,
+       kAlice,
+       2},
+      {"the first refusal from / down",
+       {root, Dir(kAlice, 0755), Dir(0, 0777), End(kBbs, 0644)},
+       content,
+       Verdict::kAnyoneMayWrite,
+       0,
+       2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const PathTrust trust = JudgePath(c.steps, c.end);
+    EXPECT_EQ(c.verdict, trust.verdict);
+    if (c.verdict != Verdict::kRoot) {
+      EXPECT_EQ(c.step, trust.step);
+    }
+    if (c.verdict == Verdict::kOneUser || c.verdict == Verdict::kTwoUsers) {
+      EXPECT_EQ(c.user, trust.user);
+    }
+  }
+}
+
+TEST(PathTrust, TakesTheGroupOfTheStepNearestTheEndThatTheUserOwns) {
+  std::vector<PathStep> steps = {Dir(0, 0755), Dir(kBbs, 0755),
+                                 End(kBbs, 0640)};
+  steps[1].group = 50;
+  steps[2].group = 60;
+  PathTrust trust = JudgePath(steps, PathEnd::kContentCounts);
+  EXPECT_EQ(Verdict::kOneUser, trust.verdict);
+  EXPECT_EQ(60u, trust.group);
+  // The configuration of root's: the directory's group, not root's.
+  steps[2] = End(0, 0644);
+  trust = JudgePath(steps, PathEnd::kContentCounts);
+  EXPECT_EQ(50u, trust.group);
+  // The first of two users is named too.
+  steps[2] = End(kAlice, 0644);
+  trust = JudgePath(steps, PathEnd::kContentCounts);
+  EXPECT_EQ(Verdict::kTwoUsers, trust.verdict);
+  EXPECT_EQ(kBbs, trust.first_user);
+  EXPECT_EQ(1u, trust.first_step);
+}
+
+}  // namespace
+}  // namespace platform
