@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "platform/host/host_terminal.h"
 #include "platform/fakes/memory_environment.h"
 #include "platform/fakes/recording_terminal.h"
+#include "platform/host/host_terminal.h"
 #include "platform/terminal.h"
 
 namespace {

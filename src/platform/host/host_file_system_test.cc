@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "failure/failure_for_tests.h"
-#include "platform/host/host_process.h"
 #include "platform/fakes/memory_environment.h"
+#include "platform/host/host_process.h"
 
 namespace platform {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "failure/failure_for_tests.h"
-#include "platform/host/host_file_system.h"
 #include "platform/fakes/memory_environment.h"
+#include "platform/host/host_file_system.h"
 
 namespace platform {
 namespace {
