@@ -151,10 +151,12 @@ class NodeTest(unittest.TestCase):
     def full_directory(self, name):
         """A directory `name` of the node's that is a file system of its
         own, mounted here and full: a write in it stores nothing (ENOSPC).
-        Unmounted when the test ends."""
+        Not open to others, as a tmpfs is by default: a run as root makes
+        no file where anyone could have put a name first.  Unmounted when
+        the test ends."""
         path = os.path.join(self.dir, name)
         os.makedirs(path)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4k",
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4k,mode=0755",
                                   "tmpfs", path], capture_output=True)
         if mounted.returncode != 0:
             self.skipTest("can't mount a small file system to fill: "

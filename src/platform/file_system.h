@@ -63,6 +63,10 @@ struct HostPath {
   bool is_directory = false;  // neither a disk file nor a pipe or device
   FileIdentity identity;
   FileIdentity directory;  // where it would be made, when it doesn't exist
+  // A symbolic link at the name's end that leads nowhere: the link's own
+  // path, while `path` is where it leads (what a created file would be),
+  // so that a run as root can judge the link that would be followed.
+  std::string dangling_link;
 };
 
 /// Whether two looked-up names are one disk file: the same file where both

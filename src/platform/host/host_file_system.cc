@@ -146,37 +146,43 @@ ErrorNumber HostFileSystem::Open(const HostPath& name, int flags,
                                  bool may_create, OpenedFile* file) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
   trust_refusal_.clear();
-  // Looked at before the open, so that nothing is created, and no pipe or
+  bool was_created = false;
+  int fd = -1;
+  // Judged before the open, so that nothing is created, and no pipe or
   // device opened, where the path is not root's alone.
   RootsPath walked;
   if (stays_root_) {
     if (const ErrorNumber refusal =
-            RefuseUnlessRoots(name.path, nullptr, &walked);
+            OpenJudged(name, flags, may_create, &fd, &was_created, &walked);
         refusal != ErrorNumber::kNone) {
       return refusal;
     }
-  }
-  bool was_created = false;
-  const int fd =
-      OpenOrCreate(name.path.c_str(), flags, may_create, &was_created);
-  if (fd < 0) {
-    return ErrorNumberOf(errno,
-                         may_create ? HostCall::kCreate : HostCall::kOpen);
+  } else {
+    fd = OpenOrCreate(name.path.c_str(), flags, may_create, &was_created);
+    if (fd < 0) {
+      return ErrorNumberOf(errno,
+                           may_create ? HostCall::kCreate : HostCall::kOpen);
+    }
   }
   struct stat status = {};
   ErrorNumber refusal = fstat(fd, &status) == 0
                             ? Admit(status, (flags & O_ACCMODE) != O_RDONLY)
                             : ErrorNumberOf(errno, HostCall::kOther);
-  // The file opened is the one the walk found, or one the run made; a file
-  // that appeared in between is walked to again.
+  // The file opened is the one the walk found, or one the run made.
   const FileIdentity opened = IdentityOf(status);
   if (refusal == ErrorNumber::kNone && stays_root_ && !was_created &&
       (!walked.end_exists || walked.end != opened)) {
-    refusal = RefuseUnlessRoots(name.path, &opened, &walked);
+    trust_refusal_ = ChangedWhileOpened(name.path);
+    refusal = ErrorNumber::kAccessRefused;
   }
   if (refusal != ErrorNumber::kNone) {
     close(fd);
     return refusal;
+  }
+  // Whatever the umask, a file the run made stays writable by its owner:
+  // the next run would refuse one that no one may write.
+  if (was_created && (status.st_mode & S_IWUSR) == 0) {
+    fchmod(fd, (status.st_mode & 07777) | S_IWUSR);
   }
   file->handle = fd;
   file->kind = S_ISREG(status.st_mode) ? FileKind::kDisk : FileKind::kDevice;
@@ -211,7 +217,7 @@ ErrorNumber HostFileSystem::OpenForWriting(const HostPath& name,
 ErrorNumber HostFileSystem::MayWrite(const HostPath& name, WriteKind kind) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
   trust_refusal_.clear();
-  if (const ErrorNumber refusal = RefuseUnlessRootsPath(name.path);
+  if (const ErrorNumber refusal = RefuseUnlessRootsPath(JudgedPath(name));
       refusal != ErrorNumber::kNone) {
     return refusal;
   }

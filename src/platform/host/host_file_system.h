@@ -100,6 +100,25 @@ class HostFileSystem final : public FileSystem {
   // The same for a path the call only looks at, and for any run: kNone
   // unless the run stays root.
   ErrorNumber RefuseUnlessRootsPath(const std::string& path);
+  // The path a run that stays root judges for `name`: a link that leads
+  // nowhere where there is one, as it is what would be followed.
+  static const std::string& JudgedPath(const HostPath& name) {
+    return name.dangling_link.empty() ? name.path : name.dangling_link;
+  }
+  // Run as root, after the configuration showed that the run stays so:
+  // judges `name` link by link (a link at its end that leads nowhere
+  // included), then opens (or creates) it in the directory the walk
+  // reached, held open while it is checked to be the one judged, with
+  // O_NOFOLLOW: a name swapped for a link after the judgement is refused,
+  // never followed.  *fd is the file opened, *walked what the walk found.
+  ErrorNumber OpenJudged(const HostPath& name, int flags, bool may_create,
+                         int* fd, bool* was_created, RootsPath* walked);
+
+  struct Opened;
+  // After ActAsOwnerOf took an identity: `handle` (`opened`) opened again
+  // as that identity (`user`), in the same place.
+  ErrorNumber ReopenAsTaken(int handle, const Opened& opened,
+                            const std::string& user);
 
   const Environment& environment_;
   std::chrono::milliseconds wait_;

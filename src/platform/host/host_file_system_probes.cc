@@ -36,7 +36,7 @@ ErrorNumber HostFileSystem::IsHeld(const HostPath& name, bool* is_held) {
   // Never a pipe: opening one to read would end a writer's wait for it.
   if (!name.is_disk_file) return ErrorNumber::kNone;
   trust_refusal_.clear();
-  if (const ErrorNumber refusal = RefuseUnlessRootsPath(name.path);
+  if (const ErrorNumber refusal = RefuseUnlessRootsPath(JudgedPath(name));
       refusal != ErrorNumber::kNone) {
     return refusal;
   }

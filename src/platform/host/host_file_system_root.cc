@@ -1,14 +1,19 @@
 // The host file system's part in a run as root: whose identity the run
 // takes once it has opened its configuration, and whether a run that
 // stays root may open a file (platform/host_trust.h decides both).
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/host/host_errors.h"
 #include "platform/host/host_file_system.h"
+#include "platform/host/host_identity.h"
+#include "platform/trust/host_accounts.h"
 #include "platform/trust/host_trust.h"
 
 namespace platform {
@@ -30,15 +35,53 @@ ErrorNumber HostFileSystem::ActAsOwnerOf(int handle) {
     case RunIdentity::Kind::kUser:
       break;
   }
+  // As login, cron and a unit's User= take the account: the primary group
+  // of its /etc/passwd line and its groups from /etc/group, never the
+  // file's group, which is root's after a chown -R of the board's tree.
+  const Account account = AccountOf(identity.user);
+  if (!account.exists) {
+    trust_refusal_ = "user " + std::to_string(identity.user) +
+                     " owns it but has no line in /etc/passwd, so tolv "
+                     "can't tell its groups: chown the configuration and the "
+                     "node's directory to the board's user";
+    return ErrorNumber::kAccessRefused;
+  }
+  std::vector<gid_t> groups(account.groups.begin(), account.groups.end());
   // The groups first, while the rights to change them are still there;
   // setuid as root then changes the real, effective and saved user ids,
   // so there is no way back.
-  if (setgroups(0, nullptr) != 0 || setgid(identity.group) != 0 ||
-      setuid(identity.user) != 0) {
+  if (setgroups(groups.size(), groups.data()) != 0 ||
+      setgid(account.group) != 0 || setuid(identity.user) != 0) {
     return ErrorNumberOf(errno, HostCall::kOther);
   }
   taken_identity_ = identity.words;
-  return ErrorNumber::kNone;
+  return ReopenAsTaken(handle, it->second, account.name);
+}
+
+// The configuration was opened as root; what is read of it comes from a
+// descriptor the identity opened itself, of the same file, in its place.
+ErrorNumber HostFileSystem::ReopenAsTaken(int handle, const Opened& opened,
+                                          const std::string& user) {
+  int fd;
+  do {
+    fd = open(opened.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int open_error = errno;
+    trust_refusal_ = opened.path + " may not be read by " + user +
+                     ": let the board's user read it (chmod u+r)";
+    return ErrorNumberOf(open_error, HostCall::kOpen);
+  }
+  struct stat status;
+  ErrorNumber refusal = ErrorNumber::kNone;
+  if (fstat(fd, &status) != 0 || IdentityOf(status) != opened.identity) {
+    trust_refusal_ = ChangedWhileOpened(opened.path);
+    refusal = ErrorNumber::kAccessRefused;
+  } else if (dup2(fd, handle) < 0) {
+    refusal = ErrorNumberOf(errno, HostCall::kOther);
+  }
+  close(fd);
+  return refusal;
 }
 
 ErrorNumber HostFileSystem::RefuseUnlessRoots(const std::string& path,
@@ -54,6 +97,45 @@ ErrorNumber HostFileSystem::RefuseUnlessRoots(const std::string& path,
     return ErrorNumber::kAccessRefused;
   }
   return ErrorNumber::kNone;
+}
+
+ErrorNumber HostFileSystem::OpenJudged(const HostPath& name, int flags,
+                                       bool may_create, int* fd,
+                                       bool* was_created, RootsPath* walked) {
+  *walked = LookAlongForRoot(JudgedPath(name), &walk_memo_, may_create);
+  if (walked->refusal != ErrorNumber::kNone) {
+    trust_refusal_ = walked->words;
+    return walked->refusal;
+  }
+  if (walked->end_name.empty()) {
+    // A directory, which the open refuses once it has looked.
+    *fd = open(name.path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    return *fd >= 0 ? ErrorNumber::kNone
+                    : ErrorNumberOf(errno, HostCall::kOpen);
+  }
+  // Opened by the path the walk reached, which has no link on it: only
+  // root may rename or replace any directory on it (the walk judged them
+  // so), and O_NOFOLLOW refuses a name swapped for a link since.  A
+  // descriptor of the directory would do the same, at the cost of one
+  // descriptor more, which a run near its limit may not have.
+  const std::string judged = walked->directory_path + "/" + walked->end_name;
+  flags |= O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  *was_created = !walked->end_exists && may_create;
+  if (*was_created) flags |= O_CREAT | O_EXCL;
+  int open_error;
+  do {
+    *fd = open(judged.c_str(), flags, 0666);
+    open_error = errno;
+  } while (*fd < 0 && open_error == EINTR);
+  if (*fd >= 0) return ErrorNumber::kNone;
+  *was_created = false;
+  // A name that became a link, or appeared, since the walk.
+  if (open_error == ELOOP || open_error == EEXIST) {
+    trust_refusal_ = ChangedWhileOpened(name.path);
+    return ErrorNumber::kAccessRefused;
+  }
+  return ErrorNumberOf(open_error,
+                       may_create ? HostCall::kCreate : HostCall::kOpen);
 }
 
 ErrorNumber HostFileSystem::RefuseUnlessRootsPath(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "platform/host/host_identity.h"
 #include "platform/host/host_io.h"
 #include "platform/host/host_process.h"
+#include "platform/trust/host_accounts.h"
 #include "platform/trust/host_trust.h"
 
 namespace platform {
