@@ -166,8 +166,18 @@ ErrorNumber HostFileSystem::Open(const HostPath& name, int flags,
   }
   struct stat status = {};
   ErrorNumber refusal = fstat(fd, &status) == 0
-                            ? Admit(status, (flags & O_ACCMODE) != O_RDONLY)
+                            ? ErrorNumber::kNone
                             : ErrorNumberOf(errno, HostCall::kOther);
+  // Whatever the umask, a file the run made stays writable by its owner:
+  // the next run would refuse one that no one may write.
+  if (refusal == ErrorNumber::kNone && was_created &&
+      (status.st_mode & S_IWUSR) == 0 &&
+      fchmod(fd, (status.st_mode & 07777) | S_IWUSR) == 0) {
+    status.st_mode |= S_IWUSR;
+  }
+  if (refusal == ErrorNumber::kNone) {
+    refusal = Admit(status, (flags & O_ACCMODE) != O_RDONLY);
+  }
   // The file opened is the one the walk found, or one the run made.
   const FileIdentity opened = IdentityOf(status);
   if (refusal == ErrorNumber::kNone && stays_root_ && !was_created &&
@@ -178,11 +188,6 @@ ErrorNumber HostFileSystem::Open(const HostPath& name, int flags,
   if (refusal != ErrorNumber::kNone) {
     close(fd);
     return refusal;
-  }
-  // Whatever the umask, a file the run made stays writable by its owner:
-  // the next run would refuse one that no one may write.
-  if (was_created && (status.st_mode & S_IWUSR) == 0) {
-    fchmod(fd, (status.st_mode & 07777) | S_IWUSR);
   }
   file->handle = fd;
   file->kind = S_ISREG(status.st_mode) ? FileKind::kDisk : FileKind::kDevice;
