@@ -378,13 +378,38 @@ class AccountRightsTest(RootNode):
         self.assertEqual((self.gid, 0o640),
                          (status.st_gid, status.st_mode & 0o777))
 
+    def test_a_group_the_account_is_not_in_is_warned_of_on_every_run(self):
+        self.board_node(None, (self.bbs.uid, self.bbs.gid, 0o755))
+        page = os.path.join(self.node_dir, "callers.json")
+        self.assertCleanEnd(self.run_as_root("--json", page, "1"))
+        os.chown(page, self.bbs.uid, self.other.gid)
+        warning = (f"tolv: warning: {page} has group {self.other.name}, "
+                   f"which {self.bbs.name} is not in")
+        check = self.run_as_root("--json", page, "--check", "1")
+        self.assertIn(warning.removeprefix("tolv: warning: "),
+                      check.stdout.decode())
+        # The group is lost with the first run; each run that meets it says
+        # so, and still writes the list.
+        for _ in range(2):
+            os.chown(page, self.bbs.uid, self.other.gid)
+            run = self.run_as_root("--json", page, "1")
+            self.assertEqual(0, run.code, run.stderr)
+            self.assertTrue(run.stderr.decode().startswith(warning),
+                            run.stderr)
+            self.assertIn(f"make {self.bbs.name} a member of "
+                          f"{self.other.name}", run.stderr.decode())
+            self.assertIn(b'"callers"', self.read("node1/callers.json"))
+
     def test_a_file_made_under_a_strict_umask_stays_writable(self):
         self.board_node((0, 0), (0, 0, 0o755))
+        page = os.path.join(self.node_dir, "callers.json")
         for umask in (0o277, 0o022):
             with self.subTest(umask=oct(umask)):
-                self.assertCleanEnd(self.run_as_root("1", umask=umask))
-        mode = os.stat(os.path.join(self.node_dir, "RECENT.BBS")).st_mode
-        self.assertEqual(0o600, mode & 0o777)
+                self.assertCleanEnd(
+                    self.run_as_root("--json", page, "1", umask=umask))
+        for name in ("RECENT.BBS", "callers.json"):
+            mode = os.stat(os.path.join(self.node_dir, name)).st_mode
+            self.assertEqual(0o600, mode & 0o777, name)
 
 
 if __name__ == "__main__":

@@ -126,6 +126,13 @@ void DescribeItems(const run::CommandLine& command_line, const DryRun& dry,
     json.host = context.files.ResolveAsWritten(json.given);
   }
   DescribeJsonFile(json, context, findings);
+  if (const std::string_view lost = dry.record.json.group_warning();
+      !lost.empty()) {
+    ReportText line;
+    line.Append("JSON list (--json): a run writes it, but warns: ");
+    line.AppendEscaped(lost);
+    findings->Add(line, true);
+  }
   for (const auto& [file, role] : read) {
     if (text::FileTable::NameTheSameFile(json, *file)) {
       DescribeGuard("JSON list's file", role, findings);

@@ -101,6 +101,9 @@ struct ReplaceTarget {
   // What the path came to (after a link followed at its end): `path`, and
   // what was there when the directory was opened.
   HostPath host;
+  // Where the file there has a group that the run's user, with its groups,
+  // may not give the new file: which, and what to do; empty otherwise.
+  std::string group_warning;
 };
 
 struct OpenedFile {

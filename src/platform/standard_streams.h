@@ -11,6 +11,7 @@ namespace platform {
 /// What a line on standard error is, for a log that tells them apart.
 enum class Severity {
   kError,
+  kWarning,
   kNote,
 };
 

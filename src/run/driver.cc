@@ -6,6 +6,7 @@
 #include "build_texts.h"
 #include "run/board_texts.h"
 #include "run/node_config.h"
+#include "run/report_text.h"
 #include "text/text.h"
 
 namespace run {
@@ -76,6 +77,15 @@ ExitStatus Run(const std::vector<std::string>& arguments,
   }
   RunNode(command_line, node_number, context.files, record);
   WriteJsonList(command_line, node_number, context, *record);
+  // On every run, so that cron's mail or the journal keeps saying it.
+  if (const std::string_view lost = record->json.group_warning();
+      !lost.empty()) {
+    ReportText warning;
+    warning.Append("tolv: warning: ");
+    warning.AppendEscaped(lost);
+    warning.EndLine();
+    streams.WriteError(warning.view(), platform::Severity::kWarning);
+  }
   // Last, so that a terminal that is slow or stopped delays only its own
   // screen, never the board's files.
   record->is_console_shown = true;

@@ -48,6 +48,10 @@ class JsonFile {
   /// its end), for reports; empty before Open.
   const text::FileName& name() const { return name_; }
 
+  /// Where FILE has a group that the run may not give the new file: why,
+  /// and what to do (platform::ReplaceTarget); empty otherwise.
+  std::string_view group_warning() const { return target_.group_warning; }
+
  private:
   platform::FileSystem* file_system_ = nullptr;
   bool is_standard_output_ = false;

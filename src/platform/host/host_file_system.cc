@@ -111,6 +111,7 @@ ErrorNumber HostFileSystem::OpenDirectoryFor(std::string_view path,
   if (refusal != ErrorNumber::kNone) return refusal;
   opened_[target->directory] = {
       FileKind::kDisk, target->host.directory, std::string(path), true, {}};
+  NoteALostGroup(target);
   // The walk ends in the directory that the open reached, or the path has
   // changed in between.
   if (stays_root_) {

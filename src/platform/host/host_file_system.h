@@ -114,6 +114,9 @@ class HostFileSystem final : public FileSystem {
   ErrorNumber OpenJudged(const HostPath& name, int flags, bool may_create,
                          int* fd, bool* was_created, RootsPath* walked);
 
+  // Sets target->group_warning where the file there has a group the run
+  // may not give the file that replaces it.
+  static void NoteALostGroup(ReplaceTarget* target);
   struct Opened;
   // After ActAsOwnerOf took an identity: `handle` (`opened`) opened again
   // as that identity (`user`), in the same place.

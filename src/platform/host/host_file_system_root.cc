@@ -84,6 +84,28 @@ ErrorNumber HostFileSystem::ReopenAsTaken(int handle, const Opened& opened,
   return refusal;
 }
 
+void HostFileSystem::NoteALostGroup(ReplaceTarget* target) {
+  struct stat status;
+  if (!target->host.is_disk_file || geteuid() == 0 ||
+      fstatat(target->directory, target->name.c_str(), &status,
+              AT_SYMLINK_NOFOLLOW) != 0 ||
+      status.st_gid == getegid()) {
+    return;
+  }
+  gid_t groups[256];
+  const int count = getgroups(256, groups);
+  for (int i = 0; i < count; ++i) {
+    if (groups[i] == status.st_gid) return;
+  }
+  const std::string user = UserName(static_cast<unsigned>(geteuid()));
+  const std::string group = GroupName(static_cast<unsigned>(status.st_gid));
+  target->group_warning =
+      target->host.path + " has group " + group + ", which " + user +
+      " is not in, so the list written there has " + user +
+      "'s own group: make " + user + " a member of " + group +
+      ", or give the file a mode others may read (chmod o+r)";
+}
+
 ErrorNumber HostFileSystem::RefuseUnlessRoots(const std::string& path,
                                               const FileIdentity* opened,
                                               RootsPath* walked) {

@@ -117,6 +117,15 @@ void TakeAttributes(int fd, const struct stat& old) {
   }
 }
 
+// A new name: 0644 less the umask, but never read-only to its owner,
+// whatever the umask.
+void KeepOwnersWrite(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) == 0 && (status.st_mode & S_IWUSR) == 0) {
+    fchmod(fd, (status.st_mode & 07777) | S_IWUSR);
+  }
+}
+
 // The new file, written, synced and given the old one's attributes,
 // under a temporary name in `directory` (*temporary), with the signals
 // held (*held) from the moment that name exists.  Unnamed until then
@@ -135,7 +144,7 @@ ErrorNumber MakeUnnamed(int directory, const std::string& name,
   }
   ErrorNumber refusal = WriteAndSync(fd, bytes, wait);
   if (refusal == ErrorNumber::kNone) {
-    if (old != nullptr) TakeAttributes(fd, *old);
+    old != nullptr ? TakeAttributes(fd, *old) : KeepOwnersWrite(fd);
     // Named through its descriptor where the run may (root), otherwise
     // through /proc; where neither can be, it is made again with a name.
     held->emplace();
@@ -177,8 +186,8 @@ ErrorNumber MakeNamed(int directory, const std::string& name,
     return ErrorNumberOf(errno, HostCall::kCreate);
   }
   ErrorNumber refusal = WriteAndSync(fd, bytes, wait);
-  if (refusal == ErrorNumber::kNone && old != nullptr) {
-    TakeAttributes(fd, *old);
+  if (refusal == ErrorNumber::kNone) {
+    old != nullptr ? TakeAttributes(fd, *old) : KeepOwnersWrite(fd);
   }
   if (close(fd) != 0 && errno != EINTR && refusal == ErrorNumber::kNone) {
     refusal = ErrorNumberOf(errno, HostCall::kWrite);

@@ -96,6 +96,17 @@ Account AccountOf(unsigned user) {
   return account;
 }
 
+std::string GroupName(unsigned group) {
+  std::string name;
+  ForEachLine(ReadSmallFile("/etc/group"), [&](std::string_view line) {
+    unsigned gid = 0;
+    if (name.empty() && ParseId(Field(line, 2), &gid) && gid == group) {
+      name = Field(line, 0);
+    }
+  });
+  return name.empty() ? "group " + std::to_string(group) : name;
+}
+
 std::string UserName(unsigned user) {
   const Account account = PasswdLineOf(user);
   return account.exists ? account.name : "user " + std::to_string(user);

@@ -26,6 +26,9 @@ Account AccountOf(unsigned user);
 /// The name /etc/passwd gives `user`, or "user N" where it gives none.
 std::string UserName(unsigned user);
 
+/// The name /etc/group gives `group`, or "group N" where it gives none.
+std::string GroupName(unsigned group);
+
 }  // namespace platform
 
 #endif  // SRC_PLATFORM_TRUST_HOST_ACCOUNTS_H_
