@@ -127,10 +127,12 @@ ErrorNumber DryRunFileSystem::Hold(int handle) {
                                  : ErrorNumber::kBadRequest;
 }
 
-ErrorNumber DryRunFileSystem::ActAsOwnerOf(int handle) {
+ErrorNumber DryRunFileSystem::ActAsOwnerOf(int handle,
+                                           platform::OwnerTaken* taken) {
+  *taken = {};
   const Handle* open = Find(handle);
   if (open == nullptr) return ErrorNumber::kBadRequest;
-  return open->host_handle >= 0 ? host_.ActAsOwnerOf(open->host_handle)
+  return open->host_handle >= 0 ? host_.ActAsOwnerOf(open->host_handle, taken)
                                 : ErrorNumber::kNone;
 }
 

@@ -27,7 +27,7 @@ using run::ReportText;
 
 // What the run's own steps did on files that are only read.
 struct DryRun {
-  run::NodeRunRecord record;
+  run::NodeRunProgress progress;
   std::optional<RunFailure> failure;
   ReportText failure_text;  // "error N at position P: ..." and the hint
   std::vector<std::string> passed_over;  // pipes and devices not opened
@@ -41,20 +41,21 @@ DryRun RunDry(const run::CommandLine& command_line,
   const run::RunContext dry_context{files, context.console, context.streams,
                                     context.environment, context.clock};
   DryRun result;
-  result.record.texts = texts;
+  result.progress.texts = texts;
   // A failure here is what the check has found, not a failure of the
   // check: it is told in the summary, as a run would report it.
   try {
-    run::RunNode(command_line, node_number, files, &result.record);
+    run::RunNode(command_line, node_number, files, &result.progress);
     if (command_line.json_file && *command_line.json_file != "-") {
-      run::WriteJsonList(command_line, node_number, dry_context, result.record);
+      run::WriteJsonList(command_line, node_number, dry_context,
+                         result.progress);
     }
   } catch (const RunFailure& failure) {
     result.failure = failure;
     // While the file it concerns is still open, for the hint.
-    run::ComposeFailureText(failure, result.record, files.WorkingDirectory(),
+    run::ComposeFailureText(failure, result.progress, files.WorkingDirectory(),
                             run::FailureHint(failure, files),
-                            dry.TakenIdentity(), &result.failure_text);
+                            &result.failure_text);
   }
   result.passed_over = dry.passed_over();
   return result;
@@ -83,10 +84,10 @@ void DescribeGuard(std::string_view written, std::string_view read,
 void DescribeItems(const run::CommandLine& command_line, const DryRun& dry,
                    const text::FileName& config, text::FileTable& names,
                    const CheckContext& context, Findings* findings) {
-  const std::vector<std::string>& items = dry.record.config_items;
+  const std::vector<std::string>& items = dry.progress.config_read.items;
   const run::ConfigItem* failed =
       dry.failure ? run::ItemFailedAt(dry.failure->position()) : nullptr;
-  const run::NodeFiles& looked_up = dry.record.files;
+  const run::NodeFiles& looked_up = dry.progress.files;
   run::NodeFiles files;
   for (const run::ConfigItem& item : run::kConfigItems) {
     const auto index = static_cast<std::size_t>(item.number - 1);
@@ -126,7 +127,7 @@ void DescribeItems(const run::CommandLine& command_line, const DryRun& dry,
     json.host = context.files.ResolveAsWritten(json.given);
   }
   DescribeJsonFile(json, context, findings);
-  if (const std::string_view lost = dry.record.json.group_warning();
+  if (const std::string_view lost = dry.progress.json.group_warning();
       !lost.empty()) {
     ReportText line;
     line.Append("JSON list (--json): a run writes it, but warns: ");
@@ -145,7 +146,7 @@ void DescribeItems(const run::CommandLine& command_line, const DryRun& dry,
 
 void DescribeListed(const DryRun& dry, Findings* findings) {
   if (dry.failure) return;
-  for (const callerlog::ListEntry& entry : dry.record.list.entries) {
+  for (const callerlog::ListEntry& entry : dry.progress.list.entries) {
     ReportText line;
     line.Append("listed: ");
     line.AppendEscaped(callerlog::DisplayLineOf(entry));
@@ -178,7 +179,7 @@ void Summarize(const std::optional<std::string>& text_refusal,
     line.Append(" would fail with ");
     line.Append(dry.failure_text.view());
   } else {
-    const std::size_t count = dry.record.list.entries.size();
+    const std::size_t count = dry.progress.list.entries.size();
     line.Append(" would succeed and list ");
     if (count == 0) {
       line.Append("nothing");
@@ -231,16 +232,16 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
                                    std::string(probe.WorkingDirectory())};
   bool is_config_unread = false;
   if (const text::FileName* config =
-          dry.record.files.Of(FileRole::kConfiguration)) {
+          dry.progress.files.Of(FileRole::kConfiguration)) {
     DescribeName(FileRole::kConfiguration, 0, *config, check_context,
                  &findings);
     DescribeFile(FileRole::kConfiguration, *config, check_context, &findings);
     is_config_unread = IsPipeOrDevice(config->host);
     if (!is_config_unread) {
-      DescribeByteOrderMark(dry.record.config_items, &findings);
+      DescribeByteOrderMark(dry.progress.config_read.items, &findings);
       DescribeItems(command_line, dry, *config, names, check_context,
                     &findings);
-      DescribeTextAfterItems(*config, dry.record.config_items_end,
+      DescribeTextAfterItems(*config, dry.progress.config_read.items_end,
                              check_context, &findings);
     }
   }

@@ -37,7 +37,7 @@ ExitStatus WriteAnswer(std::string_view text,
 
 ExitStatus Run(const std::vector<std::string>& arguments,
                const RunContext& context, NodeCheck check,
-               NodeRunRecord* record) {
+               NodeRunProgress* progress) {
   platform::StandardStreams& streams = context.streams;
   console::Console& console = context.console;
   const CommandLine command_line = ParseCommandLine(arguments);
@@ -58,7 +58,7 @@ ExitStatus Run(const std::vector<std::string>& arguments,
       break;
   }
   if (const auto refusal =
-          ReadBoardTexts(context.environment, &record->texts)) {
+          ReadBoardTexts(context.environment, &progress->texts)) {
     streams.WriteError(*refusal + "\n");
     return ExitStatus::kUsage;
   }
@@ -75,10 +75,10 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     }
     return ExitStatus::kUsage;
   }
-  RunNode(command_line, node_number, context.files, record);
-  WriteJsonList(command_line, node_number, context, *record);
+  RunNode(command_line, node_number, context.files, progress);
+  WriteJsonList(command_line, node_number, context, *progress);
   // On every run, so that cron's mail or the journal keeps saying it.
-  if (const std::string_view lost = record->json.group_warning();
+  if (const std::string_view lost = progress->json.group_warning();
       !lost.empty()) {
     ReportText warning;
     warning.Append("tolv: warning: ");
@@ -88,8 +88,8 @@ ExitStatus Run(const std::vector<std::string>& arguments,
   }
   // Last, so that a terminal that is slow or stopped delays only its own
   // screen, never the board's files.
-  record->is_console_shown = true;
-  ShowRunOnConsole(console, *record);
+  progress->is_console_shown = true;
+  ShowRunOnConsole(console, *progress);
   return ExitStatus::kDone;
 }
 

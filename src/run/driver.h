@@ -28,12 +28,12 @@ using NodeCheck = ExitStatus (*)(const CommandLine& command_line,
 /// Runs the program with the arguments after its name: --help, --version
 /// or a refused option or text on the standard streams; `check` for
 /// --check; the usage screen when there is no node number; otherwise the
-/// node's run (node_run.h), the JSON after it and the console.  `*record`
+/// node's run (node_run.h), the JSON after it and the console.  `*progress`
 /// is filled in as the run goes.  A failure leaves as RunFailure, for
 /// ReportFailure (failure_path.h).
 ExitStatus Run(const std::vector<std::string>& arguments,
                const RunContext& context, NodeCheck check,
-               NodeRunRecord* record);
+               NodeRunProgress* progress);
 
 }  // namespace run
 

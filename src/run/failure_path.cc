@@ -15,8 +15,9 @@ namespace {
 // A new board has no caller log, and the run makes an empty one; said so
 // that a log named with a typo shows the first time, in cron's mail or the
 // journal.
-void NoteACreatedLog(const RunContext& context, const NodeRunRecord& record) {
-  const text::FileName* log = record.files.Of(FileRole::kCallerLog);
+void NoteACreatedLog(const RunContext& context,
+                     const NodeRunProgress& progress) {
+  const text::FileName* log = progress.files.Of(FileRole::kCallerLog);
   if (log == nullptr || !context.files.WasCreated(kCallerLogFileNumber)) {
     return;
   }
@@ -24,7 +25,7 @@ void NoteACreatedLog(const RunContext& context, const NodeRunRecord& record) {
   note.Append("tolv: note: created the caller log ");
   AppendFileName(*log, context.files.WorkingDirectory(), &note);
   note.Append(", which did not exist");
-  AppendConfigurationNote(record, &note);
+  AppendConfigurationNote(progress, &note);
   note.EndLine();
   context.streams.WriteError(note.view(), platform::Severity::kNote);
 }
@@ -32,11 +33,11 @@ void NoteACreatedLog(const RunContext& context, const NodeRunRecord& record) {
 }  // namespace
 
 ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
-                         NodeRunRecord& record) noexcept {
+                         NodeRunProgress& progress) noexcept {
   console::Console& console = context.console;
-  if (!record.is_console_shown) {
-    record.is_console_shown = true;
-    ShowRunOnConsole(console, record);
+  if (!progress.is_console_shown) {
+    progress.is_console_shown = true;
+    ShowRunOnConsole(console, progress);
   }
   ReportText report;
   ComposeConsoleReport(failure, &report);
@@ -50,8 +51,8 @@ ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
   // Below the console, where standard error shows on it too.
   console.EndLine();
   ReportText line;
-  ComposeErrorLine(failure, record, context.files.WorkingDirectory(), hint,
-                   context.files.file_system().TakenIdentity(), &line);
+  ComposeErrorLine(failure, progress, context.files.WorkingDirectory(), hint,
+                   &line);
   context.streams.WriteError(line.view());
   return ExitStatus::kFailed;
 }
@@ -65,25 +66,25 @@ ExitStatus RunAndReport(std::span<char* const> arguments,
       FailureAt(ErrorNumber::kOutOfMemory, Position::kAnywhere);
   // Made before anything can fail, and without memory from the heap, so
   // that the failure path has it whatever happens.
-  NodeRunRecord record;
+  NodeRunProgress progress;
   ExitStatus status;
   try {
     if (!KeepMemoryReserve()) {
-      status = ReportFailure(kOutOfMemory, context, record);
+      status = ReportFailure(kOutOfMemory, context, progress);
     } else {
       status = Run(std::vector<std::string>(arguments.begin(), arguments.end()),
-                   context, check, &record);
+                   context, check, &progress);
       context.console.EndLine();
-      if (status == ExitStatus::kDone) NoteACreatedLog(context, record);
+      if (status == ExitStatus::kDone) NoteACreatedLog(context, progress);
     }
   } catch (const RunFailure& failure) {
-    status = ReportFailure(failure, context, record);
+    status = ReportFailure(failure, context, progress);
   } catch (const std::bad_alloc&) {
-    status = ReportFailure(kOutOfMemory, context, record);
+    status = ReportFailure(kOutOfMemory, context, progress);
   } catch (...) {
     status =
         ReportFailure(FailureAt(ErrorNumber::kBadRequest, Position::kAnywhere),
-                      context, record);
+                      context, progress);
   }
   // Every end waits for the bell's tone, so a batch file that starts the
   // next program at once does not cut it short.

@@ -9,12 +9,12 @@
 namespace run {
 
 void RunNode(const CommandLine& command_line, std::string_view node_number,
-             text::FileTable& files, NodeRunRecord* record) {
-  NodeFiles& node = record->files;
+             text::FileTable& files, NodeRunProgress* progress) {
+  NodeFiles& node = progress->files;
   node.config = files.Resolve(ConfigFileName(node_number));
   const RunConfig config =
-      ReadNodeConfig(files, *node.config, &node.config_read,
-                     &record->config_items, &record->config_items_end);
+      ReadNodeConfig(files, *node.config, &progress->config_read);
+  node.config_read = progress->config_read.file;
   node.caller_log = files.Resolve(config.CallerLogPath);
   node.display = files.Resolve(config.DisplayFilePath);
   node.header = files.Resolve(config.HeaderFilePath);
@@ -25,39 +25,41 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
     json.host.path = *command_line.json_file;
     node.json = json;
   }
-  record->json.Open(files.file_system(), command_line.json_file, node);
-  if (node.json) node.json = record->json.name();
+  progress->json.Open(files, command_line.json_file, node);
+  if (node.json) node.json = progress->json.name();
 
   // In the order a run has always taken them, so that each failure has the
   // error number and the place it always had; but nothing is written yet.
   OpenDisplayFile(files, node);
   const std::vector<std::string> header = ReadHeader(files, *node.header);
-  record->is_head_read = true;
+  progress->is_head_read = true;
   callerlog::BackwardScan(files, *node.caller_log, kCallerLogFileNumber,
                           config.CallerCount, command_line.hidden_names,
-                          &record->list);
+                          &progress->list);
   // As opened: either may have been made by this run.
   for (const int file : {kDisplayFileNumber, kCallerLogFileNumber}) {
-    record->json.AddRunFile(files.IdentityOf(file, Position::kTrailerClose));
+    progress->json.AddRunFile(files.IdentityOf(file, Position::kTrailerClose));
   }
-  WriteDisplayFile(
-      files, ComposeDisplayFile(header, record->list, config, record->texts));
+  WriteDisplayFile(files, ComposeDisplayFile(header, progress->list, config,
+                                             progress->texts));
 }
 
 // After a good run only, so that a web page never shows a list the display
 // file doesn't have.
 void WriteJsonList(const CommandLine& command_line, std::string_view node,
-                   const RunContext& context, NodeRunRecord& record) {
+                   const RunContext& context, NodeRunProgress& progress) {
   if (!command_line.json_file) return;
-  record.json.Write(
-      ComposeJsonList(node, record.list, context.clock.SecondsSinceEpoch()),
+  progress.json.Write(
+      ComposeJsonList(node, progress.list, context.clock.SecondsSinceEpoch()),
       context.streams);
 }
 
-void ShowRunOnConsole(console::Console& console, const NodeRunRecord& record) {
-  if (!record.is_head_read) return;
-  console.ShowBanner(record.texts.console_credit, record.texts.console_contact);
-  for (const callerlog::ListEntry& entry : record.list.entries) {
+void ShowRunOnConsole(console::Console& console,
+                      const NodeRunProgress& progress) {
+  if (!progress.is_head_read) return;
+  console.ShowBanner(progress.texts.console_credit,
+                     progress.texts.console_contact);
+  for (const callerlog::ListEntry& entry : progress.list.entries) {
     if (!entry.is_dropped_carrier) {
       console.ShowListLine(entry.row, {entry.line});
       continue;

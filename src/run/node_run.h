@@ -15,6 +15,7 @@
 #include "run/board_texts.h"
 #include "run/command_line.h"
 #include "run/json_file.h"
+#include "run/node_config.h"
 #include "run/node_files.h"
 #include "run/run_context.h"
 #include "text/file_table.h"
@@ -24,13 +25,11 @@ namespace run {
 /// What the steps read and found, filled in as they go, so that after a
 /// failure it tells how far they got: what the console shows, which file a
 /// report names.
-struct NodeRunRecord {
-  BoardTexts texts;                       // the banner's and the trailer's
-  std::vector<std::string> config_items;  // each item's text as read
-  // The configuration's offset after its fifth item, once that is read.
-  std::int64_t config_items_end = -1;
-  NodeFiles files;  // the names looked up so far
-  JsonFile json;    // --json's, opened before the display file is touched
+struct NodeRunProgress {
+  BoardTexts texts;        // the banner's and the trailer's
+  ConfigRead config_read;  // the configuration, as far as it was read
+  NodeFiles files;         // the names looked up so far
+  JsonFile json;  // --json's, opened before the display file is touched
   bool is_head_read = false;      // the header has been read
   callerlog::CallerList list;     // the scan's list so far
   bool is_console_shown = false;  // ShowRunOnConsole has begun
@@ -41,19 +40,20 @@ struct NodeRunRecord {
 /// caller log and writes the display file whole.  Nothing is written before
 /// the run has every line.  A failure leaves as RunFailure.
 void RunNode(const CommandLine& command_line, std::string_view node_number,
-             text::FileTable& files, NodeRunRecord* record);
+             text::FileTable& files, NodeRunProgress* progress);
 
-/// After a good run: --json's list of `record`, written whole in the place
+/// After a good run: --json's list of `progress`, written whole in the place
 /// of its file (JsonFile::Write), or to standard output for "-".  Nothing
 /// without --json.
 void WriteJsonList(const CommandLine& command_line, std::string_view node,
-                   const RunContext& context, NodeRunRecord& record);
+                   const RunContext& context, NodeRunProgress& progress);
 
 /// What the console shows of a run, once the board's files are written or
 /// after a failure, as far as the run got: from the header's reading on,
 /// the banner, then the list, each drop with its message.  Takes no memory
 /// from the heap.
-void ShowRunOnConsole(console::Console& console, const NodeRunRecord& record);
+void ShowRunOnConsole(console::Console& console,
+                      const NodeRunProgress& progress);
 
 }  // namespace run
 

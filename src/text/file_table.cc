@@ -22,7 +22,7 @@ FileName FileTable::Resolve(std::string_view name) {
   if (IsBadFileName(normalized)) {
     file_name.name_refusal = ErrorNumber::kBadFileName;
   } else if (IsDeviceFileName(normalized)) {
-    file_name.name_refusal = ErrorNumber::kDeviceName;
+    file_name.name_refusal = ErrorNumber::kBadFileMode;
   } else {
     file_name.host = file_system_.Resolve(normalized);
   }
@@ -40,20 +40,20 @@ platform::OpenedFile FileTable::Open(const FileName& name, int file_number,
   // The name rules come in this order: a bad name before a number already
   // open, a device name after it.
   if (name.name_refusal == ErrorNumber::kBadFileName) {
-    RunError(ErrorNumber::kBadFileName, where);
+    Fail(ErrorNumber::kBadFileName, where);
   }
   if (entries_.count(file_number) != 0) {
-    RunError(ErrorNumber::kAlreadyOpen, where);
+    Fail(ErrorNumber::kAlreadyOpen, where);
   }
   if (name.name_refusal != ErrorNumber::kNone) {
-    RunError(name.name_refusal, where);
+    Fail(name.name_refusal, where);
   }
   platform::OpenedFile file;
   const ErrorNumber refusal =
       mode == Mode::kOutput ? file_system_.OpenForWriting(name.host, &file)
                             : file_system_.OpenForReading(
                                   name.host, mode == Mode::kRecord, &file);
-  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
+  if (refusal != ErrorNumber::kNone) Fail(refusal, where, file.refusal_words);
   return file;
 }
 
@@ -86,7 +86,7 @@ void FileTable::RefuseIfBeingWritten(const platform::OpenedFile& file,
         entry.identity == file.identity) {
       // Not in the table yet, so nothing else would close it.
       file_system_.Close(file.handle);
-      RunError(ErrorNumber::kSharingConflict, where);
+      Fail(ErrorNumber::kSharingConflict, where);
     }
   }
 }
@@ -111,7 +111,7 @@ void FileTable::OpenOutput(const FileName& name, int file_number,
     if (file.kind == platform::FileKind::kDisk && file.identity == input) {
       // Not in the table yet, so nothing else would close it.
       file_system_.Close(file.handle);
-      RunError(ErrorNumber::kSharingConflict, is_an_input);
+      Fail(ErrorNumber::kSharingConflict, is_an_input);
     }
   }
   AddEntry(file_number, file, Mode::kOutput);
@@ -147,21 +147,33 @@ bool FileTable::HasUnixLineEnds(int file_number) const {
 }
 
 void FileTable::ActAsOwnerOf(int file_number, Position where) {
+  platform::OwnerTaken taken;
   const ErrorNumber refusal =
-      file_system_.ActAsOwnerOf(Find(file_number, where).handle);
-  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
+      file_system_.ActAsOwnerOf(Find(file_number, where).handle, &taken);
+  identity_.Assign(taken.identity);
+  if (refusal != ErrorNumber::kNone) Fail(refusal, where, taken.refusal_words);
+}
+
+void FileTable::Fail(ErrorNumber error_number, Position where,
+                     std::string_view refusal_words) const {
+  FailureDetail detail;
+  if (error_number == ErrorNumber::kAccessRefused) {
+    detail.refusal.Assign(refusal_words);
+    detail.identity = identity_;
+  }
+  RunError(error_number, where, detail);
 }
 
 FileTable::Entry& FileTable::Find(int file_number, Position where) {
   auto it = entries_.find(file_number);
-  if (it == entries_.end()) RunError(ErrorNumber::kNotOpen, where);
+  if (it == entries_.end()) Fail(ErrorNumber::kNotOpen, where);
   return it->second;
 }
 
 FileTable::Entry& FileTable::FindFor(int file_number, Mode mode,
                                      Position where) {
   Entry& entry = Find(file_number, where);
-  if (entry.mode != mode) RunError(ErrorNumber::kDeviceName, where);
+  if (entry.mode != mode) Fail(ErrorNumber::kBadFileMode, where);
   return entry;
 }
 
@@ -193,7 +205,7 @@ void FileTable::WriteWhole(int file_number, std::span<const OutputLine> lines,
   // and take new ones for much the same text, which on ext4 costs more
   // than all the rest of a run.
   ErrorNumber refusal = file_system_.Hold(entry.handle);
-  if (refusal != ErrorNumber::kNone) RunError(refusal, hold_at);
+  if (refusal != ErrorNumber::kNone) Fail(refusal, hold_at);
   std::size_t written = 0;
   refusal = file_system_.Write(entry.handle, bytes, &written);
   // Cut where the writing stopped: what was stored stays, nothing of the
@@ -201,7 +213,7 @@ void FileTable::WriteWhole(int file_number, std::span<const OutputLine> lines,
   const ErrorNumber cut =
       file_system_.Truncate(entry.handle, static_cast<std::int64_t>(written));
   if (refusal == ErrorNumber::kNone && written == bytes.size()) {
-    if (cut != ErrorNumber::kNone) RunError(cut, hold_at);
+    if (cut != ErrorNumber::kNone) Fail(cut, hold_at);
     return;
   }
   if (refusal == ErrorNumber::kNone) refusal = ErrorNumber::kDiskFull;
@@ -210,9 +222,9 @@ void FileTable::WriteWhole(int file_number, std::span<const OutputLine> lines,
   std::size_t line_end = 0;
   for (const OutputLine& line : lines) {
     line_end += line.text.size() + 2;
-    if (written < line_end) RunError(refusal, line.where);
+    if (written < line_end) Fail(refusal, line.where);
   }
-  RunError(refusal, hold_at);
+  Fail(refusal, hold_at);
 }
 
 std::int64_t FileTable::LengthAtOpen(int file_number, Position where) {
@@ -226,7 +238,7 @@ std::size_t FileTable::ReadAt(int file_number, std::int64_t offset,
   if (const ErrorNumber refusal =
           file_system_.ReadAt(entry.handle, offset, buffer, size, &bytes_read);
       refusal != ErrorNumber::kNone) {
-    RunError(refusal, where);
+    Fail(refusal, where);
   }
   return bytes_read;
 }
@@ -240,7 +252,7 @@ void FileTable::CloseFile(int file_number, Position where) {
   entries_.erase(it);
   if (const ErrorNumber refusal = file_system_.Close(handle);
       refusal != ErrorNumber::kNone) {
-    RunError(refusal, where);
+    Fail(refusal, where);
   }
 }
 

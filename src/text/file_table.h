@@ -23,6 +23,7 @@
 
 #include "failure/error_number.h"
 #include "failure/position.h"
+#include "failure/run_error.h"
 #include "platform/file_system.h"
 #include "text/file_name.h"
 #include "text/input_buffer.h"
@@ -100,6 +101,12 @@ class FileTable {
   /// `file_number` (FileSystem::ActAsOwnerOf).
   void ActAsOwnerOf(int file_number, Position where);
 
+  /// Ends the run with `error_number` at `where`.  A refusal of access
+  /// carries `refusal_words` (why, where the file system could say more)
+  /// and, once a run as root took another user's identity, that identity.
+  [[noreturn]] void Fail(ErrorNumber error_number, Position where,
+                         std::string_view refusal_words = {}) const;
+
   /// The next text item.  No data left, or a 1Ah next: 62.  Longer than
   /// MaxTextLength: 15.
   std::string ReadItem(int file_number, Position where);
@@ -165,6 +172,8 @@ class FileTable {
   // Whether the last open of a number created its file, kept after the
   // close for the note of a created caller log.
   std::map<int, bool> created_;
+  // Whose identity ActAsOwnerOf took, for the failures after it.
+  decltype(FailureDetail::identity) identity_;
 };
 
 }  // namespace text

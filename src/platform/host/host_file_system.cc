@@ -105,9 +105,10 @@ ErrorNumber HostFileSystem::ReplaceWhole(const HostPath& name,
 
 ErrorNumber HostFileSystem::OpenDirectoryFor(std::string_view path,
                                              ReplaceTarget* target) {
-  trust_refusal_.clear();
-  ErrorNumber refusal = OpenDirectoryOf(path, static_cast<unsigned>(geteuid()),
-                                        target, &trust_refusal_);
+  std::string* why = &target->refusal_words;
+  why->clear();
+  ErrorNumber refusal =
+      OpenDirectoryOf(path, static_cast<unsigned>(geteuid()), target, why);
   if (refusal != ErrorNumber::kNone) return refusal;
   opened_[target->directory] = {
       FileKind::kDisk, target->host.directory, std::string(path), true, {}};
@@ -116,10 +117,10 @@ ErrorNumber HostFileSystem::OpenDirectoryFor(std::string_view path,
   // changed in between.
   if (stays_root_) {
     RootsPath walked;
-    refusal = RefuseUnlessRoots(std::string(path), nullptr, &walked);
+    refusal = RefuseUnlessRoots(std::string(path), nullptr, &walked, why);
     if (refusal == ErrorNumber::kNone &&
         walked.directory != target->host.directory) {
-      trust_refusal_ = ChangedWhileOpened(path);
+      *why = ChangedWhileOpened(path);
       refusal = ErrorNumber::kAccessRefused;
     }
     if (refusal != ErrorNumber::kNone) {
@@ -146,15 +147,16 @@ ErrorNumber HostFileSystem::ReplaceIn(int directory, std::string_view name,
 ErrorNumber HostFileSystem::Open(const HostPath& name, int flags,
                                  bool may_create, OpenedFile* file) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  trust_refusal_.clear();
+  std::string* why = &file->refusal_words;
+  why->clear();
   bool was_created = false;
   int fd = -1;
   // Judged before the open, so that nothing is created, and no pipe or
   // device opened, where the path is not root's alone.
   RootsPath walked;
   if (stays_root_) {
-    if (const ErrorNumber refusal =
-            OpenJudged(name, flags, may_create, &fd, &was_created, &walked);
+    if (const ErrorNumber refusal = OpenJudged(name, flags, may_create, &fd,
+                                               &was_created, &walked, why);
         refusal != ErrorNumber::kNone) {
       return refusal;
     }
@@ -183,7 +185,7 @@ ErrorNumber HostFileSystem::Open(const HostPath& name, int flags,
   const FileIdentity opened = IdentityOf(status);
   if (refusal == ErrorNumber::kNone && stays_root_ && !was_created &&
       (!walked.end_exists || walked.end != opened)) {
-    trust_refusal_ = ChangedWhileOpened(name.path);
+    *why = ChangedWhileOpened(name.path);
     refusal = ErrorNumber::kAccessRefused;
   }
   if (refusal != ErrorNumber::kNone) {
@@ -222,7 +224,6 @@ ErrorNumber HostFileSystem::OpenForWriting(const HostPath& name,
 
 ErrorNumber HostFileSystem::MayWrite(const HostPath& name, WriteKind kind) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  trust_refusal_.clear();
   if (const ErrorNumber refusal = RefuseUnlessRootsPath(JudgedPath(name));
       refusal != ErrorNumber::kNone) {
     return refusal;

@@ -70,9 +70,7 @@ class HostFileSystem final : public FileSystem {
   ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
   ErrorNumber Hold(int handle) override;
   ErrorNumber IsHeld(const HostPath& name, bool* is_held) override;
-  ErrorNumber ActAsOwnerOf(int handle) override;
-  std::string_view TrustRefusal() override { return trust_refusal_; }
-  std::string_view TakenIdentity() override { return taken_identity_; }
+  ErrorNumber ActAsOwnerOf(int handle, OwnerTaken* taken) override;
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Write(int handle, std::string_view bytes,
@@ -94,9 +92,10 @@ class HostFileSystem final : public FileSystem {
   // Run as root, after the configuration showed that the run stays so: a
   // refusal of `path` unless root alone could have chosen where it leads
   // (and, when `opened` is given, it leads to that file); *walked is what
-  // the walk found.
+  // the walk found, *why the refusal's words.
   ErrorNumber RefuseUnlessRoots(const std::string& path,
-                                const FileIdentity* opened, RootsPath* walked);
+                                const FileIdentity* opened, RootsPath* walked,
+                                std::string* why);
   // The same for a path the call only looks at, and for any run: kNone
   // unless the run stays root.
   ErrorNumber RefuseUnlessRootsPath(const std::string& path);
@@ -110,9 +109,11 @@ class HostFileSystem final : public FileSystem {
   // included), then opens (or creates) it in the directory the walk
   // reached, held open while it is checked to be the one judged, with
   // O_NOFOLLOW: a name swapped for a link after the judgement is refused,
-  // never followed.  *fd is the file opened, *walked what the walk found.
+  // never followed.  *fd is the file opened, *walked what the walk found,
+  // *why a refusal's words.
   ErrorNumber OpenJudged(const HostPath& name, int flags, bool may_create,
-                         int* fd, bool* was_created, RootsPath* walked);
+                         int* fd, bool* was_created, RootsPath* walked,
+                         std::string* why);
 
   // Sets target->group_warning where the file there has a group the run
   // may not give the file that replaces it.
@@ -121,7 +122,7 @@ class HostFileSystem final : public FileSystem {
   // After ActAsOwnerOf took an identity: `handle` (`opened`) opened again
   // as that identity (`user`), in the same place.
   ErrorNumber ReopenAsTaken(int handle, const Opened& opened,
-                            const std::string& user);
+                            const std::string& user, std::string* why);
 
   const Environment& environment_;
   std::chrono::milliseconds wait_;
@@ -139,8 +140,6 @@ class HostFileSystem final : public FileSystem {
   std::map<int, Opened> opened_;
   bool stays_root_ = false;  // run as root, and ActAsOwnerOf kept it so
   WalkMemo walk_memo_;       // of the walks of a run that stays root
-  std::string trust_refusal_;
-  std::string taken_identity_;
 
   char working_directory_[4096] = {};
 };

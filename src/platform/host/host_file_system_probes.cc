@@ -18,7 +18,6 @@ namespace platform {
 ErrorNumber HostFileSystem::ListNames(std::string_view directory,
                                       std::vector<std::string>* names) {
   names->clear();
-  trust_refusal_.clear();
   const std::string path(directory);
   // The names may tell of files that the run's user could not find
   // otherwise: a run that stays root lists only where it may open.
@@ -35,7 +34,6 @@ ErrorNumber HostFileSystem::IsHeld(const HostPath& name, bool* is_held) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
   // Never a pipe: opening one to read would end a writer's wait for it.
   if (!name.is_disk_file) return ErrorNumber::kNone;
-  trust_refusal_.clear();
   if (const ErrorNumber refusal = RefuseUnlessRootsPath(JudgedPath(name));
       refusal != ErrorNumber::kNone) {
     return refusal;

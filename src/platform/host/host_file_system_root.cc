@@ -18,8 +18,8 @@
 
 namespace platform {
 
-ErrorNumber HostFileSystem::ActAsOwnerOf(int handle) {
-  trust_refusal_.clear();
+ErrorNumber HostFileSystem::ActAsOwnerOf(int handle, OwnerTaken* taken) {
+  *taken = {};
   if (geteuid() != 0) return ErrorNumber::kNone;
   const auto it = opened_.find(handle);
   if (it == opened_.end()) return ErrorNumber::kBadRequest;
@@ -30,7 +30,7 @@ ErrorNumber HostFileSystem::ActAsOwnerOf(int handle) {
       stays_root_ = true;
       return ErrorNumber::kNone;
     case RunIdentity::Kind::kRefused:
-      trust_refusal_ = identity.words;
+      taken->refusal_words = identity.words;
       return identity.refusal;
     case RunIdentity::Kind::kUser:
       break;
@@ -40,10 +40,11 @@ ErrorNumber HostFileSystem::ActAsOwnerOf(int handle) {
   // file's group, which is root's after a chown -R of the board's tree.
   const Account account = AccountOf(identity.user);
   if (!account.exists) {
-    trust_refusal_ = "user " + std::to_string(identity.user) +
-                     " owns it but has no line in /etc/passwd, so tolv "
-                     "can't tell its groups: chown the configuration and the "
-                     "node's directory to the board's user";
+    taken->refusal_words =
+        "user " + std::to_string(identity.user) +
+        " owns it but has no line in /etc/passwd, so tolv "
+        "can't tell its groups: chown the configuration and the "
+        "node's directory to the board's user";
     return ErrorNumber::kAccessRefused;
   }
   std::vector<gid_t> groups(account.groups.begin(), account.groups.end());
@@ -54,28 +55,29 @@ ErrorNumber HostFileSystem::ActAsOwnerOf(int handle) {
       setgid(account.group) != 0 || setuid(identity.user) != 0) {
     return ErrorNumberOf(errno, HostCall::kOther);
   }
-  taken_identity_ = identity.words;
-  return ReopenAsTaken(handle, it->second, account.name);
+  taken->identity = identity.words;
+  return ReopenAsTaken(handle, it->second, account.name, &taken->refusal_words);
 }
 
 // The configuration was opened as root; what is read of it comes from a
 // descriptor the identity opened itself, of the same file, in its place.
 ErrorNumber HostFileSystem::ReopenAsTaken(int handle, const Opened& opened,
-                                          const std::string& user) {
+                                          const std::string& user,
+                                          std::string* why) {
   int fd;
   do {
     fd = open(opened.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int open_error = errno;
-    trust_refusal_ = opened.path + " may not be read by " + user +
-                     ": let the board's user read it (chmod u+r)";
+    *why = opened.path + " may not be read by " + user +
+           ": let the board's user read it (chmod u+r)";
     return ErrorNumberOf(open_error, HostCall::kOpen);
   }
   struct stat status;
   ErrorNumber refusal = ErrorNumber::kNone;
   if (fstat(fd, &status) != 0 || IdentityOf(status) != opened.identity) {
-    trust_refusal_ = ChangedWhileOpened(opened.path);
+    *why = ChangedWhileOpened(opened.path);
     refusal = ErrorNumber::kAccessRefused;
   } else if (dup2(fd, handle) < 0) {
     refusal = ErrorNumberOf(errno, HostCall::kOther);
@@ -108,14 +110,15 @@ void HostFileSystem::NoteALostGroup(ReplaceTarget* target) {
 
 ErrorNumber HostFileSystem::RefuseUnlessRoots(const std::string& path,
                                               const FileIdentity* opened,
-                                              RootsPath* walked) {
+                                              RootsPath* walked,
+                                              std::string* why) {
   *walked = LookAlongForRoot(path, &walk_memo_);
   if (walked->refusal != ErrorNumber::kNone) {
-    trust_refusal_ = walked->words;
+    *why = walked->words;
     return walked->refusal;
   }
   if (opened != nullptr && (!walked->end_exists || walked->end != *opened)) {
-    trust_refusal_ = ChangedWhileOpened(path);
+    *why = ChangedWhileOpened(path);
     return ErrorNumber::kAccessRefused;
   }
   return ErrorNumber::kNone;
@@ -123,10 +126,11 @@ ErrorNumber HostFileSystem::RefuseUnlessRoots(const std::string& path,
 
 ErrorNumber HostFileSystem::OpenJudged(const HostPath& name, int flags,
                                        bool may_create, int* fd,
-                                       bool* was_created, RootsPath* walked) {
+                                       bool* was_created, RootsPath* walked,
+                                       std::string* why) {
   *walked = LookAlongForRoot(JudgedPath(name), &walk_memo_, may_create);
   if (walked->refusal != ErrorNumber::kNone) {
-    trust_refusal_ = walked->words;
+    *why = walked->words;
     return walked->refusal;
   }
   if (walked->end_name.empty()) {
@@ -153,7 +157,7 @@ ErrorNumber HostFileSystem::OpenJudged(const HostPath& name, int flags,
   *was_created = false;
   // A name that became a link, or appeared, since the walk.
   if (open_error == ELOOP || open_error == EEXIST) {
-    trust_refusal_ = ChangedWhileOpened(name.path);
+    *why = ChangedWhileOpened(name.path);
     return ErrorNumber::kAccessRefused;
   }
   return ErrorNumberOf(open_error,
@@ -163,7 +167,8 @@ ErrorNumber HostFileSystem::OpenJudged(const HostPath& name, int flags,
 ErrorNumber HostFileSystem::RefuseUnlessRootsPath(const std::string& path) {
   if (!stays_root_) return ErrorNumber::kNone;
   RootsPath walked;
-  return RefuseUnlessRoots(path, nullptr, &walked);
+  std::string why;  // a probe's refusal is told by its number alone
+  return RefuseUnlessRoots(path, nullptr, &walked, &why);
 }
 
 }  // namespace platform
