@@ -284,7 +284,14 @@ class AccountRightsTest(RootNode):
 
     def test_a_missing_file_is_not_made_where_others_could_name_it(self):
         self.sticky_node()
+        # --check tells it beforehand, in the run's words.
+        check = self.run_as_root("--check", "1").stdout.decode()
+        self.assertIn("display file: does not exist, and creating it fails "
+                      "with error 75", check)
         run = self.run_as_root("1")
+        self.assertIn("summary: a run would fail with " +
+                      run.stderr.decode().removeprefix("tolv: ").rstrip("\n"),
+                      check)
         self.assertEqual(120, self.assertFailure(run, 75))
         self.assertIn(f"{self.node_dir} may be written by others",
                       run.stderr.decode())

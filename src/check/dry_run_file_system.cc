@@ -58,7 +58,8 @@ ErrorNumber DryRunFileSystem::OpenInMemory(const platform::HostPath& name,
 ErrorNumber DryRunFileSystem::ReplaceWhole(const platform::HostPath& name,
                                            std::string_view) {
   PassesOver(name);
-  return host_.MayWrite(name, platform::WriteKind::kWhole);
+  std::string why;
+  return host_.MayWrite(name, platform::WriteKind::kWhole, &why);
 }
 
 ErrorNumber DryRunFileSystem::OpenDirectoryFor(
@@ -98,15 +99,15 @@ ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostPath& name,
     return OpenInMemory(name, file);
   }
   if (!name.exists && create_if_missing) {
-    const ErrorNumber refusal =
-        host_.MayWrite(name, platform::WriteKind::kInPlace);
+    const ErrorNumber refusal = host_.MayWrite(
+        name, platform::WriteKind::kInPlace, &file->refusal_words);
     if (refusal != ErrorNumber::kNone) return refusal;
     return OpenInMemory(name, file);
   }
   platform::OpenedFile opened;
   const ErrorNumber refusal = host_.OpenForReading(name, false, &opened);
-  if (refusal != ErrorNumber::kNone) return refusal;
   *file = opened;
+  if (refusal != ErrorNumber::kNone) return refusal;
   Handle handle;
   handle.host_handle = opened.handle;
   handle.kind = opened.kind;
@@ -117,7 +118,7 @@ ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostPath& name,
 ErrorNumber DryRunFileSystem::OpenForWriting(const platform::HostPath& name,
                                              platform::OpenedFile* file) {
   const ErrorNumber refusal =
-      host_.MayWrite(name, platform::WriteKind::kInPlace);
+      host_.MayWrite(name, platform::WriteKind::kInPlace, &file->refusal_words);
   if (refusal != ErrorNumber::kNone) return refusal;
   return OpenInMemory(name, file);
 }

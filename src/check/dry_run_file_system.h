@@ -66,9 +66,9 @@ class DryRunFileSystem final : public platform::FileSystem {
                              platform::OpenedFile* file) override;
   ErrorNumber OpenForWriting(const platform::HostPath& name,
                              platform::OpenedFile* file) override;
-  ErrorNumber MayWrite(const platform::HostPath& name,
-                       platform::WriteKind kind) override {
-    return host_.MayWrite(name, kind);
+  ErrorNumber MayWrite(const platform::HostPath& name, platform::WriteKind kind,
+                       std::string* why) override {
+    return host_.MayWrite(name, kind, why);
   }
   ErrorNumber Hold(int handle) override;
   /// As the host tells it: asking holds nothing.

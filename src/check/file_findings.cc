@@ -97,8 +97,9 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
     return;
   }
   if (!host.exists && role == FileRole::kCallerLog) {
+    std::string why;  // the run's failure tells it
     const ErrorNumber refusal =
-        context.files.MayWrite(host, platform::WriteKind::kInPlace);
+        context.files.MayWrite(host, platform::WriteKind::kInPlace, &why);
     if (refusal == ErrorNumber::kNone) {
       line.Append(
           "does not exist: a run creates it empty, the usual sign of a typo "
@@ -150,7 +151,8 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
 void DescribeOutput(FileRole role, const platform::HostPath& host,
                     platform::WriteKind kind, const CheckContext& context,
                     ReportText* line) {
-  const ErrorNumber refusal = context.files.MayWrite(host, kind);
+  std::string why;  // the run's failure tells it
+  const ErrorNumber refusal = context.files.MayWrite(host, kind, &why);
   const bool is_whole = kind == platform::WriteKind::kWhole;
   if (host.is_directory) {
     line->Append("is a directory: opening it fails with ");

@@ -201,8 +201,10 @@ class FileSystem {
   /// disk file is a new one in its directory), otherwise the refusal the
   /// open would give as far as the file's kind and permissions tell it.
   /// Whether a pipe has a reader is not told: only its permissions are
-  /// asked.
-  virtual ErrorNumber MayWrite(const HostPath& name, WriteKind kind) = 0;
+  /// asked.  *why gets a refusal's words where the open's would have some
+  /// (OpenedFile::refusal_words).
+  virtual ErrorNumber MayWrite(const HostPath& name, WriteKind kind,
+                               std::string* why) = 0;
 
   /// Holds a disk file open for writing against every other run that holds
   /// it, until it is closed.  While another run has it, waits for it a

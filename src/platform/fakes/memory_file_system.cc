@@ -150,9 +150,10 @@ ErrorNumber MemoryFileSystem::OpenForWriting(const HostPath& name,
   return Open(name, true, true, file);
 }
 
-ErrorNumber MemoryFileSystem::MayWrite(const HostPath& name, WriteKind) {
+ErrorNumber MemoryFileSystem::MayWrite(const HostPath& name, WriteKind,
+                                       std::string* why) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  return Refusal(name.path);
+  return Refusal(name.path, why);
 }
 
 void MemoryFileSystem::SetBeforeWrite(BeforeWrite before_write) {

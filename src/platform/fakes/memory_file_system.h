@@ -118,7 +118,8 @@ class MemoryFileSystem final : public FileSystem {
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostPath& name, OpenedFile* file) override;
   /// What FailOpensOf says of the name; nothing else is refused here.
-  ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
+  ErrorNumber MayWrite(const HostPath& name, WriteKind kind,
+                       std::string* why) override;
   /// Notes the hold (or gives what FailHoldsOf set); nothing else holds a
   /// file here.
   ErrorNumber Hold(int handle) override;

@@ -222,9 +222,12 @@ ErrorNumber HostFileSystem::OpenForWriting(const HostPath& name,
   return Open(name, O_WRONLY, true, file);
 }
 
-ErrorNumber HostFileSystem::MayWrite(const HostPath& name, WriteKind kind) {
+ErrorNumber HostFileSystem::MayWrite(const HostPath& name, WriteKind kind,
+                                     std::string* why) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  if (const ErrorNumber refusal = RefuseUnlessRootsPath(JudgedPath(name));
+  // Written in place, a missing file is one the run would create.
+  if (const ErrorNumber refusal = RefuseUnlessRootsPath(
+          JudgedPath(name), kind == WriteKind::kInPlace, why);
       refusal != ErrorNumber::kNone) {
     return refusal;
   }

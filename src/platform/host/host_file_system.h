@@ -67,7 +67,8 @@ class HostFileSystem final : public FileSystem {
   ErrorNumber OpenForReading(const HostPath& name, bool create_if_missing,
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostPath& name, OpenedFile* file) override;
-  ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
+  ErrorNumber MayWrite(const HostPath& name, WriteKind kind,
+                       std::string* why) override;
   ErrorNumber Hold(int handle) override;
   ErrorNumber IsHeld(const HostPath& name, bool* is_held) override;
   ErrorNumber ActAsOwnerOf(int handle, OwnerTaken* taken) override;
@@ -98,7 +99,12 @@ class HostFileSystem final : public FileSystem {
                                 std::string* why);
   // The same for a path the call only looks at, and for any run: kNone
   // unless the run stays root.
-  ErrorNumber RefuseUnlessRootsPath(const std::string& path);
+  // With `is_to_be_created`, a missing end is judged as one to create
+  // (LookAlongForRoot).
+  // *why, where given, gets a refusal's words.
+  ErrorNumber RefuseUnlessRootsPath(const std::string& path,
+                                    bool is_to_be_created = false,
+                                    std::string* why = nullptr);
   // The path a run that stays root judges for `name`: a link that leads
   // nowhere where there is one, as it is what would be followed.
   static const std::string& JudgedPath(const HostPath& name) {

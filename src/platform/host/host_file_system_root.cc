@@ -164,11 +164,14 @@ ErrorNumber HostFileSystem::OpenJudged(const HostPath& name, int flags,
                        may_create ? HostCall::kCreate : HostCall::kOpen);
 }
 
-ErrorNumber HostFileSystem::RefuseUnlessRootsPath(const std::string& path) {
+ErrorNumber HostFileSystem::RefuseUnlessRootsPath(const std::string& path,
+                                                  bool is_to_be_created,
+                                                  std::string* why) {
   if (!stays_root_) return ErrorNumber::kNone;
-  RootsPath walked;
-  std::string why;  // a probe's refusal is told by its number alone
-  return RefuseUnlessRoots(path, nullptr, &walked, &why);
+  const RootsPath walked =
+      LookAlongForRoot(path, &walk_memo_, is_to_be_created);
+  if (why != nullptr) *why = walked.words;
+  return walked.refusal;
 }
 
 }  // namespace platform
