@@ -38,7 +38,7 @@ ErrorNumber HostFileSystem::ActAsOwnerOf(int handle, OwnerTaken* taken) {
   // As login, cron and a unit's User= take the account: the primary group
   // of its /etc/passwd line and its groups from /etc/group, never the
   // file's group, which is root's after a chown -R of the board's tree.
-  const Account account = AccountOf(identity.user);
+  const Account& account = identity.account;
   if (!account.exists) {
     taken->refusal_words =
         "user " + std::to_string(identity.user) +

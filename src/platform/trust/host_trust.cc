@@ -70,12 +70,13 @@ RunIdentity IdentityForConfiguration(std::string_view path, FileIdentity opened,
     case PathTrust::Verdict::kOneUser: {
       identity.kind = RunIdentity::Kind::kUser;
       identity.user = trust.user;
-      identity.group = trust.group;
+      identity.account = AccountOf(trust.user);
       const PathStep& step = walk.steps[trust.step];
       identity.words =
-          UserName(trust.user) + (step.kind == PathStep::Kind::kEnd
-                                      ? ", the configuration's owner"
-                                      : ", the owner of " + step.path);
+          (identity.account.exists ? identity.account.name
+                                   : "user " + std::to_string(trust.user)) +
+          (step.kind == PathStep::Kind::kEnd ? ", the configuration's owner"
+                                             : ", the owner of " + step.path);
       return identity;
     }
     default:

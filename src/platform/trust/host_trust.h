@@ -12,6 +12,7 @@
 
 #include "failure/error_number.h"
 #include "platform/file_system.h"
+#include "platform/trust/host_accounts.h"
 #include "platform/trust/host_path_walk.h"
 
 namespace platform {
@@ -19,8 +20,8 @@ namespace platform {
 struct RunIdentity {
   enum class Kind { kRoot, kUser, kRefused };
   Kind kind = Kind::kRoot;
-  unsigned user = 0;                         // kUser
-  unsigned group = 0;                        // kUser
+  unsigned user = 0;  // kUser
+  Account account;    // kUser: the user's, as /etc/passwd and /etc/group say
   ErrorNumber refusal = ErrorNumber::kNone;  // kRefused
   // kUser: who, and why: "bbs, the configuration's owner"; kRefused: why,
   // and what to do.
