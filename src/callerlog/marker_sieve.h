@@ -70,11 +70,10 @@ template <int kWidth>
   return any != 0;
 }
 
-inline bool HoldsMarker(std::string_view records, std::int64_t index) {
-  return records
-             .substr(static_cast<std::size_t>(index) * kRecordSize, kRecordSize)
-             .find(kLogonMarker) != std::string_view::npos;
-}
+// Whether record `index` of `records` holds the marker.  Called, not
+// inlined: it runs only where a group passed the sieve, and inlined it made
+// each search half as large again for no gain.
+bool HoldsMarker(std::string_view records, std::int64_t index);
 
 // From the last record down, as the scan wants the newest logon first: a
 // block full of logons costs no more than one without.  The records below
