@@ -3,9 +3,9 @@
 # examples; the board's settings (default/tolv in the sysconfdir), whose
 # header names themselves; and the three examples that start tolv (the
 # systemd service, the DOSEMU2 wrapper and the cron line), which name the
-# program and the settings.  They are made here, at install time, because only then is the
-# prefix known: `cmake --install --prefix DIR` and cpack (/usr) each give
-# one of their own.  The man page and the changelog are compressed as
+# program and the settings.  They are made here, at install time, because
+# only then is the prefix known: `cmake --install --prefix DIR` and cpack
+# (/usr) each give one of their own.  The man page and the changelog are compressed as
 # Debian's policy asks (gzip -9n: no name or time stamp, so the bytes
 # depend on the text alone).
 #
