@@ -20,9 +20,6 @@
 template <std::size_t kCapacity>
 class FailureWords {
  public:
-  constexpr FailureWords() = default;
-  explicit FailureWords(std::string_view text) { Assign(text); }
-
   void Assign(std::string_view text) {
     size_ = std::min(text.size(), kCapacity);
     std::copy_n(text.data(), size_, bytes_);

@@ -13,6 +13,7 @@
 //   then kDeviceFailed.
 // - A missing file is created with O_EXCL, which follows no symbolic link:
 //   a name taken meanwhile is opened as it is found, not created through.
+//   It keeps its owner's write bit whatever the umask.
 // - A file replaced whole goes to the directory opened for it
 //   (platform/host_replace_whole.h); ReplaceWhole opens that directory by
 //   the name's path.
