@@ -367,8 +367,9 @@ class AccountRightsTest(RootNode):
         self.board_node((uid, uid), (uid, uid, 0o755))
         run = self.run_as_root("1")
         self.assertEqual(112, self.assertFailure(run, 75))
-        self.assertIn(f"user {uid} owns it but has no line in /etc/passwd",
-                      run.stderr.decode())
+        self.assertIn(f"user {uid}, the configuration's owner: "
+                      "no line of /etc/passwd names it", run.stderr.decode())
+        self.assertNotIn("(run as", run.stderr.decode())
         self.assertFalse(os.path.exists(
             os.path.join(self.node_dir, "RECENT.BBS")))
 

@@ -41,10 +41,10 @@ ErrorNumber HostFileSystem::ActAsOwnerOf(int handle, OwnerTaken* taken) {
   const Account& account = identity.account;
   if (!account.exists) {
     taken->refusal_words =
-        "user " + std::to_string(identity.user) +
-        " owns it but has no line in /etc/passwd, so tolv "
-        "can't tell its groups: chown the configuration and the "
-        "node's directory to the board's user";
+        identity.words +
+        ": no line of /etc/passwd names it, so tolv can't tell its groups "
+        "and does not run as it: chown the configuration and the node's "
+        "directory to the board's user";
     return ErrorNumber::kAccessRefused;
   }
   std::vector<gid_t> groups(account.groups.begin(), account.groups.end());
