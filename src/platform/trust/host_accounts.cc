@@ -58,16 +58,18 @@ void ForEachLine(std::string_view text, Each&& each) {
 
 // The user's name and primary group: name:password:uid:gid:..., the first
 // line for the uid, as login takes it.
-Account PasswdLineOf(unsigned user) {
+Account PasswdLineIn(std::string_view passwd, unsigned user) {
   Account account;
-  ForEachLine(ReadSmallFile("/etc/passwd"), [&](std::string_view line) {
+  ForEachLine(passwd, [&](std::string_view line) {
     unsigned uid = 0;
+    unsigned gid = 0;
     if (account.exists || !ParseId(Field(line, 2), &uid) || uid != user ||
-        !ParseId(Field(line, 3), &account.group)) {
+        !ParseId(Field(line, 3), &gid)) {
       return;
     }
     account.exists = true;
     account.name = Field(line, 0);
+    account.group = gid;
   });
   return account;
 }
@@ -75,11 +77,18 @@ Account PasswdLineOf(unsigned user) {
 }  // namespace
 
 Account AccountOf(unsigned user) {
-  Account account = PasswdLineOf(user);
+  const std::string passwd = ReadSmallFile("/etc/passwd");
+  if (!PasswdLineIn(passwd, user).exists) return {};
+  return AccountIn(passwd, ReadSmallFile("/etc/group"), user);
+}
+
+Account AccountIn(std::string_view passwd, std::string_view group,
+                  unsigned user) {
+  Account account = PasswdLineIn(passwd, user);
   if (!account.exists) return account;
   account.groups.push_back(account.group);
   // name:password:gid:member,member,...
-  ForEachLine(ReadSmallFile("/etc/group"), [&](std::string_view line) {
+  ForEachLine(group, [&](std::string_view line) {
     unsigned gid = 0;
     if (!ParseId(Field(line, 2), &gid)) return;
     std::string_view members = Field(line, 3);
@@ -108,7 +117,7 @@ std::string GroupName(unsigned group) {
 }
 
 std::string UserName(unsigned user) {
-  const Account account = PasswdLineOf(user);
+  const Account account = PasswdLineIn(ReadSmallFile("/etc/passwd"), user);
   return account.exists ? account.name : "user " + std::to_string(user);
 }
 

@@ -8,6 +8,7 @@
 #define SRC_PLATFORM_TRUST_HOST_ACCOUNTS_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -22,6 +23,10 @@ struct Account {
 /// The account of `user`; `exists` false where /etc/passwd has no line
 /// for it (or can't be read).  Takes memory from the heap.
 Account AccountOf(unsigned user);
+
+/// The same, with the two files' text given (`passwd`, `group`).
+Account AccountIn(std::string_view passwd, std::string_view group,
+                  unsigned user);
 
 /// The name /etc/passwd gives `user`, or "user N" where it gives none.
 std::string UserName(unsigned user);
