@@ -98,7 +98,7 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
   }
   if (!host.exists && role == FileRole::kCallerLog) {
     const ErrorNumber refusal =
-        context.files.MayWrite(host, platform::WriteKind::kInPlace);
+        context.probes.MayWrite(host, platform::WriteKind::kInPlace);
     if (refusal == ErrorNumber::kNone) {
       line.Append(
           "does not exist: a run creates it empty, the usual sign of a typo "
@@ -150,7 +150,7 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
 void DescribeOutput(FileRole role, const platform::HostPath& host,
                     platform::WriteKind kind, const CheckContext& context,
                     ReportText* line) {
-  const ErrorNumber refusal = context.files.MayWrite(host, kind);
+  const ErrorNumber refusal = context.probes.MayWrite(host, kind);
   const bool is_whole = kind == platform::WriteKind::kWhole;
   if (host.is_directory) {
     line->Append("is a directory: opening it fails with ");
@@ -219,7 +219,7 @@ void DescribeHold(const platform::HostPath& host, const CheckContext& context,
                   Findings* findings) {
   if (!host.exists || !host.is_disk_file) return;
   bool is_held = false;
-  if (context.files.IsHeld(host, &is_held) != ErrorNumber::kNone || !is_held) {
+  if (context.probes.IsHeld(host, &is_held) != ErrorNumber::kNone || !is_held) {
     return;  // a refusal: the line before has said what opening it meets
   }
   ReportText line;

@@ -25,22 +25,12 @@ void IgnoreSignalsOfFailedWrites() {
 }
 
 // The program has one thread, so the process's mask is this thread's.
-void HoldOffEndingSignals() {
-  const sigset_t signals = EndingSignals();
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
-}
-
-void LetEndingSignalsIn() {
-  const sigset_t signals = EndingSignals();
-  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
-}
-
-TerminatingSignalsHeld::TerminatingSignalsHeld() {
+EndingSignalsHeld::EndingSignalsHeld() {
   const sigset_t signals = EndingSignals();
   sigprocmask(SIG_BLOCK, &signals, &previous_);
 }
 
-TerminatingSignalsHeld::~TerminatingSignalsHeld() {
+EndingSignalsHeld::~EndingSignalsHeld() {
   sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
