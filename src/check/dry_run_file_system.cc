@@ -172,6 +172,16 @@ ErrorNumber DryRunFileSystem::Length(int handle, std::int64_t* length) {
   return ErrorNumber::kNone;
 }
 
+ErrorNumber DryRunFileSystem::LengthAfter(int handle,
+                                          std::chrono::milliseconds pause,
+                                          std::int64_t* length) {
+  const Handle* open = Find(handle);
+  if (open != nullptr && open->host_handle >= 0) {
+    return host_.LengthAfter(open->host_handle, pause, length);
+  }
+  return Length(handle, length);
+}
+
 ErrorNumber DryRunFileSystem::Close(int handle) {
   const auto it = handles_.find(handle);
   if (it == handles_.end()) return ErrorNumber::kBadRequest;

@@ -76,6 +76,9 @@ class DryRunFileSystem final : public platform::FileSystem {
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
+  /// Of a host file: as the host tells it; of a file in memory, at once.
+  ErrorNumber LengthAfter(int handle, std::chrono::milliseconds pause,
+                          std::int64_t* length) override;
   ErrorNumber Close(int handle) override;
   std::string_view WorkingDirectory() override {
     return host_.WorkingDirectory();

@@ -79,7 +79,14 @@ void DescribeLength(std::int64_t length, ReportText* line) {
   if (length % kRecordSize != 0) {
     line->Append(" and ");
     append(length % kRecordSize);
-    line->Append(" bytes: not a whole number of 64-byte records");
+    line->Append(
+        " bytes: not a whole number of 64-byte records; the last is a part "
+        "record (a record the board is writing, or a log cut short), which "
+        "a run ");
+    line->Append(callerlog::LastRecordOf(length) > length / kRecordSize
+                     ? "examines first"
+                     : "passes over");
+    line->Append(" once it stops growing");
   }
 }
 

@@ -211,6 +211,11 @@ class FileSystem {
   /// The current length in bytes; 0 for a device.
   virtual ErrorNumber Length(int handle, std::int64_t* length) = 0;
 
+  /// The same, told after a pause of `pause`: for a file that another
+  /// program may be writing.
+  virtual ErrorNumber LengthAfter(int handle, std::chrono::milliseconds pause,
+                                  std::int64_t* length) = 0;
+
   virtual ErrorNumber Close(int handle) = 0;
 
   /// The directory a relative path starts from, for reports; empty when it

@@ -219,6 +219,18 @@ std::int64_t FileTable::LengthAtOpen(int file_number, Position where) {
   return Find(file_number, where).length_at_open;
 }
 
+std::int64_t FileTable::LengthAfter(int file_number,
+                                    std::chrono::milliseconds pause,
+                                    Position where) {
+  std::int64_t length = 0;
+  if (const ErrorNumber refusal = file_system_.LengthAfter(
+          FindFor(file_number, Mode::kRecord, where).handle, pause, &length);
+      refusal != ErrorNumber::kNone) {
+    RunError(refusal, where);
+  }
+  return length;
+}
+
 std::size_t FileTable::ReadAt(int file_number, std::int64_t offset,
                               char* buffer, std::size_t size, Position where) {
   const Entry& entry = FindFor(file_number, Mode::kRecord, where);

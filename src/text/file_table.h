@@ -14,6 +14,7 @@
 #ifndef SRC_TEXT_FILE_TABLE_H_
 #define SRC_TEXT_FILE_TABLE_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -127,6 +128,10 @@ class FileTable {
   /// Record access: the file's length when it was opened (0 for a device),
   /// which costs no call ...
   std::int64_t LengthAtOpen(int file_number, Position where);
+  /// ... the length now, after a pause of `pause` (FileSystem::LengthAfter)
+  /// ...
+  std::int64_t LengthAfter(int file_number, std::chrono::milliseconds pause,
+                           Position where);
   /// ... and one read of up to `size` bytes at `offset`; returns how many.
   std::size_t ReadAt(int file_number, std::int64_t offset, char* buffer,
                      std::size_t size, Position where);

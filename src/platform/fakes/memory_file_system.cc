@@ -302,6 +302,15 @@ ErrorNumber MemoryFileSystem::Length(int handle, std::int64_t* length) {
   return ErrorNumber::kNone;
 }
 
+ErrorNumber MemoryFileSystem::LengthAfter(int handle,
+                                          std::chrono::milliseconds pause,
+                                          std::int64_t* length) {
+  const Handle* open = FindHandle(handle);
+  if (open == nullptr) return ErrorNumber::kBadRequest;
+  if (during_pause_) during_pause_(std::string(open->name), pause);
+  return Length(handle, length);
+}
+
 ErrorNumber MemoryFileSystem::ListNames(std::string_view directory,
                                         std::vector<std::string>* names) {
   names->clear();

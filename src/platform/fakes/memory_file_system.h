@@ -5,6 +5,7 @@
 #ifndef SRC_PLATFORM_FAKES_MEMORY_FILE_SYSTEM_H_
 #define SRC_PLATFORM_FAKES_MEMORY_FILE_SYSTEM_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_probes.h"
@@ -83,6 +85,13 @@ class MemoryFileSystem final : public FileSystem, public FileProbes {
       std::string_view name, std::int64_t offset, std::size_t bytes_read)>;
   void SetBeforeRead(BeforeRead before_read);
   void SetAfterRead(AfterRead after_read);
+  /// Run in every pause of LengthAfter, told the file and the pause, so
+  /// that a test can let the board go on writing meanwhile.
+  using DuringPause =
+      std::function<void(std::string_view name, std::chrono::milliseconds)>;
+  void SetDuringPause(DuringPause during_pause) {
+    during_pause_ = std::move(during_pause);
+  }
   /// Run just before every replacement, told the file.
   using BeforeWrite = std::function<void(std::string_view name)>;
   void SetBeforeWrite(BeforeWrite before_write);
@@ -134,6 +143,9 @@ class MemoryFileSystem final : public FileSystem, public FileProbes {
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
+  /// Runs what SetDuringPause set, then tells the length; nothing waits.
+  ErrorNumber LengthAfter(int handle, std::chrono::milliseconds pause,
+                          std::int64_t* length) override;
   ErrorNumber Close(int handle) override;
   /// The names that begin with `directory` and have no "/" after it;
   /// refused as FailOpensOf refuses `directory`.
@@ -185,6 +197,7 @@ class MemoryFileSystem final : public FileSystem, public FileProbes {
   BeforeRead before_read_;
   AfterRead after_read_;
   BeforeWrite before_write_;
+  DuringPause during_pause_;
   std::vector<Read> reads_;
   std::vector<Written> writes_;
   std::set<std::string, std::less<>> changed_names_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "platform/host/host_errors.h"
 #include "platform/host/host_identity.h"
@@ -353,6 +354,13 @@ ErrorNumber HostFileSystem::Length(int handle, std::int64_t* length) {
   }
   if (!IsDevice(handle)) *length = static_cast<std::int64_t>(status.st_size);
   return ErrorNumber::kNone;
+}
+
+ErrorNumber HostFileSystem::LengthAfter(int handle,
+                                        std::chrono::milliseconds pause,
+                                        std::int64_t* length) {
+  std::this_thread::sleep_for(pause);
+  return Length(handle, length);
 }
 
 ErrorNumber HostFileSystem::Close(int handle) {

@@ -81,6 +81,8 @@ class HostFileSystem final : public FileSystem, public FileProbes {
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
+  ErrorNumber LengthAfter(int handle, std::chrono::milliseconds pause,
+                          std::int64_t* length) override;
   ErrorNumber Close(int handle) override;
   ErrorNumber ListNames(std::string_view directory,
                         std::vector<std::string>* names) override;
