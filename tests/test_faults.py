@@ -118,6 +118,33 @@ class FullDiskTest(FaultTest):
         os.remove(filler)
         self.assertNothingLost(before, None)
 
+    def test_a_list_the_disk_has_no_room_for_leaves_the_old_one(self):
+        # A 256 KiB file system with 16 KiB left, and a list of about 70
+        # KiB: yesterday's list stays, replaced by a rename or written in
+        # place where it has a second name.
+        header = b"".join(b"%05d Recent callers of the board\r\n" % i
+                          for i in range(2000))
+        yesterday = b"{NS\r\nyesterday's list\r\n{PB\r\n"
+        for has_two_names in (False, True):
+            with self.subTest(two_names=has_two_names):
+                name = f"FULL{int(has_two_names)}"
+                full = self.full_directory(name, "256k",
+                                           {"DISPLAY.BBS": yesterday}, 16384)
+                names = ["DISPLAY.BBS", "FILLER"]
+                if has_two_names:
+                    os.link(os.path.join(full, "DISPLAY.BBS"),
+                            os.path.join(full, "NODE2.BBS"))
+                    names.append("NODE2.BBS")
+                self.node(log(FILLER, STATS, caller(1)[0]), header=header,
+                          display=f"{name}\\DISPLAY.BBS")
+                run = self.run_node()
+                self.assertIn(self.report_position(run, 61),
+                              (OPENING_MARKER, HEADER_LINE))
+                for kept in (n for n in names if n != "FILLER"):
+                    with open(os.path.join(full, kept), "rb") as f:
+                        self.assertEqual(yesterday, f.read(), kept)
+                self.assertEqual(sorted(names), sorted(os.listdir(full)))
+
     def test_file_size_limit_leaves_the_display_file_as_it_was(self):
         # Wherever the limit falls, the run names the line it falls in, and
         # the display file keeps yesterday's list: replaced by a rename, or

@@ -252,13 +252,14 @@ ErrorNumber HostFileSystem::MayWrite(const HostPath& name, WriteKind kind) {
 }
 
 bool HostFileSystem::HoldAgain(Opened& file, int handle) {
-  struct stat now;
-  if (file.directory < 0 ||
-      fstatat(file.directory, file.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) !=
-          0 ||
-      !S_ISREG(now.st_mode) || IdentityOf(now) == file.identity) {
+  file.has_found = false;
+  if (file.directory < 0 || fstatat(file.directory, file.name.c_str(),
+                                    &file.found, AT_SYMLINK_NOFOLLOW) != 0) {
     return false;
   }
+  if (!S_ISREG(file.found.st_mode)) return false;
+  file.has_found = IdentityOf(file.found) == file.identity;
+  if (file.has_found) return false;
   const int fd = openat(file.directory, file.name.c_str(),
                         O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
@@ -318,7 +319,8 @@ ErrorNumber HostFileSystem::ReplaceWhole(int handle, std::string_view bytes,
     }
     return WriteOver(handle, status.st_size, bytes, wait_, bytes_written);
   }
-  const HeldFile held{handle, it->second.identity};
+  const HeldFile held{handle, it->second.identity,
+                      it->second.has_found ? &it->second.found : nullptr};
   return ReplaceInDirectory(it->second.directory, it->second.name, bytes, wait_,
                             &held, bytes_written);
 }

@@ -31,6 +31,8 @@
 #ifndef SRC_PLATFORM_HOST_HOST_FILE_SYSTEM_H_
 #define SRC_PLATFORM_HOST_HOST_FILE_SYSTEM_H_
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -121,6 +123,10 @@ class HostFileSystem final : public FileSystem, public FileProbes {
     // its name there, where it may be replaced whole; -1 otherwise.
     int directory = -1;
     std::string name = {};
+    // What the name led to when the file was held, where that is the file
+    // held: for the replacement, which need not ask again.
+    struct stat found = {};
+    bool has_found = false;
   };
   // A hold taken again on the file that the name leads to now, where
   // another run replaced the one opened; false where the one held stays.

@@ -121,7 +121,6 @@ ErrorNumber NewFile::Make(std::string_view bytes, const struct stat* old,
     return errno == 0 ? ErrorNumber::kDiskFull
                       : ErrorNumberOf(errno, HostCall::kWrite);
   }
-  if (fdatasync(fd_) != 0) return ErrorNumberOf(errno, HostCall::kWrite);
   if (is_unnamed && !Name()) return ErrorNumberOf(errno, HostCall::kCreate);
   return ErrorNumber::kNone;
 }

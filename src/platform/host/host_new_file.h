@@ -7,6 +7,12 @@
 // name; the run that next wants it removes it, once it can take the
 // new file's flock, which a live run keeps on it until the rename, so
 // that two runs never take each other's.
+//
+// Neither the file nor the directory is synced: that cost more than a
+// tenth of a whole run.  ext4 (as a Raspberry Pi's SD card has it) writes
+// a file renamed over another before the rename itself, so that after a
+// power cut the name has the old text or the new; a file system that
+// doesn't may leave it empty.
 #ifndef SRC_PLATFORM_HOST_HOST_NEW_FILE_H_
 #define SRC_PLATFORM_HOST_HOST_NEW_FILE_H_
 
@@ -33,7 +39,7 @@ class NewFile final {
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  /// Writes `bytes` to a new file, synced, with the mode of `old` (of the
+  /// Writes `bytes` to a new file, with the mode of `old` (of the
   /// file it replaces, or null for a new name: 0644 less the umask), and
   /// its owner and group where `must_keep_owner`; then names it beside the
   /// name, the signals that end a program held from then on.  *may_not:

@@ -18,16 +18,14 @@ void IgnoreSignalsOfFailedWrites();
 /// ends the process then, as it would have at once.  So a run told to stop
 /// stops only once what it holds them for is done (a file made whole, a
 /// name given and then renamed into place) and leaves no part behind.
-/// They nest, the inner ending first.  SIGKILL can't be held.
+/// They nest, in any order: the signals wait until the last one ends.
+/// SIGKILL can't be held.
 class EndingSignalsHeld final {
  public:
   EndingSignalsHeld();
   ~EndingSignalsHeld();
   EndingSignalsHeld(const EndingSignalsHeld&) = delete;
   EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
 };
 
 }  // namespace platform

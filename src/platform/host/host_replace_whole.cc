@@ -16,13 +16,6 @@
 namespace platform {
 namespace {
 
-// So that the new name is on the disk with the new file.
-void SyncDirectory(int directory, ErrorNumber* refusal) {
-  if (fsync(directory) != 0 && *refusal == ErrorNumber::kNone) {
-    *refusal = ErrorNumberOf(errno, HostCall::kWrite);
-  }
-}
-
 // Up to and with the last "/"; empty for a name alone.
 std::string_view DirectoryPart(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
@@ -160,7 +153,6 @@ ErrorNumber ReplaceInPlace(int directory, const std::string& name,
     if (refusal == ErrorNumber::kNone && (may_not || !made.RenameOver())) {
       refusal = ErrorNumberOf(may_not ? EACCES : errno, HostCall::kCreate);
     }
-    if (refusal == ErrorNumber::kNone) SyncDirectory(directory, &refusal);
     return refusal;
   }
   if (fd < 0) return ErrorNumberOf(errno, HostCall::kOpen);
@@ -189,10 +181,15 @@ ErrorNumber ReplaceInDirectory(int directory, const std::string& name,
                                const HeldFile* held,
                                std::size_t* bytes_written) {
   *bytes_written = 0;
+  // The run holds the file, so what the name led to then is still there.
   struct stat old;
-  const bool has_old =
-      fstatat(directory, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!has_old && errno != ENOENT) return ErrorNumberOf(errno, HostCall::kOpen);
+  bool has_old = true;
+  if (held != nullptr && held->found != nullptr) {
+    old = *held->found;
+  } else if (fstatat(directory, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return ErrorNumberOf(errno, HostCall::kOpen);
+    has_old = false;
+  }
   if (has_old && held == nullptr &&
       (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) {
     bool was_written = false;
@@ -225,11 +222,7 @@ ErrorNumber ReplaceInDirectory(int directory, const std::string& name,
     const ErrorNumber refusal =
         made.Make(bytes, file, true, wait, bytes_written, &may_not);
     if (refusal != ErrorNumber::kNone) return refusal;
-    if (!may_not && made.RenameOver()) {
-      ErrorNumber synced = ErrorNumber::kNone;
-      SyncDirectory(directory, &synced);
-      return synced;
-    }
+    if (!may_not && made.RenameOver()) return ErrorNumber::kNone;
     // The directory's sticky bit may keep the run from renaming over
     // another user's file; anything else is a failure.
     if (!may_not && errno != EACCES && errno != EPERM) {

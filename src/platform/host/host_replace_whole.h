@@ -7,6 +7,8 @@
 #ifndef SRC_PLATFORM_HOST_HOST_REPLACE_WHOLE_H_
 #define SRC_PLATFORM_HOST_HOST_REPLACE_WHOLE_H_
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -31,6 +33,9 @@ HostPath LookAt(int directory, std::string_view name);
 struct HeldFile {
   int fd = -1;
   FileIdentity identity;
+  // What the name led to when it was held, where that was the file held;
+  // null where the name is to be looked at again.
+  const struct stat* found = nullptr;
 };
 
 /// Replaces `name` in `directory` with `bytes`, as FileSystem::ReplaceIn
