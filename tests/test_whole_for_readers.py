@@ -27,6 +27,8 @@ class TwoListsTest(NodeTest):
     """A node whose runs alternate between two lists of different lengths,
     so that a mix of them (the new text with the old one's tail) shows."""
 
+    HEADER_LINES = (400, 40)
+
     def setUp(self):
         super().setUp()
         self.put("TOLV1.CFG", config(blanks="1"))
@@ -34,7 +36,8 @@ class TwoListsTest(NodeTest):
                                     caller(2)[0]))
         self.headers = [
             b"".join(b"%04d Recent callers of the board\r\n" % i
-                     for i in range(count)) for count in (400, 40)]
+                     for i in range(count))
+            for count in self.HEADER_LINES]
         self.lists = []
         for header in self.headers:
             self.put("HEADER.TXT", header)
@@ -94,6 +97,10 @@ class ReaderTest(TwoListsTest):
 
 
 class KillTest(TwoListsTest):
+    # Long lists, so that the writing takes a while and kills land in it:
+    # 4 MB and 400 KB for a measurement.
+    HEADER_LINES = (120_000, 12_000) if IS_FULL else (4000, 400)
+
     def test_a_kill_at_any_moment_leaves_one_whole_list(self):
         runs = 1000 if IS_FULL else 200
         # How long a run takes here, to spread the kills over it.

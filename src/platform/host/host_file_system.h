@@ -7,10 +7,10 @@
 //   wait: pipes and devices are opened without waiting for the other end,
 //   so one that nothing writes reads as empty and one that nothing reads
 //   can't be written (kNoSuchDevice).  A character device (or a pipe) is of
-//   kind kDevice: its length is 0, it is read where it stands and Truncate
-//   leaves it alone.  The reads of one that is not ready wait for it up to
-//   `wait` from its open, all together; each write of one up to `wait`;
-//   then kDeviceFailed.
+//   kind kDevice: its length is 0, and it is read and written where it
+//   stands.  The reads of one that is not ready wait for it up to `wait`
+//   from its open, all together; each write of one up to `wait`; then
+//   kDeviceFailed.
 // - A missing file is created with O_EXCL, which follows no symbolic link:
 //   a name taken meanwhile is opened as it is found, not created through.
 // - A file replaced whole goes to the directory opened for it
@@ -20,8 +20,9 @@
 //   opened, the file is written in place.
 // - Run as root, ActAsOwnerOf and the opens after it decide on what the
 //   paths show (platform/host_trust.h).
-// - MayWrite asks the permissions (faccessat, as the effective user) and
-//   applies the rules an open for writing does, with no open at all.
+// - Of the check's questions (FileProbes), MayWrite asks the permissions
+//   (faccessat, as the effective user) and applies the rules an open for
+//   writing does, with no open at all.
 // - ListNames reads the directory (platform/host_directory_list.h).
 // - Hold takes an exclusive flock (platform/host_lock.h), kept until the
 //   file is closed; one that another run holds is waited for up to `wait`,
