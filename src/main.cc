@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
   const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
   return static_cast<int>(run::RunAndReport(
       arguments.empty() ? arguments : arguments.subspan(1),
-      {files, console, streams, environment, clock}, check::CheckNode));
+      {files, console, streams, environment, clock, file_system},
+      check::CheckNode));
 }

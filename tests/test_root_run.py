@@ -390,16 +390,18 @@ class AccountRightsTest(RootNode):
         self.board_node(None, (self.bbs.uid, self.bbs.gid, 0o755))
         page = os.path.join(self.node_dir, "callers.json")
         self.assertCleanEnd(self.run_as_root("--json", page, "1"))
-        os.chown(page, self.bbs.uid, self.other.gid)
+        # Another user's file, which the account may neither give its group
+        # nor write in place: replaced with the account's own.
+        os.chown(page, self.other.uid, self.other.gid)
         warning = (f"tolv: warning: {page} has group {self.other.name}, "
                    f"which {self.bbs.name} is not in")
         check = self.run_as_root("--json", page, "--check", "1")
         self.assertIn(warning.removeprefix("tolv: warning: "),
                       check.stdout.decode())
-        # The group is lost with the first run; each run that meets it says
-        # so, and still writes the list.
+        # The group is lost with each run; each says so, and still writes
+        # the list.
         for _ in range(2):
-            os.chown(page, self.bbs.uid, self.other.gid)
+            os.chown(page, self.other.uid, self.other.gid)
             run = self.run_as_root("--json", page, "1")
             self.assertEqual(0, run.code, run.stderr)
             self.assertTrue(run.stderr.decode().startswith(warning),

@@ -57,7 +57,7 @@ bool AppendMeantFiles(const platform::HostPath& log,
   const std::string_view name = std::string_view(log.path).substr(
       slash == std::string::npos ? 0 : slash + 1);
   std::vector<std::string> names;
-  if (context.files.ListNames(directory, &names) != ErrorNumber::kNone) {
+  if (context.probes.ListNames(directory, &names) != ErrorNumber::kNone) {
     return false;
   }
   std::sort(names.begin(), names.end());

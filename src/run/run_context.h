@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/file_probes.h"
 #include "platform/standard_streams.h"
 #include "text/file_table.h"
 
@@ -17,6 +18,7 @@ struct RunContext {
   platform::StandardStreams& streams;
   const platform::Environment& environment;
   const platform::Clock& clock;
+  platform::FileProbes& probes;  // for a check only: a run never asks
 };
 
 }  // namespace run

@@ -9,13 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "platform/host/host_errors.h"
 #include "platform/host/host_identity.h"
 #include "platform/host/host_io.h"
 #include "platform/host/host_lock.h"
-#include "platform/host/host_process.h"
 #include "platform/host/host_replace_whole.h"
+#include "platform/host/host_write_over.h"
 #include "platform/trust/host_trust.h"
 
 namespace platform {
@@ -56,8 +57,10 @@ std::chrono::milliseconds TimeLeft(
   return std::max(left, std::chrono::milliseconds(0));
 }
 
-// What an open file must pass before the run may use it.
-ErrorNumber Admit(const struct stat& status, bool is_for_writing) {
+}  // namespace
+
+ErrorNumber HostFileSystem::Admit(const struct stat& status,
+                                  bool is_for_writing) {
   // Linux opens a directory for reading; a DOS program could not.
   if (S_ISDIR(status.st_mode)) return ErrorNumber::kAccessRefused;
   // Root may write any file; a file that nobody may write is the host's
@@ -69,19 +72,15 @@ ErrorNumber Admit(const struct stat& status, bool is_for_writing) {
   return ErrorNumber::kNone;
 }
 
-}  // namespace
-
 HostFileSystem::HostFileSystem(const Environment& environment,
                                std::chrono::milliseconds wait)
     : environment_(environment), wait_(wait) {}
 
 HostFileSystem::~HostFileSystem() {
-  bool was_any_held = false;
   for (const auto& [handle, file] : opened_) {
     close(handle);
-    was_any_held = was_any_held || file.is_held;
+    if (file.directory >= 0) close(file.directory);
   }
-  if (was_any_held) LetEndingSignalsIn();
 }
 
 HostPath HostFileSystem::Resolve(std::string_view name) {
@@ -92,19 +91,15 @@ HostPath HostFileSystem::ResolveAsWritten(std::string_view path) {
   return ResolveWrittenPath(path);
 }
 
-ErrorNumber HostFileSystem::ReplaceWhole(const HostPath& name,
-                                         std::string_view bytes) {
-  if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  ReplaceTarget target;
-  ErrorNumber refusal = OpenDirectoryFor(name.path, &target);
-  if (refusal != ErrorNumber::kNone) return refusal;
-  refusal = ReplaceIn(target.directory, target.name, bytes);
-  const ErrorNumber closed = Close(target.directory);
-  return refusal != ErrorNumber::kNone ? refusal : closed;
-}
-
 ErrorNumber HostFileSystem::OpenDirectoryFor(std::string_view path,
                                              ReplaceTarget* target) {
+  const ErrorNumber refusal = OpenTargetDirectory(path, target);
+  if (refusal == ErrorNumber::kNone) NoteALostGroup(target);
+  return refusal;
+}
+
+ErrorNumber HostFileSystem::OpenTargetDirectory(std::string_view path,
+                                                ReplaceTarget* target) {
   std::string* why = &target->refusal_words;
   why->clear();
   ErrorNumber refusal =
@@ -112,7 +107,6 @@ ErrorNumber HostFileSystem::OpenDirectoryFor(std::string_view path,
   if (refusal != ErrorNumber::kNone) return refusal;
   opened_[target->directory] = {
       FileKind::kDisk, target->host.directory, std::string(path), true, {}};
-  NoteALostGroup(target);
   // The walk ends in the directory that the open reached, or the path has
   // changed in between.
   if (stays_root_) {
@@ -141,7 +135,9 @@ ErrorNumber HostFileSystem::ReplaceIn(int directory, std::string_view name,
   if (it == opened_.end() || !it->second.is_directory) {
     return ErrorNumber::kBadRequest;
   }
-  return ReplaceInDirectory(directory, std::string(name), bytes, wait_);
+  std::size_t bytes_written = 0;
+  return ReplaceInDirectory(directory, std::string(name), bytes, wait_, nullptr,
+                            &bytes_written);
 }
 
 ErrorNumber HostFileSystem::Open(const HostPath& name, int flags,
@@ -181,12 +177,13 @@ ErrorNumber HostFileSystem::Open(const HostPath& name, int flags,
   if (refusal == ErrorNumber::kNone) {
     refusal = Admit(status, (flags & O_ACCMODE) != O_RDONLY);
   }
-  // The file opened is the one the walk found, or one the run made.
+  // The file opened is the one the walk found, or one the run made; one
+  // that took its place in between (another run replaced it whole) is
+  // walked to again.
   const FileIdentity opened = IdentityOf(status);
   if (refusal == ErrorNumber::kNone && stays_root_ && !was_created &&
       (!walked.end_exists || walked.end != opened)) {
-    *why = ChangedWhileOpened(name.path);
-    refusal = ErrorNumber::kAccessRefused;
+    refusal = RefuseUnlessRoots(JudgedPath(name), &opened, &walked, why);
   }
   if (refusal != ErrorNumber::kNone) {
     close(fd);
@@ -217,57 +214,102 @@ ErrorNumber HostFileSystem::OpenForReading(const HostPath& name,
 
 ErrorNumber HostFileSystem::OpenForWriting(const HostPath& name,
                                            OpenedFile* file) {
-  // No O_TRUNC: emptying is the caller's, once the file is held, and a
-  // read-only file must be refused with its content intact.
-  return Open(name, O_WRONLY, true, file);
-}
-
-ErrorNumber HostFileSystem::MayWrite(const HostPath& name, WriteKind kind,
-                                     std::string* why) {
-  if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  // Written in place, a missing file is one the run would create.
-  if (const ErrorNumber refusal = RefuseUnlessRootsPath(
-          JudgedPath(name), kind == WriteKind::kInPlace, why);
-      refusal != ErrorNumber::kNone) {
+  // No O_TRUNC: a read-only file must be refused with its content intact,
+  // and a file is replaced only once it is held.
+  if (const ErrorNumber refusal = Open(name, O_WRONLY, true, file);
+      refusal != ErrorNumber::kNone || file->kind != FileKind::kDisk) {
     return refusal;
   }
-  struct stat status;
-  if (stat(name.path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) return ErrorNumber::kAccessRefused;
-    // A disk file replaced whole is a new file renamed into its directory:
-    // the old one's permissions don't matter, the directory's do.
-    if (kind == WriteKind::kInPlace || !S_ISREG(status.st_mode)) {
-      if (const ErrorNumber refusal = Admit(status, true);
-          refusal != ErrorNumber::kNone) {
-        return refusal;
-      }
-      return faccessat(AT_FDCWD, name.path.c_str(), W_OK, AT_EACCESS) == 0
-                 ? ErrorNumber::kNone
-                 : ErrorNumberOf(errno, HostCall::kOpen);
+  // Its directory, as OpenDirectoryFor opens one, for the new file that
+  // will replace it.  Where it can't be opened so, or the name there is
+  // not the file opened (a link of another user, a rename in between), the
+  // file is written where it is.
+  ReplaceTarget target;
+  if (OpenTargetDirectory(name.path, &target) == ErrorNumber::kNone) {
+    if (target.host.is_disk_file && target.host.identity == file->identity) {
+      Opened& opened = opened_.at(file->handle);
+      opened.directory = target.directory;
+      opened.name = target.name;
+      opened_.erase(target.directory);
+    } else {
+      Close(target.directory);
     }
-  } else if (errno != ENOENT) {
-    return ErrorNumberOf(errno, HostCall::kOpen);
   }
-  // Made (or renamed) in its directory.
-  const std::size_t slash = name.path.find_last_of('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : name.path.substr(0, slash + 1);
-  return faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0
-             ? ErrorNumber::kNone
-             : ErrorNumberOf(errno, HostCall::kCreate);
+  return ErrorNumber::kNone;
 }
 
-ErrorNumber HostFileSystem::Hold(int handle) {
+bool HostFileSystem::HoldAgain(Opened& file, int handle) {
+  file.has_found = false;
+  if (file.directory < 0 || fstatat(file.directory, file.name.c_str(),
+                                    &file.found, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  if (!S_ISREG(file.found.st_mode)) return false;
+  file.has_found = IdentityOf(file.found) == file.identity;
+  if (file.has_found) return false;
+  const int fd = openat(file.directory, file.name.c_str(),
+                        O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  // The handle keeps its number; the old file's hold goes with it.
+  const bool is_taken =
+      fstat(fd, &status) == 0 && Admit(status, true) == ErrorNumber::kNone &&
+      S_ISREG(status.st_mode) && dup3(fd, handle, O_CLOEXEC) == handle;
+  close(fd);
+  if (is_taken) file.identity = IdentityOf(status);
+  return is_taken;
+}
+
+ErrorNumber HostFileSystem::Hold(int handle, FileIdentity* held) {
   const auto it = opened_.find(handle);
   if (it == opened_.end()) return ErrorNumber::kBadRequest;
+  *held = it->second.identity;
   if (it->second.kind == FileKind::kDevice) return ErrorNumber::kNone;
-  const ErrorNumber refusal = HoldExclusively(handle, wait_);
-  if (refusal != ErrorNumber::kNone) return refusal;
-  // A held file is about to be emptied and written: a kill must land
-  // before that or after it is whole and closed.
-  HoldOffEndingSignals();
+  // A run that replaced the file while this one waited for it leaves the
+  // name to a new file, which is the one to hold, so that the runs stay
+  // in turn.
+  const auto deadline = std::chrono::steady_clock::now() + wait_;
+  do {
+    if (const ErrorNumber refusal = HoldExclusively(handle, TimeLeft(deadline));
+        refusal != ErrorNumber::kNone) {
+      return refusal;
+    }
+  } while (HoldAgain(it->second, handle));
+  *held = it->second.identity;
+  // A held file is about to be replaced: a kill must land before that or
+  // after it is whole and closed.
+  if (!it->second.is_held && held_count_++ == 0) {
+    ending_signals_held_.emplace();
+  }
   it->second.is_held = true;
   return ErrorNumber::kNone;
+}
+
+ErrorNumber HostFileSystem::ReplaceWhole(int handle, std::string_view bytes,
+                                         std::size_t* bytes_written) {
+  *bytes_written = 0;
+  const auto it = opened_.find(handle);
+  if (it == opened_.end() || it->second.is_directory) {
+    return ErrorNumber::kBadRequest;
+  }
+  if (it->second.kind == FileKind::kDevice) {
+    // A short write leaves its bytes; the next one tells why it stopped.
+    *bytes_written = WriteAll(handle, bytes, wait_);
+    if (*bytes_written == bytes.size()) return ErrorNumber::kNone;
+    return errno == 0 ? ErrorNumber::kDiskFull
+                      : ErrorNumberOf(errno, HostCall::kWrite);
+  }
+  if (it->second.directory < 0) {
+    struct stat status;
+    if (fstat(handle, &status) != 0) {
+      return ErrorNumberOf(errno, HostCall::kOther);
+    }
+    return WriteOver(handle, status.st_size, bytes, wait_, bytes_written);
+  }
+  const HeldFile held{handle, it->second.identity,
+                      it->second.has_found ? &it->second.found : nullptr};
+  return ReplaceInDirectory(it->second.directory, it->second.name, bytes, wait_,
+                            &held, bytes_written);
 }
 
 ErrorNumber HostFileSystem::ReadAt(int handle, std::int64_t offset,
@@ -293,26 +335,6 @@ ErrorNumber HostFileSystem::ReadAt(int handle, std::int64_t offset,
   return ErrorNumber::kNone;
 }
 
-ErrorNumber HostFileSystem::Write(int handle, std::string_view bytes,
-                                  std::size_t* bytes_written) {
-  // A short write leaves its bytes in the file; the next one tells why it
-  // stopped (ENOSPC, EFBIG), and that is the refusal reported.
-  *bytes_written = WriteAll(handle, bytes, wait_);
-  if (*bytes_written == bytes.size()) return ErrorNumber::kNone;
-  return errno == 0 ? ErrorNumber::kDiskFull
-                    : ErrorNumberOf(errno, HostCall::kWrite);
-}
-
-ErrorNumber HostFileSystem::Truncate(int handle, std::int64_t length) {
-  if (IsDevice(handle)) return ErrorNumber::kNone;
-  int result;
-  do {
-    result = ftruncate(handle, static_cast<off_t>(length));
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? ErrorNumber::kNone
-                     : ErrorNumberOf(errno, HostCall::kOther);
-}
-
 ErrorNumber HostFileSystem::Length(int handle, std::int64_t* length) {
   *length = 0;
   struct stat status;
@@ -323,16 +345,26 @@ ErrorNumber HostFileSystem::Length(int handle, std::int64_t* length) {
   return ErrorNumber::kNone;
 }
 
+ErrorNumber HostFileSystem::LengthAfter(int handle,
+                                        std::chrono::milliseconds pause,
+                                        std::int64_t* length) {
+  std::this_thread::sleep_for(pause);
+  return Length(handle, length);
+}
+
 ErrorNumber HostFileSystem::Close(int handle) {
   const auto it = opened_.find(handle);
   const bool was_held = it != opened_.end() && it->second.is_held;
-  if (it != opened_.end()) opened_.erase(it);
+  if (it != opened_.end()) {
+    if (it->second.directory >= 0) close(it->second.directory);
+    opened_.erase(it);
+  }
   // Not retried on EINTR: Linux has released the descriptor by then, and a
   // second close could hit one opened meanwhile.  The close also lets go of
   // the hold on a display file.
   const bool is_closed = close(handle) == 0 || errno == EINTR;
   const int close_error = errno;
-  if (was_held) LetEndingSignalsIn();
+  if (was_held && --held_count_ == 0) ending_signals_held_.reset();
   return is_closed ? ErrorNumber::kNone
                    : ErrorNumberOf(close_error, HostCall::kOther);
 }

@@ -99,6 +99,11 @@ void HostFileSystem::NoteALostGroup(ReplaceTarget* target) {
   for (int i = 0; i < count; ++i) {
     if (groups[i] == status.st_gid) return;
   }
+  // A file the run may write is written in place, and keeps its group.
+  if (faccessat(target->directory, target->name.c_str(), W_OK, AT_EACCESS) ==
+      0) {
+    return;
+  }
   const std::string user = UserName(static_cast<unsigned>(geteuid()));
   const std::string group = GroupName(static_cast<unsigned>(status.st_gid));
   target->group_warning =
