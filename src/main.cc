@@ -1,6 +1,7 @@
 // tolv: lists a board's most recent callers in a display file.
 #include <span>
 
+#include "check/likely_mistakes.h"
 #include "check/node_check.h"
 #include "console/console.h"
 #include "platform/host/host_clock.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
   console::Console console(terminal);
   text::FileTable files(file_system);
   const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
-  return static_cast<int>(run::RunAndReport(
-      arguments.empty() ? arguments : arguments.subspan(1),
-      {files, console, streams, environment, clock}, check::CheckNode));
+  return static_cast<int>(
+      run::RunAndReport(arguments.empty() ? arguments : arguments.subspan(1),
+                        {files, console, streams, environment, clock},
+                        {check::CheckNode, check::FindLikelyMistakes}));
 }

@@ -128,12 +128,35 @@ void BeginItem(const run::ConfigItem& item, ReportText* line) {
 
 }  // namespace
 
+bool AppendCount(const run::ConfigItem& item, const std::string& text,
+                 ReportText* line) {
+  BeginItem(item, line);
+  // Stored in single precision as a run stores it; beyond that range the
+  // run has failed instead.
+  const auto value = static_cast<float>(text::TextValue(text));
+  const CountText reading = ReadingOf(text, value);
+  if (reading == CountText::kPlain) {
+    line->Append(text);
+  } else {
+    line->Append("\"");
+    line->AppendEscaped(text);
+    line->Append("\"");
+  }
+  AppendReading(reading, value, line);
+  if (item.stored_at == Position::kConfigCallerCountStore) {
+    AppendCallersListed(value, reading, line);
+  } else {
+    AppendBlankLines(value, reading, line);
+  }
+  return reading == CountText::kPlain;
+}
+
 void DescribeNumber(const run::ConfigItem& item, const std::string& text,
                     const std::optional<RunFailure>& failure,
                     Findings* findings) {
   ReportText line;
-  BeginItem(item, &line);
   if (failure) {
+    BeginItem(item, &line);
     line.Append("\"");
     line.AppendEscaped(text);
     line.Append("\" is beyond about 3.4E38: storing it fails with ");
@@ -141,24 +164,8 @@ void DescribeNumber(const run::ConfigItem& item, const std::string& text,
     findings->Add(line);
     return;
   }
-  // Stored in single precision as a run stores it; beyond that range the
-  // run has failed instead (above).
-  const auto value = static_cast<float>(text::TextValue(text));
-  const CountText reading = ReadingOf(text, value);
-  if (reading == CountText::kPlain) {
-    line.Append(text);
-  } else {
-    line.Append("\"");
-    line.AppendEscaped(text);
-    line.Append("\"");
-  }
-  AppendReading(reading, value, &line);
-  if (item.stored_at == Position::kConfigCallerCountStore) {
-    AppendCallersListed(value, reading, &line);
-  } else {
-    AppendBlankLines(value, reading, &line);
-  }
-  findings->Add(line, reading != CountText::kPlain);
+  // One that is not plain is a likely mistake, which the table tells.
+  if (AppendCount(item, text, &line)) findings->Add(line);
 }
 
 void DescribeMissingItem(const run::ConfigItem& item, const RunFailure& failure,

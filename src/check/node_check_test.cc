@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "build_texts.h"
+#include "check/likely_mistakes.h"
 #include "run/node_for_tests.h"
 
 namespace check {
@@ -40,7 +41,8 @@ struct Node : run::NodeForTests {
   }
 
   ExitStatus Program(std::vector<std::string> arguments) {
-    return NodeForTests::Program(std::move(arguments), CheckNode);
+    return NodeForTests::Program(std::move(arguments),
+                                 {CheckNode, FindLikelyMistakes});
   }
   ExitStatus Check() { return Program({"--check", "1"}); }
 
@@ -328,8 +330,8 @@ TEST(NodeCheck, GuessesTheLogThatAMissingOrEmptyOneWasMeantToBe) {
   empty.disk.SetFile("callers.log", kLog + kLog + kLog + kLog);
   EXPECT_EQ(ExitStatus::kFailed, empty.Check());
   EXPECT_TRUE(
-      empty.Says("caller log: exists and can be read: empty, no "
-                 "records; did you mean callers.log (1,024 bytes)?"))
+      empty.Says("caller log: empty, no records; did you mean callers.log "
+                 "(1,024 bytes)?"))
       << empty.streams.output();
   EXPECT_EQ(
       "summary: a run would succeed and list nothing; but 1 finding above "

@@ -29,7 +29,8 @@ struct CommandLine {
   std::vector<std::string> node_arguments;  // what makes the node number
   std::vector<std::string> hidden_names;    // --hide NAME, in order
   bool is_console_drawn = true;             // false with --no-console
-  std::optional<std::string> json_file;     // --json FILE; "-" stdout
+  bool is_strict = false;  // --strict: a likely mistake ends the run
+  std::optional<std::string> json_file;  // --json FILE; "-" stdout
   std::string refusal;  // the line for standard error, without its end
 };
 

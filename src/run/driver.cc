@@ -32,10 +32,27 @@ ExitStatus WriteAnswer(std::string_view text,
   return ExitStatus::kFailed;
 }
 
+// The first likely mistake, refused: the run stopped before it created or
+// changed anything.
+ExitStatus RefuseUnderStrict(const NodeRunRecord& record,
+                             platform::StandardStreams& streams) {
+  streams.WriteError("tolv: " + record.warnings.front() +
+                     " (refused under --strict)\n");
+  return ExitStatus::kFailed;
+}
+
 }  // namespace
 
+void WriteWarnings(const NodeRunRecord& record,
+                   platform::StandardStreams& streams) {
+  for (const std::string& warning : record.warnings) {
+    streams.WriteError("tolv: warning: " + warning + "\n",
+                       platform::Severity::kWarning);
+  }
+}
+
 ExitStatus Run(const std::vector<std::string>& arguments,
-               const RunContext& context, NodeCheck check,
+               const RunContext& context, const Checks& checks,
                NodeRunRecord* record) {
   platform::StandardStreams& streams = context.streams;
   console::Console& console = context.console;
@@ -52,7 +69,7 @@ ExitStatus Run(const std::vector<std::string>& arguments,
       streams.WriteError(command_line.refusal + "\n");
       return ExitStatus::kUsage;
     case CommandLine::Action::kCheck:
-      return check(command_line, context);
+      return checks.check(command_line, context);
     case CommandLine::Action::kRun:
       break;
   }
@@ -74,7 +91,10 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     }
     return ExitStatus::kUsage;
   }
-  RunNode(command_line, node_number, context.files, record);
+  if (!RunNode(command_line, node_number, context.files, record,
+               checks.find_slips)) {
+    return RefuseUnderStrict(*record, streams);
+  }
   WriteJsonList(command_line, node_number, context, *record);
   // Last, so that a terminal that is slow or stopped delays only its own
   // screen, never the board's files.

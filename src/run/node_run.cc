@@ -8,8 +8,18 @@
 
 namespace run {
 
-void RunNode(const CommandLine& command_line, std::string_view node_number,
-             text::FileTable& files, NodeRunRecord* record) {
+bool RunNode(const CommandLine& command_line, std::string_view node_number,
+             text::FileTable& files, NodeRunRecord* record,
+             SlipFinder find_slips) {
+  // Whether the run may go on after `step`.
+  const auto may_go_on = [&](RunStep step) {
+    if (find_slips == nullptr) return true;
+    find_slips(step, record, files);
+    if (!command_line.is_strict || record->warnings.empty()) return true;
+    // Nothing open has been written to: closing it loses nothing.
+    files.CloseAllQuietly();
+    return false;
+  };
   NodeFiles& node = record->files;
   node.config = files.Resolve(ConfigFileName(node_number));
   const RunConfig config =
@@ -25,6 +35,7 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
     json.host.path = *command_line.json_file;
     node.json = json;
   }
+  if (!may_go_on(RunStep::kNamesLookedUp)) return false;
   record->json.Open(files.file_system(), command_line.json_file, node);
   if (node.json) node.json = record->json.name();
 
@@ -33,6 +44,7 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
   OpenDisplayFile(files, node);
   const std::vector<std::string> header = ReadHeader(files, *node.header);
   record->is_head_read = true;
+  if (!may_go_on(RunStep::kHeaderRead)) return false;
   callerlog::BackwardScan(files, *node.caller_log, kCallerLogFileNumber,
                           config.CallerCount, command_line.hidden_names,
                           &record->list);
@@ -40,8 +52,15 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
   for (const int file : {kDisplayFileNumber, kCallerLogFileNumber}) {
     record->json.AddRunFile(files.IdentityOf(file, Position::kTrailerClose));
   }
-  WriteDisplayFile(
-      files, ComposeDisplayFile(header, record->list, config, record->texts));
+  const std::vector<text::OutputLine> lines =
+      ComposeDisplayFile(header, record->list, config, record->texts);
+  record->display_length = 0;
+  for (const text::OutputLine& line : lines) {
+    record->display_length += static_cast<std::int64_t>(line.text.size()) + 2;
+  }
+  if (!may_go_on(RunStep::kListMade)) return false;
+  WriteDisplayFile(files, lines);
+  return true;
 }
 
 // After a good run only, so that a web page never shows a list the display

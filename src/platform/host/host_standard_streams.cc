@@ -51,8 +51,9 @@ void HostStandardStreams::WriteError(std::string_view line, Severity severity) {
   }
   // The priority and the line in one write, so the journal sees one line.
   char prefixed[4096];
-  const std::string_view priority =
-      severity == Severity::kError ? "<3>" : "<5>";
+  const std::string_view priority = severity == Severity::kError     ? "<3>"
+                                    : severity == Severity::kWarning ? "<4>"
+                                                                     : "<5>";
   // A line too long for the buffer is cut, but keeps its line end, so that
   // the journal does not join it to the next one.
   const bool ends_line = !line.empty() && line.back() == '\n';
