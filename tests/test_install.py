@@ -128,7 +128,7 @@ class InstallTest(unittest.TestCase):
         self.assertIn(f"\n.IR {self.installed(DOC)}/doc/guide.md ,\n", man)
         examples = self.installed(f"{DOC}/examples")
         service = read(f"{examples}/systemd/tolv@.service")
-        self.assertIn(f"\nExecStart={tolv} %i\n", service)
+        self.assertIn(f"\nExecStart={tolv} --strict %i\n", service)
         self.assertIn(f"\nEnvironmentFile=-{settings}\n", service)
         wrapper = read(f"{examples}/dosemu2/tolv-node")
         self.assertIn(f"\ntolv={tolv}\n", wrapper)
@@ -159,7 +159,8 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(
             {**{name.encode(): texts[built_in]
                 for name, built_in in TEXTS.items()},
-             b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c"},
+             b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c",
+             b"TOLV_HIDE": b"SYSOP, JOHN DOE"},
             settings_as_a_shell_reads_them(commented_settings(text)))
         self.assertEqual({}, settings_as_a_shell_reads_them(text))
 
@@ -187,7 +188,8 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(
             {**{name.encode(): value.encode()
                 for name, value in given.items()},
-             b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c"},
+             b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c",
+             b"TOLV_HIDE": b"SYSOP, JOHN DOE"},
             settings_as_a_shell_reads_them(commented_settings(text)))
 
     def test_an_install_over_a_board_keeps_its_settings(self):

@@ -249,6 +249,7 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
   }
   if (!is_config_unread) DescribeListed(dry, &findings);
   DescribeBoardTexts(context.environment, &findings);
+  DescribeHiddenCallers(command_line, &findings);
   const int likely_mistakes = findings.likely_mistakes();
   Summarize(text_refusal, dry, is_config_unread, likely_mistakes, &findings);
 

@@ -482,6 +482,20 @@ TEST(NodeCheck, HiddenCallersAndTheBoardsTextsApplyAsInARun) {
   EXPECT_EQ(ExitStatus::kDone, node.Program({"--hide", "bo", "--check", "1"}));
   EXPECT_TRUE(node.Says("listed: " + kAlLine));
   EXPECT_FALSE(node.Says("listed: " + kBoLine));
+  EXPECT_TRUE(node.Says("hidden caller: \"bo\" (--hide)"));
+
+  // The setting's names come first, the spaces around each dropped.
+  Node set;
+  set.environment.Set("TOLV_HIDE", "  Al  , ,SYS OP");
+  EXPECT_EQ(ExitStatus::kDone, set.Program({"--check", "--hide", "x", "1"}));
+  EXPECT_FALSE(set.Says("listed: " + kAlLine));
+  EXPECT_TRUE(set.Says("listed: " + kBoLine));
+  const std::vector<std::string> lines = set.Lines();
+  const std::vector<std::string> hidden(lines.end() - 4, lines.end() - 1);
+  EXPECT_EQ((std::vector<std::string>{"hidden caller: \"Al\" (TOLV_HIDE)",
+                                      "hidden caller: \"SYS OP\" (TOLV_HIDE)",
+                                      "hidden caller: \"x\" (--hide)"}),
+            hidden);
 
   Node texts;
   texts.environment.Set("TOLV_CONSOLE_CREDIT", std::string(80, 'x'));

@@ -5,6 +5,7 @@
 
 #include "build_texts.h"
 #include "run/board_texts.h"
+#include "run/hidden_setting.h"
 #include "run/node_config.h"
 #include "text/text.h"
 
@@ -56,7 +57,8 @@ ExitStatus Run(const std::vector<std::string>& arguments,
                NodeRunRecord* record) {
   platform::StandardStreams& streams = context.streams;
   console::Console& console = context.console;
-  const CommandLine command_line = ParseCommandLine(arguments);
+  CommandLine command_line = ParseCommandLine(arguments);
+  AddHiddenSetting(context.environment, &command_line);
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
       return WriteAnswer(kHelpText, streams);
