@@ -43,7 +43,7 @@ std::optional<ListEntry> EntryOfLogon(CallerLog& log, std::int64_t logon_record,
                                                       Position::kScanReadBelow)
                                   : std::string_view(kNoRecord, kRecordSize);
   std::optional<CallerFields> caller =
-      BuildCallerLine(list->logon, list->below);
+      ParseCallerFields(list->logon, list->below);
   if (!caller) return std::nullopt;
   entry.line = LayOutCallerLine(*caller);
   entry.caller = std::move(*caller);

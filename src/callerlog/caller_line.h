@@ -28,7 +28,15 @@ struct CallerFields {
   std::string time;   // 8 bytes
   std::string place;  // 0 to 24 bytes
   std::string speed;  // "2400 BAUD", "9600 BAUD MNP": at most 14 bytes
+  // What the speed says, as every view of it takes it (BitsPerSecond).
+  std::optional<int> bps;
+  bool is_error_corrected = false;  // " MNP": its suffix was not ",N"
 };
+
+/// The number right before the first "BAUD" of `speed`, a space between
+/// them or not ("19200 BAUD MNP", "14400BAUD": 19200, 14400), or nothing
+/// when no digit stands there.
+std::optional<int> BitsPerSecond(std::string_view speed);
 
 /// The caller of a logon, or nothing when the logon is declined (its name
 /// holds "NAME UNAVAILABLE").  `logon` is the 64-byte logon record, which
@@ -41,8 +49,8 @@ struct CallerFields {
 /// (kLinePlace), no "BAUD" or one too near the start (kLineSpeed), a place
 /// over 24 bytes (kLinePlaceFill).  A logon without "on at" ends it with
 /// error 5 at kLineName.  A declined logon never fails.
-std::optional<CallerFields> BuildCallerLine(std::string_view logon,
-                                            std::string_view below);
+std::optional<CallerFields> ParseCallerFields(std::string_view logon,
+                                              std::string_view below);
 
 /// The caller line of `fields` in its columns: the one place that knows
 /// where each column begins.  A name or a place too wide for its column
@@ -59,7 +67,7 @@ struct BrokenRule {
   int most = 0;
 };
 
-/// Which rule a failure at `position` of BuildCallerLine, or of the drop
+/// Which rule a failure at `position` of ParseCallerFields, or of the drop
 /// report (kDropName), broke for the logon record `logon` and the record
 /// `below` it (64 bytes each).  Takes no memory from the heap: the failure
 /// path tells it.

@@ -487,8 +487,12 @@ TEST(Driver, JsonListIsWrittenWholeAfterAGoodRunOnly) {
   node.disk.SetFile("LIST.JSON", "yesterday's");
   EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"--json", "LIST.JSON", "1"}));
   const std::string want =
-      "{\"version\": 1, \"node\": \"1\", \"generated\": "
-      "\"2026-12-24T20:17:37Z\", \"callers\": [{\"name\": \"AL\", "
+      std::string(
+          "{\"version\": 1, \"node\": \"1\", \"generated\": "
+          "\"2026-12-24T20:17:37Z\", \"board\": {\"credit\": \"") +
+      build_texts::kFileCreditLine + "\", \"contact\": \"" +
+      build_texts::kFileContactLine +
+      "\"}, \"callers\": [{\"name\": \"AL\", "
       "\"time\": \"01:02:03\", \"place\": \"TOWN\", \"speed\": \"2400 "
       "BAUD\", \"bps\": 2400, \"mnp\": false, \"dropped\": false}]}\n";
   EXPECT_EQ(want, node.disk.Contents("LIST.JSON"));

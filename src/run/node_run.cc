@@ -68,9 +68,9 @@ bool RunNode(const CommandLine& command_line, std::string_view node_number,
 void WriteJsonList(const CommandLine& command_line, std::string_view node,
                    const RunContext& context, NodeRunRecord& record) {
   if (!command_line.json_file) return;
-  record.json.Write(
-      ComposeJsonList(node, record.list, context.clock.SecondsSinceEpoch()),
-      context.streams);
+  record.json.Write(ComposeJsonList(node, record.list, record.texts,
+                                    context.clock.SecondsSinceEpoch()),
+                    context.streams);
 }
 
 void ShowRunOnConsole(console::Console& console, const NodeRunRecord& record) {
