@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "callerlog/backward_scan.h"
+#include "console/console.h"
 #include "run/display_file.h"
 #include "text/text_value.h"
 
@@ -92,10 +93,10 @@ void AppendCallersListed(float value, CountText reading, ReportText* line) {
                                                : ": a run lists up to ");
   AppendLines(lines, "line", line);
   if ((reading != CountText::kFraction && reading != CountText::kBelowZero) ||
-      lines >= callerlog::kListRows) {
+      lines >= console::kListRows) {
     return;
   }
-  for (int count = 0; count < callerlog::kListRows; ++count) {
+  for (int count = 0; count < console::kListRows; ++count) {
     if (callerlog::MostLinesListed(static_cast<float>(count)) == lines) {
       line->Append(", as for ");
       line->AppendNumber(count);

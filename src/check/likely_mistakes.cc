@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "callerlog/backward_scan.h"
 #include "check/findings.h"
 #include "check/item_findings.h"
 #include "check/similar_names.h"
+#include "console/console.h"
 #include "platform/ascii.h"
 #include "run/config_items.h"
 #include "run/display_file.h"
@@ -266,7 +266,7 @@ void WhatTheDisplayFileHolds(NodeRunRecord* record, FileTable& files) {
     return;
   }
   const std::int64_t length = display->host.length;
-  const std::int64_t spread = callerlog::kListRows * kMostListLineBytes;
+  const std::int64_t spread = console::kListRows * kMostListLineBytes;
   if (record->display_length >= 0 &&
       length >= record->display_length - spread &&
       length <= record->display_length + spread) {

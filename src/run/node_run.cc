@@ -1,6 +1,7 @@
 #include "run/node_run.h"
 
 #include "callerlog/backward_scan.h"
+#include "callerlog/carrier_drop.h"
 #include "run/display_file.h"
 #include "run/json_list.h"
 #include "run/node_config.h"
@@ -85,9 +86,10 @@ void ShowRunOnConsole(console::Console& console, const NodeRunRecord& record) {
     // its row: on a list already under way the two share a row, and the
     // first one's "!" stays visible after the shorter second.
     console.PrintText(entry.dropped_name);
-    console.PrintText(" dropped carrier!");
+    console.PrintText(callerlog::kConsoleDropMessage);
     console.PrintLineEnd();
-    console.ShowListLine(entry.row, {entry.dropped_name, " dropped carrier"});
+    console.ShowListLine(entry.row,
+                         {entry.dropped_name, callerlog::kConsoleDropText});
   }
 }
 
