@@ -1,11 +1,11 @@
 # Installs the files that name where tolv is installed: the man page, whose
 # FILES section names the program, the board's settings, the guide and the
 # examples; the board's settings (default/tolv in the sysconfdir), whose
-# header names themselves; and the two examples that start tolv (the
-# systemd service and the DOSEMU2 wrapper), which name the program and the
-# settings.  They are made here, at install time, because only then is the
-# prefix known: `cmake --install --prefix DIR` and cpack (/usr) each give
-# one of their own.  The man page and the changelog are compressed as
+# header names themselves; and the three examples that start tolv (the
+# systemd service, the DOSEMU2 wrapper and the cron line), which name the
+# program and the settings.  They are made here, at install time, because
+# only then is the prefix known: `cmake --install --prefix DIR` and cpack
+# (/usr) each give one of their own.  The man page and the changelog are compressed as
 # Debian's policy asks (gzip -9n: no name or time stamp, so the bytes
 # depend on the text alone).
 #
@@ -99,7 +99,7 @@ else()
        DESTINATION "${settings_folder}" PERMISSIONS ${readable})
 endif()
 
-foreach(example systemd/tolv@.service dosemu2/tolv-node)
+foreach(example systemd/tolv@.service dosemu2/tolv-node cron/crontab)
   file(READ "${TOLV_SOURCE_DIR}/examples/${example}" text)
   tolv_name_installed_path(text "examples/${example}" "${program_as_kept}"
                            "${TOLV_FULL_BINDIR}/tolv")

@@ -2,7 +2,10 @@
 scratch prefix, checked for what a Debian package carries (the copyright in
 Debian's machine-readable form, the changelog and the man page compressed
 as Debian asks, the examples, the board's settings in the sysconfdir) and
-for the prefix's own paths in the files that name where things are.
+for the prefix's own paths in the files that name where things are; and
+the package's install and the source's, each into a folder that stands for
+/, whose examples work as installed: the units pass systemd-analyze verify,
+the cron line writes the list.
 
     python3 tests/test_install.py <path to tolv>
 """
@@ -29,7 +32,7 @@ GUIDE = ["CONTRIBUTING.md", "doc/guide.md", "doc/performance.md",
          "doc/layout.md", "doc/callers.schema.json",
          "doc/pictures/sample-node.png"]
 # Installed naming the prefix's tolv and its settings.
-STARTERS = ["systemd/tolv@.service", "dosemu2/tolv-node"]
+STARTERS = ["systemd/tolv@.service", "dosemu2/tolv-node", "cron/crontab"]
 # The board's settings, in the prefix's sysconfdir.
 SETTINGS = "etc/default/tolv"
 # What tolv reads from its environment, and the build's text of each.
@@ -70,17 +73,27 @@ def commented_settings(text):
     return re.sub(rb"^#(?=TOLV_)", b"", text, flags=re.MULTILINE)
 
 
+def install(prefix, destdir=None):
+    """`cmake --install` of the build the tests run, into `prefix` (below
+    `destdir` when given, as a package is staged): the finished run."""
+    env = dict(os.environ)
+    env.pop("DESTDIR", None)
+    if destdir:
+        env["DESTDIR"] = destdir
+    return subprocess.run(
+        [os.environ.get("TOLV_CMAKE", "cmake"), "--install",
+         os.path.dirname(tolv_e2e.program_path()), "--prefix", prefix],
+        capture_output=True, text=True, stdin=subprocess.DEVNULL, env=env,
+        timeout=120)
+
+
 class InstallTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
         cls.prefix = tempfile.mkdtemp(prefix="tolv-prefix-")
         cls.addClassCleanup(shutil.rmtree, cls.prefix, True)
-        build = os.path.dirname(tolv_e2e.program_path())
-        done = subprocess.run(
-            [os.environ.get("TOLV_CMAKE", "cmake"), "--install", build,
-             "--prefix", cls.prefix], capture_output=True, text=True,
-            stdin=subprocess.DEVNULL, timeout=120)
+        done = install(cls.prefix)
         if done.returncode != 0:
             raise AssertionError(done.stdout + done.stderr)
 
@@ -201,11 +214,7 @@ class InstallTest(unittest.TestCase):
         os.makedirs(os.path.join(prefix, "etc", "default"))
         with open(os.path.join(prefix, SETTINGS), "wb") as f:
             f.write(board)
-        done = subprocess.run(
-            [os.environ.get("TOLV_CMAKE", "cmake"), "--install",
-             os.path.dirname(tolv_e2e.program_path()), "--prefix", prefix],
-            capture_output=True, text=True, stdin=subprocess.DEVNULL,
-            timeout=120)
+        done = install(prefix)
         self.assertEqual(0, done.returncode, done.stdout + done.stderr)
         self.assertEqual(board, read(os.path.join(prefix, SETTINGS), "rb"))
         self.assertIn(f"Kept: {prefix}/{SETTINGS}", done.stdout)
@@ -252,6 +261,131 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(("MIT License", "Expat"), (licence[0], name))
         unfolded = ["" if line == " ." else line[1:] for line in text]
         self.assertEqual(licence[licence.index(holder) + 2:], unfolded)
+
+
+# The two installs a board gets, each as it puts tolv and the settings: the
+# package's (prefix /usr, whose settings are in /etc) and one from source
+# with the default prefix.
+INSTALLS = {"the package": ("/usr", "/usr/bin/tolv", "/etc/default/tolv"),
+            "from source": ("/usr/local", "/usr/local/bin/tolv",
+                            "/usr/local/etc/default/tolv")}
+
+
+def verify_options():
+    """systemd-analyze verify's options for units below a root folder, or
+    None where this systemd-analyze can't look below one."""
+    usage = subprocess.run(["systemd-analyze", "--help"],
+                           capture_output=True, text=True).stdout
+    if "--root=" not in usage:
+        return None
+    options = ["--man=no"]  # the man page is not installed in the root
+    if "--recursive-errors" in usage:
+        options.append("--recursive-errors=no")
+    return options
+
+
+class InstalledExamplesTest(unittest.TestCase):
+    """Each install, into a folder of the test's own that stands for /
+    (DESTDIR): the examples a sysop copies from it name the program and the
+    settings where that install put them, so they work as they are."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.top = tempfile.mkdtemp(prefix="tolv-installs-")
+        cls.addClassCleanup(shutil.rmtree, cls.top, True)
+        cls.roots = {}
+        for name, (prefix, _, _) in INSTALLS.items():
+            cls.roots[name] = os.path.join(cls.top, name.replace(" ", "-"))
+            done = install(prefix, destdir=cls.roots[name])
+            if done.returncode != 0:
+                raise AssertionError(done.stdout + done.stderr)
+
+    def example(self, install, name):
+        prefix = INSTALLS[install][0]
+        return f"{self.roots[install]}{prefix}/{DOC}/examples/{name}"
+
+    def test_examples_name_the_installed_program_and_settings(self):
+        for name, (_, tolv, settings) in INSTALLS.items():
+            with self.subTest(name):
+                root = self.roots[name]
+                self.assertTrue(os.access(root + tolv, os.X_OK))
+                self.assertTrue(os.path.isfile(root + settings))
+                service = read(self.example(name, "systemd/tolv@.service"))
+                self.assertIn(f"\nExecStart={tolv} --strict %i\n", service)
+                self.assertIn(f"\nEnvironmentFile=-{settings}\n", service)
+                wrapper = read(self.example(name, "dosemu2/tolv-node"))
+                self.assertIn(f"\ntolv={tolv}\n", wrapper)
+                self.assertIn(f"\nsettings={settings}\n", wrapper)
+                self.assertIn(f"  set -a; . {settings}; set +a; "
+                              f"cd /srv/bbs/node1 && {tolv} --strict 1\n",
+                              read(self.example(name, "cron/crontab")))
+
+    @unittest.skipUnless(shutil.which("systemd-analyze"),
+                         "systemd-analyze is not installed: the installed "
+                         "units are not verified")
+    def test_installed_units_pass_systemd_analyze_verify(self):
+        # Copied to /etc/systemd/system, as the systemd README says, and
+        # verified for node 1 with the install's folder as /: verify looks
+        # for ExecStart's program there.  The unit as kept in the source
+        # names /usr/local/bin/tolv, which the package has not.
+        options = verify_options()
+        self.assertIsNotNone(options, "systemd-analyze verify has no --root")
+        source_unit = os.path.join(TOP, "examples/systemd/tolv@.service")
+        cases = [(name, name, None, "") for name in INSTALLS]
+        cases.append(("the source's unit after the package", "the package",
+                      source_unit,
+                      "tolv@1.service: Command /usr/local/bin/tolv is not "
+                      "executable: No such file or directory"))
+        for name, install, unit, complaint in cases:
+            with self.subTest(name):
+                root = self.roots[install]
+                units = os.path.join(root, "etc/systemd/system")
+                shutil.rmtree(units, True)
+                os.makedirs(units)
+                shutil.copy(unit or self.example(install,
+                                                 "systemd/tolv@.service"),
+                            os.path.join(units, "tolv@.service"))
+                shutil.copy(self.example(install, "systemd/tolv@.path"),
+                            units)
+                done = subprocess.run(
+                    ["systemd-analyze", "verify", *options, f"--root={root}",
+                     "tolv@1.service", "tolv@1.path"], capture_output=True,
+                    text=True, stdin=subprocess.DEVNULL, timeout=120)
+                output = (done.stdout + done.stderr).strip()
+                self.assertEqual(complaint, output)
+                self.assertEqual(not complaint, done.returncode == 0, output)
+
+    def test_installed_cron_line_reads_the_settings_and_writes_the_list(self):
+        for name, (_, tolv, settings) in INSTALLS.items():
+            with self.subTest(name):
+                root = self.roots[name]
+                node = os.path.join(root, "srv/bbs/node1")
+                shutil.rmtree(node, True)
+                shutil.copytree(os.path.join(TOP, "examples/node1"), node)
+                with open(root + settings, "a") as f:
+                    f.write('TOLV_FILE_CREDIT="Recent callers of The Harbour '
+                            'BBS"\n')
+                if os.environ.get("TOLV_EMULATOR"):
+                    # The program built for another machine, run by the
+                    # emulator in its place.
+                    os.remove(root + tolv)
+                    shutil.copy(tolv_e2e.tolv_path(), root + tolv)
+                line = read(self.example(name,
+                                         "cron/crontab")).splitlines()[-1]
+                # The line's command with its paths below the root.
+                command = line.split(None, 5)[5]
+                for path in (settings, "/srv/bbs/node1", tolv):
+                    command = command.replace(f" {path}", f" {root}{path}")
+                env = {key: value for key, value in os.environ.items()
+                       if not key.startswith("TOLV_")}
+                done = subprocess.run(
+                    ["sh", "-c", command], env=env, capture_output=True,
+                    stdin=subprocess.DEVNULL, timeout=120)
+                self.assertEqual((0, b""), (done.returncode, done.stderr))
+                display = read(os.path.join(node, "RECENT.BBS"), "rb")
+                self.assertTrue(display.startswith(b"{NS\r\n"), display)
+                self.assertIn(b"\r\nRecent callers of The Harbour BBS\r\n",
+                              display)
 
 
 if __name__ == "__main__":

@@ -163,16 +163,21 @@ class DisplayFileTest(NodeTest):
         self.assertDisplay(caller_line("AB ", "01:02:03", "CD", "2400 BAUD"),
                            MAX_LINE)
 
-    def test_callers_escape_bytes_reach_the_display_file_as_question_marks(self):
-        # The header's escape sequences are the sysop's and stay; those a
-        # caller typed into a name or a place are written as "?".
-        evil = logon("EVIL \x1b[2J", "01:00:00", "\x1b[0mTOWN", "2400")
-        dropped = record("GONE \x1b[5m on at 02:00:00 from TOWN,  2400 BAUD")
+    def test_callers_control_bytes_reach_the_display_file_as_question_marks(
+            self):
+        # The header's escape sequences are the sysop's and stay; the
+        # escapes and DELs (7Fh) a caller typed into a name or a place are
+        # written as "?".
+        evil = logon("EVIL \x1b[2J\x7f", "01:00:00", "\x1b[0mTO\x7fWN",
+                     "2400")
+        dropped = record("GONE \x1b[5m\x7f on at 02:00:00 from TOWN,  "
+                         "2400 BAUD")
         self.node(log(FILLER, stats(), evil, record("Carrier dropped"),
                       stats(), dropped), header=b"\x1b[1mTOP\x1b[0m\r\n")
         self.assertCleanEnd(self.run_tolv("1"))
-        self.assertDisplay(b"\x1b[1mTOP\x1b[0m", "GONE ?[5m DROPPED CARRIER!!",
-                           caller_line("EVIL ?[2J", "01:00:00", "?[0mTOWN",
+        self.assertDisplay(b"\x1b[1mTOP\x1b[0m",
+                           "GONE ?[5m? DROPPED CARRIER!!",
+                           caller_line("EVIL ?[2J?", "01:00:00", "?[0mTO?WN",
                                        "2400 BAUD"))
 
     def test_declined_logons_are_passed_over(self):

@@ -270,6 +270,31 @@ TEST(Scan, PassesOverHiddenCallers) {
   }
 }
 
+TEST(Scan, AfterADropReportTheRecordJustBelowTheLogonIsExaminedNext) {
+  // A drop report uses up the logon alone: a logon standing just below it
+  // is listed too, whether it marks a drop of its own or not.
+  struct Case {
+    const char* name;
+    std::string log;
+    std::vector<std::string> want_lines;
+  };
+  const std::string kDrop = Record("*** Carrier dropped");
+  const Case kCases[] = {
+      {"a caller below",
+       Log(0, 1) + kDrop + Logon(8) + Logon(9),
+       {"CALLER 9 DROPPED CARRIER!!", CallerLineOf(8), CallerLineOf(1)}},
+      {"a drop below",
+       Log(0, 1) + kDrop + kDrop + Logon(8) + Logon(9),
+       {"CALLER 9 DROPPED CARRIER!!", "CALLER 8 DROPPED CARRIER!!",
+        CallerLineOf(1)}},
+  };
+  for (const Case& c : kCases) {
+    Node node;
+    node.disk.SetFile("CALLERS.LOG", c.log);
+    EXPECT_EQ(c.want_lines, Lines(node.Scan(5))) << c.name;
+  }
+}
+
 TEST(Scan, KeepsACallersBytesForTheConsoleAndMasksThemForTheBoard) {
   // ESC [ 2 J in a name clears the screen of whoever reads the display
   // file under ANSI.SYS; CR LF would split its line.  The list keeps the

@@ -41,41 +41,32 @@ std::string Shown(const std::string& bytes) {
   return shown;
 }
 
+// The two ways a file is read item by item: as the header file is copied,
+// and as the configuration's numbers.
+constexpr auto kItems = &FileTable::ReadItem;
+constexpr auto kNumberTexts = &FileTable::ReadNumberText;
+
+std::vector<long double> Values(const std::vector<std::string>& texts) {
+  std::vector<long double> values;
+  for (const std::string& text : texts) values.push_back(TextValue(text));
+  return values;
+}
+
 class FileTableTest : public ::testing::Test {
  protected:
-  // Every item of a file, read as the header file is copied: item after
-  // item until AtEnd.
-  std::vector<std::string> Items(const std::string& contents) {
+  // Every item of a file, read with `read` (kItems, kNumberTexts) until
+  // AtEnd.
+  std::vector<std::string> ReadAll(const std::string& contents,
+                                   std::string (FileTable::*read)(int,
+                                                                  Position)) {
     disk_.SetFile("IN", contents);
     files_.OpenInput(files_.Resolve("in"), 1, kHere, kHere);
     std::vector<std::string> items;
     while (!files_.AtEnd(1, kHere) && items.size() < 100) {
-      items.push_back(files_.ReadItem(1, kHere));
+      items.push_back((files_.*read)(1, kHere));
     }
     files_.CloseFile(1, kHere);
     return items;
-  }
-
-  std::vector<long double> Numbers(const std::string& contents) {
-    disk_.SetFile("IN", contents);
-    files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
-    std::vector<long double> numbers;
-    while (!files_.AtEnd(1, kHere) && numbers.size() < 100) {
-      numbers.push_back(TextValue(files_.ReadNumberText(1, kHere)));
-    }
-    files_.CloseFile(1, kHere);
-    return numbers;
-  }
-
-  std::vector<std::string> NumberTexts(const std::string& contents) {
-    disk_.SetFile("IN", contents);
-    files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
-    std::vector<std::string> texts;
-    while (!files_.AtEnd(1, kHere) && texts.size() < 100) {
-      texts.push_back(files_.ReadNumberText(1, kHere));
-    }
-    files_.CloseFile(1, kHere);
-    return texts;
   }
 
   MemoryFileSystem disk_;
@@ -128,7 +119,8 @@ TEST_F(FileTableTest, ReadsItemsByTheItemRules) {
       {k127 + "\r\nB\r\n", {k127, "B"}},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(c.items, Items(c.contents)) << "contents: " << Shown(c.contents);
+    EXPECT_EQ(c.items, ReadAll(c.contents, kItems))
+        << "contents: " << Shown(c.contents);
   }
 }
 
@@ -142,6 +134,7 @@ TEST_F(FileTableTest, ReadsNumbersSeparatedByCommasSpacesOrLineEnds) {
       {"10 20\r\n", {10, 20}},
       {"10,,20\r\n", {10, 0, 20}},
       {"WORD\r\n", {0}},
+      {"1O\r\n", {1}},
       {"10 , 20\r\n", {10, 20}},
       {"3 \t\n,4", {3, 4}},
       {"  12  \r\n34", {12, 34}},
@@ -156,12 +149,14 @@ TEST_F(FileTableTest, ReadsNumbersSeparatedByCommasSpacesOrLineEnds) {
       {kZeros + "78\r\n", {7, 8}},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(c.numbers, Numbers(c.contents))
+    EXPECT_EQ(c.numbers, Values(ReadAll(c.contents, kNumberTexts)))
         << "contents: " << Shown(c.contents);
   }
 }
 
 TEST_F(FileTableTest, NumberTextIsWhatTheNumberIsReadFrom) {
+  // The text keeps what the number's value leaves out: a letter O typed
+  // for a 0, the quotes.
   struct Case {
     std::string contents;
     std::vector<std::string> texts;
@@ -177,12 +172,8 @@ TEST_F(FileTableTest, NumberTextIsWhatTheNumberIsReadFrom) {
       {kZeros + "78\r\n", {kZeros + "7", "8"}},
   };
   for (const Case& c : kCases) {
-    const std::vector<std::string> texts = NumberTexts(c.contents);
-    EXPECT_EQ(c.texts, texts) << "contents: " << Shown(c.contents);
-    // Read the same way as the numbers themselves.
-    std::vector<long double> values;
-    for (const std::string& text : texts) values.push_back(TextValue(text));
-    EXPECT_EQ(Numbers(c.contents), values) << "contents: " << Shown(c.contents);
+    EXPECT_EQ(c.texts, ReadAll(c.contents, kNumberTexts))
+        << "contents: " << Shown(c.contents);
   }
 }
 
@@ -240,7 +231,8 @@ TEST_F(FileTableTest, NoDataLeftIs62AndByte26StaysUnread) {
 
 TEST_F(FileTableTest, ItemLongerThanTheLongestTextIs15) {
   const std::string kLongest(MaxTextLength, 'x');
-  EXPECT_EQ(std::vector<std::string>{kLongest}, Items(kLongest + "\r\n"));
+  EXPECT_EQ(std::vector<std::string>{kLongest},
+            ReadAll(kLongest + "\r\n", kItems));
   for (const std::string& contents :
        {kLongest + "y\r\n", "\"" + kLongest + "y\"", kLongest + "\t\ty"}) {
     disk_.SetFile("IN", contents);
