@@ -87,9 +87,16 @@ class SlipTest(NodeTest):
                     self.remove(name)
 
     def test_strict_refuses_each_slip_and_changes_nothing(self):
-        for what, changed, first, _ in SLIPS:
-            with self.subTest(what):
+        # On a board after its first call, and on a new one without its
+        # display file yet, which must not be made either.
+        cases = [(what, changed, is_new) for what, changed, _, _ in SLIPS
+                 for is_new in (False, True)
+                 if not (is_new and "DISPLAY.BBS" in changed)]
+        for what, changed, is_new in cases:
+            with self.subTest(what, is_new=is_new):
                 self.board(changed)
+                if is_new:
+                    self.remove("DISPLAY.BBS")
                 before = self.files()
                 run = self.run_tolv("--strict", "1")
                 self.assertEqual(1, run.code)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +31,8 @@ const char kGoodConfig[] = "CALLERS.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n";
 struct Board {
   std::string config = kGoodConfig;
   std::string header = "Top\r\n";
-  std::string display = "{NS\r\nyesterday's list\r\n";
+  // None: a new board's, not yet written.
+  std::optional<std::string> display = "{NS\r\nyesterday's list\r\n";
   std::string log = kLog;
 };
 
@@ -39,7 +41,7 @@ struct Node : run::NodeForTests {
     disk.SetFile("TOLV1.CFG", board.config);
     disk.SetFile("HEAD.TXT", board.header);
     disk.SetFile("CALLERS.LOG", board.log);
-    disk.SetFile("OUT.BBS", board.display);
+    if (board.display) disk.SetFile("OUT.BBS", *board.display);
   }
   ExitStatus Program(std::vector<std::string> arguments) {
     return NodeForTests::Program(std::move(arguments),
@@ -151,18 +153,29 @@ TEST(LikelyMistakes, AreWarnedOfOnEveryRunAndRefusedUnderStrict) {
     }
 
     // Under --strict the first warning is the refusal, and the board stays
-    // as it was: nothing made, written or emptied.
-    Node strict(c.board);
-    EXPECT_EQ(ExitStatus::kFailed, strict.Program({"--strict", "1"}));
-    const std::string& refusal = strict.streams.error();
-    EXPECT_EQ(0u, refusal.find("tolv: ")) << refusal;
-    EXPECT_NE(std::string::npos, refusal.find(" (refused under --strict)\n"))
-        << refusal;
-    EXPECT_EQ(refusal.find('\n') + 1, refusal.size()) << refusal;
-    EXPECT_TRUE(strict.disk.changed_names().empty());
-    EXPECT_TRUE(strict.disk.writes().empty());
-    EXPECT_EQ(c.board.display, strict.disk.Contents("OUT.BBS"));
-    EXPECT_EQ(0u, strict.disk.open_count());
+    // as it was, with its display file or without one yet: nothing made,
+    // written or emptied.
+    std::vector<Board> strict_boards = {c.board};
+    if (c.board.display == Board().display) {
+      strict_boards.push_back(c.board);
+      strict_boards.back().display.reset();
+    }
+    for (const Board& board : strict_boards) {
+      Node strict(board);
+      EXPECT_EQ(ExitStatus::kFailed, strict.Program({"--strict", "1"}));
+      const std::string& refusal = strict.streams.error();
+      EXPECT_EQ(0u, refusal.find("tolv: ")) << refusal;
+      EXPECT_NE(std::string::npos, refusal.find(" (refused under --strict)\n"))
+          << refusal;
+      EXPECT_EQ(refusal.find('\n') + 1, refusal.size()) << refusal;
+      EXPECT_TRUE(strict.disk.changed_names().empty());
+      EXPECT_TRUE(strict.disk.writes().empty());
+      EXPECT_EQ(board.display.has_value(), strict.disk.Exists("OUT.BBS"));
+      if (board.display) {
+        EXPECT_EQ(*board.display, strict.disk.Contents("OUT.BBS"));
+      }
+      EXPECT_EQ(0u, strict.disk.open_count());
+    }
 
     // And a check names it among its likely mistakes.
     Node check(c.board);

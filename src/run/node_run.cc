@@ -42,10 +42,14 @@ bool RunNode(const CommandLine& command_line, std::string_view node_number,
 
   // In the order a run has always taken them, so that each failure has the
   // error number and the place it always had; but nothing is written yet.
-  OpenDisplayFile(files, node);
+  // Under --strict the header comes first: opening the display file makes
+  // a missing one, and a refusal of the header's line ends must leave
+  // nothing made.
+  if (!command_line.is_strict) OpenDisplayFile(files, node);
   const std::vector<std::string> header = ReadHeader(files, *node.header);
   record->is_head_read = true;
   if (!may_go_on(RunStep::kHeaderRead)) return false;
+  if (command_line.is_strict) OpenDisplayFile(files, node);
   callerlog::BackwardScan(files, *node.caller_log, kCallerLogFileNumber,
                           config.CallerCount, command_line.hidden_names,
                           &record->list);
