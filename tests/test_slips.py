@@ -97,8 +97,9 @@ class SlipTest(NodeTest):
                 self.board(changed)
                 if is_new:
                     self.remove("DISPLAY.BBS")
+                self.put("LIST.JSON", b'{"callers": []}\n')
                 before = self.files()
-                run = self.run_tolv("--strict", "1")
+                run = self.run_tolv("--strict", "--json", "LIST.JSON", "1")
                 self.assertEqual(1, run.code)
                 self.assertEqual(b"", run.stdout)
                 # One line: the first likely mistake, and that it was refused.
