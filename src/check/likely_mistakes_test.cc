@@ -84,6 +84,10 @@ TEST(LikelyMistakes, AreWarnedOfOnEveryRunAndRefusedUnderStrict) {
       "configuration: \"; node 1\" looks like a comment, but the "
       "configuration has no comment lines: a run reads it as item 1, the "
       "caller log; remove it, so that the five items are all the file holds";
+  const std::string kRem =
+      "configuration: \"REM the front desk\" looks like a comment, but the "
+      "configuration has no comment lines: a run reads it as item 1, the "
+      "caller log; remove it, so that the five items are all the file holds";
   const Case kCases[] = {
       {"a typo in the log's name",
        {"CALERS.LOG,OUT.BBS,HEAD.TXT,10,2"},
@@ -112,6 +116,11 @@ TEST(LikelyMistakes, AreWarnedOfOnEveryRunAndRefusedUnderStrict) {
         "10\r\n2\r\n"},
        kComment,
        kComment},
+      {"a REM line at the top",
+       {"REM the front desk\r\nCALLERS.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n"
+        "2\r\n"},
+       kRem,
+       kRem},
       {"a name that ends in a space",
        {"\"CALLERS.LOG \",OUT.BBS,HEAD.TXT,10,2"},
        "caller log (item 1): the name ends in 1 space, which a run keeps in "
@@ -197,6 +206,11 @@ TEST(LikelyMistakes, AHealthyBoardIsSilentUnderStrict) {
     EXPECT_EQ("", node.streams.error());
     EXPECT_EQ(0u, node.disk.Contents("OUT.BBS").find("{NS\r\nTop\r\n"));
   }
+  // A name that begins as a comment word does is no comment.
+  Node remote({"REMOTE.LOG,OUT.BBS,HEAD.TXT,10,2"});
+  remote.disk.SetFile("REMOTE.LOG", kLog);
+  EXPECT_EQ(ExitStatus::kDone, remote.Program({"--strict", "1"}));
+  EXPECT_EQ("", remote.streams.error());
   // A log beside another with records is no slip while it has its own.
   Node beside({});
   beside.disk.SetFile("CALLERS.LOF", kLog);
