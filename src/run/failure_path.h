@@ -1,5 +1,5 @@
-// The end of every run: a failure's report, the note of a caller log the
-// run created, and the one place that catches what a run throws.
+// The end of every run: a failure's report, the warnings of a good run's
+// likely mistakes, and the one place that catches what a run throws.
 #ifndef SRC_RUN_FAILURE_PATH_H_
 #define SRC_RUN_FAILURE_PATH_H_
 
