@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
   console::Console console(terminal);
   text::FileTable files(file_system);
   const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
-  return static_cast<int>(
-      run::RunAndReport(arguments.empty() ? arguments : arguments.subspan(1),
-                        {files, console, streams, environment, clock},
-                        {check::CheckNode, check::FindLikelyMistakes}));
+  return static_cast<int>(run::RunAndReport(
+      arguments.empty() ? arguments : arguments.subspan(1),
+      {files, console, streams, environment, clock, file_system},
+      {check::CheckNode, check::FindLikelyMistakes}));
 }

@@ -31,8 +31,8 @@ import tolv_e2e
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SAMPLE = os.path.join(TOP, "examples", "node1")
-DOCS = ["README.md", "CONTRIBUTING.md", "doc/guide.md", "doc/performance.md",
-        "doc/layout.md", "examples/web/README.md", "examples/systemd/README.md",
+DOCS = ["README.md", "CONTRIBUTING.md", "doc/guide.md", "doc/internals.md",
+        "doc/performance.md", "doc/layout.md", "examples/web/README.md", "examples/systemd/README.md",
         "examples/dosemu2/README.md"]
 
 
@@ -196,6 +196,7 @@ class TablesTest(unittest.TestCase):
             listed |= numbers(row)
         self.assertEqual(program, listed)
         mentioned = positions_mentioned(read("doc/guide.md"))
+        mentioned |= positions_mentioned(read("doc/internals.md"))
         mentioned |= positions_mentioned(plain_man(read("doc/tolv.1.in")))
         self.assertEqual(set(), mentioned - program,
                          "positions the program doesn't have")
@@ -298,32 +299,34 @@ COMMANDS = [
      "compiler and cross-builds; .ci/run builds both ARM architectures so"),
     (r"^export TOLV_FILE_CREDIT=", "run_with_exported_texts"),
     (r'^TOLV_FILE_CREDIT="', "run_with_the_settings"),
-    (r"^set -a; \. /etc/default/tolv; set \+a$", "run_reading_the_settings"),
-    (r"^cd /srv/bbs/node1 && tolv --check 1 && tolv 1$", "run_the_check"),
+    (r"\Asettings=/etc/default/tolv\n", "run_reading_the_settings"),
+    (r"^tolv --check 1 && tolv 1$", "run_the_check"),
     (r"^# /srv/bbs/after-call\.sh", "run_the_after_call_script"),
     (r"^cd /bbs/node1 \|\| exit 1$", "run_the_batch_file"),
     (r"^\*/5 \* \* \* \* ", "run_the_crontab_line"),
     (r"^chown bbs:bbs ", "run_the_chmod_line"),
     (r"\| od -c$", "run_the_record_dump"),
     (r"^cp -p CALLERS\.LOG CALLERS\.LOG\.bak$", "run_the_record_blanking"),
+    (r"^dpkg -r tolv ", "it removes an installed package and an installed "
+     "tree; tests/test_install.py installs into a prefix of its own"),
 ]
 # The paths the blocks name, each in the scratch directory.
-MAPPED = ["/usr/local/etc/default/tolv", "/etc/default/tolv", "/srv/bbs",
-          "/bbs", "/home/bbs"]
+MAPPED = ["/usr/local/etc/default/tolv", "/etc/default/tolv", "/usr/local/bin",
+          "/srv/bbs", "/bbs", "/home/bbs"]
 
 
 class CommandsTest(unittest.TestCase):
     """Every command block, found by COMMANDS, run with the paths it names
     in a temporary directory: the sample node as /srv/bbs/node1 and
-    /bbs/node1, the README's settings as /etc/default/tolv, tolv as
-    /usr/local/bin/tolv and on PATH."""
+    /bbs/node1, the README's settings as /etc/default/tolv and
+    /usr/local/etc/default/tolv, tolv in /usr/local/bin and on PATH."""
 
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="tolv-docs-")
         self.addCleanup(shutil.rmtree, self.scratch, True)
-        os.mkdir(os.path.join(self.scratch, "bin"))
-        os.symlink(tolv_e2e.tolv_path(),
-                   os.path.join(self.scratch, "bin", "tolv"))
+        for bin in ("bin", "usr/local/bin"):
+            os.makedirs(self.path(bin))
+            os.symlink(tolv_e2e.tolv_path(), self.path(f"{bin}/tolv"))
         for node in ("srv/bbs/node1", "bbs/node1"):
             shutil.copytree(SAMPLE, self.path(node))
         settings = [body for kind, body in command_blocks("README.md")
@@ -339,9 +342,8 @@ class CommandsTest(unittest.TestCase):
     def mapped(self, text):
         """`text` with the paths it names in the scratch directory."""
         names = "|".join(re.escape(p) for p in MAPPED)
-        text = re.sub(rf"(?<![\w./])(?:{names})(?![\w])",
+        return re.sub(rf"(?<![\w./])(?:{names})(?![\w])",
                       lambda m: self.scratch + m.group(0), text)
-        return text.replace("/usr/local/bin/tolv", tolv_e2e.tolv_path())
 
     def sh(self, script, cwd=None, *args):
         env = {key: value for key, value in os.environ.items()
@@ -390,29 +392,53 @@ class CommandsTest(unittest.TestCase):
         self.assertListWritten(credit="Recent callers of The Harbour BBS")
 
     def run_reading_the_settings(self, block):
-        done = self.sh(block + 'echo "$TOLV_FILE_CREDIT"; env | grep ^TOLV_\n')
-        # Read, and exported.
-        self.assertTrue(done.stdout.startswith(
-            "Recent callers of The Harbour BBS\n"), done.stdout)
-        self.assertIn("\nTOLV_FILE_CREDIT=Recent callers of The Harbour BBS\n",
-                      done.stdout)
+        script = block + 'echo "$TOLV_FILE_CREDIT"; env | grep ^TOLV_\n'
+        # Read, and exported: the package's file, or where there is none,
+        # the source install's.
+        for missing in ("", "etc/default/tolv"):
+            with self.subTest(missing=missing):
+                if missing:
+                    os.remove(self.path(missing))
+                done = self.sh(script)
+                self.assertTrue(done.stdout.startswith(
+                    "Recent callers of The Harbour BBS\n"), done.stdout)
+                self.assertIn(
+                    "\nTOLV_FILE_CREDIT=Recent callers of The Harbour BBS\n",
+                    done.stdout)
 
     def run_the_check(self, block):
         done = self.sh(block)
         self.assertRegex(done.stdout, r"(?m)^summary: a run would succeed")
         self.assertListWritten(credit="Recent callers of The Harbour BBS")
 
-    def run_the_after_call_script(self, block):
-        with open(self.path("srv/bbs/after-call.sh"), "w") as f:
+    def put_after_call_script(self, block):
+        script = self.path("srv/bbs/after-call.sh")
+        with open(script, "w") as f:
             f.write(self.mapped(block))
-        self.sh('sh "$1" 1', None, self.path("srv/bbs/after-call.sh"))
-        self.assertListWritten(credit="Recent callers of The Harbour BBS")
+        os.chmod(script, 0o755)
+        return script
+
+    def run_the_after_call_script(self, block):
+        # With both installs' settings, and with the source install's alone.
+        script = self.put_after_call_script(block)
+        for missing in ("", "etc/default/tolv"):
+            with self.subTest(missing=missing):
+                if missing:
+                    os.remove(self.path(missing))
+                    os.remove(self.path("srv/bbs/node1/RECENT.BBS"))
+                self.sh('"$1" 1', None, script)
+                self.assertListWritten(
+                    credit="Recent callers of The Harbour BBS")
 
     def run_the_batch_file(self, block):
         self.sh(block)
         self.assertListWritten("bbs/node1")
 
     def run_the_crontab_line(self, block):
+        # The line runs the after-call script, as the README has it.
+        self.put_after_call_script(
+            [body for kind, body in command_blocks("README.md")
+             if "# /srv/bbs/after-call.sh" in body][0])
         command = block.split(None, 5)[5]
         self.sh(command)
         self.assertListWritten(credit="Recent callers of The Harbour BBS")

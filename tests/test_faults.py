@@ -118,7 +118,38 @@ class FullDiskTest(FaultTest):
         os.remove(filler)
         self.assertNothingLost(before, None)
 
-    def test_file_size_limit_cuts_the_display_file_where_it_falls(self):
+    def test_a_list_the_disk_has_no_room_for_leaves_the_old_one(self):
+        # A 256 KiB file system with 16 KiB left, and a list of about 70
+        # KiB: yesterday's list stays, replaced by a rename or written in
+        # place where it has a second name.
+        header = b"".join(b"%05d Recent callers of the board\r\n" % i
+                          for i in range(2000))
+        yesterday = b"{NS\r\nyesterday's list\r\n{PB\r\n"
+        for has_two_names in (False, True):
+            with self.subTest(two_names=has_two_names):
+                name = f"FULL{int(has_two_names)}"
+                full = self.full_directory(name, "256k",
+                                           {"DISPLAY.BBS": yesterday}, 16384)
+                names = ["DISPLAY.BBS", "FILLER"]
+                if has_two_names:
+                    os.link(os.path.join(full, "DISPLAY.BBS"),
+                            os.path.join(full, "NODE2.BBS"))
+                    names.append("NODE2.BBS")
+                self.node(log(FILLER, STATS, caller(1)[0]), header=header,
+                          display=f"{name}\\DISPLAY.BBS")
+                run = self.run_node()
+                self.assertIn(self.report_position(run, 61),
+                              (OPENING_MARKER, HEADER_LINE))
+                for kept in (n for n in names if n != "FILLER"):
+                    with open(os.path.join(full, kept), "rb") as f:
+                        self.assertEqual(yesterday, f.read(), kept)
+                self.assertEqual(sorted(names), sorted(os.listdir(full)))
+
+    def test_file_size_limit_leaves_the_display_file_as_it_was(self):
+        # Wherever the limit falls, the run names the line it falls in, and
+        # the display file keeps yesterday's list: replaced by a rename, or
+        # written in place where it has a second name (another node's),
+        # which keeps it too.
         if shutil.which("prlimit") is None:
             self.skipTest("prlimit (util-linux) is not installed")
         entries = [caller(n) for n in range(1, 4)]
@@ -128,6 +159,7 @@ class FullDiskTest(FaultTest):
                  trailer(0))
         list_start = len(HEAD)
         trailer_start = len(whole) - len(trailer(0))
+        yesterday = b"{NS\r\nyesterday's list\r\n{PB\r\n"
         cases = [
             ("in a header line", len(lines("{NS", "WELC")), HEADER_LINE),
             ("after the head", list_start, CALLER_LINE),
@@ -136,14 +168,22 @@ class FullDiskTest(FaultTest):
              CALLER_LINE),
             ("in the credit line", trailer_start + 10, TRAILER_CREDIT),
         ]
-        for name, limit, position in cases:
-            with self.subTest(name, limit=limit):
-                self.node(caller_log)
-                before = self.files()
-                run = self.run_node(["prlimit", f"--fsize={limit}"])
-                self.assertEqual(position, self.report_position(run, 61))
-                # What was stored stays; the last line may be cut short.
-                self.assertNothingLost(before, whole[:limit])
+        for has_two_names in (False, True):
+            for name, limit, position in cases:
+                with self.subTest(name, limit=limit,
+                                  two_names=has_two_names):
+                    self.node(caller_log)
+                    self.put("DISPLAY.BBS", yesterday)
+                    if has_two_names:
+                        os.link(os.path.join(self.dir, "DISPLAY.BBS"),
+                                os.path.join(self.dir, "NODE2.BBS"))
+                    before = self.files()
+                    run = self.run_node(["prlimit", f"--fsize={limit}"])
+                    self.assertEqual(position, self.report_position(run, 61))
+                    self.assertNothingLost(before, yesterday)
+                    if has_two_names:
+                        self.assertEqual(2, os.stat(os.path.join(
+                            self.dir, "DISPLAY.BBS")).st_nlink)
 
 
 def is_sanitized(program):

@@ -28,8 +28,8 @@ EXAMPLES = ["node1/CALLERS.LOG", "node1/TOLV1.CFG", "node1/header.txt",
             "dosemu2/LOGOFF.BAT", "dosemu2/dosemurc", "web/README.md",
             "web/index.html"]
 # The guide and what it and the README link to, as kept in the source.
-GUIDE = ["CONTRIBUTING.md", "doc/guide.md", "doc/performance.md",
-         "doc/layout.md", "doc/callers.schema.json",
+GUIDE = ["CONTRIBUTING.md", "doc/guide.md", "doc/internals.md",
+         "doc/performance.md", "doc/layout.md", "doc/callers.schema.json",
          "doc/pictures/sample-node.png"]
 # Installed naming the prefix's tolv and its settings.
 STARTERS = ["systemd/tolv@.service", "dosemu2/tolv-node", "cron/crontab"]

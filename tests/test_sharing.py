@@ -3,6 +3,7 @@ file, a display file held by another program, pipes as files.  Each run
 must end in bounded time, with the right status and report."""
 import fcntl
 import os
+import shutil
 import stat
 import subprocess
 import threading
@@ -28,6 +29,16 @@ class SharedDisplayFileTest(NodeTest):
     def test_nodes_that_share_a_display_file_take_turns(self):
         # Two nodes, each with its own log and header, one display file
         # (a systemd path unit on a shared caller log starts both at once).
+        # With a second name it is written in place, the same file; with
+        # one, replaced by a new file each time.
+        for has_two_names in (True, False):
+            with self.subTest(two_names=has_two_names):
+                self.take_turns(has_two_names,
+                                PAIRS if has_two_names else PAIRS // 2)
+
+    def take_turns(self, has_two_names, pairs):
+        shutil.rmtree(self.dir)
+        os.makedirs(self.dir)
         shared = os.path.join(self.dir, "shared", "RECENT.BBS")
         nodes = []
         for node, first, count in [("node1", 1, 12), ("node2", 100, 3)]:
@@ -56,11 +67,12 @@ class SharedDisplayFileTest(NodeTest):
                 outputs.append(f.read())
         self.assertNotEqual(outputs[0], outputs[1])
         os.chmod(shared, 0o640)
-        os.link(shared, os.path.join(self.dir, "HARD.BBS"))
+        if has_two_names:
+            os.link(shared, os.path.join(self.dir, "HARD.BBS"))
         before = os.stat(shared)
 
         mixed = []
-        for attempt in range(PAIRS):
+        for attempt in range(pairs):
             processes = [run(cwd) for cwd in nodes]
             for process in processes:
                 self.assertEqual((b"", b""), process.communicate(timeout=30))
@@ -70,13 +82,19 @@ class SharedDisplayFileTest(NodeTest):
             if written not in outputs:
                 mixed.append(attempt)
         self.assertEqual([], mixed, "runs that left neither node's file")
-        # Written in place: the same file, its mode and its links kept.
+        # Its mode and its links kept; the same file where it has two
+        # names, a new one where it has one.
         after = os.stat(shared)
-        self.assertEqual((before.st_ino, stat.S_IMODE(before.st_mode), 2),
-                         (after.st_ino, stat.S_IMODE(after.st_mode),
-                          after.st_nlink))
+        self.assertEqual((stat.S_IMODE(before.st_mode), before.st_nlink),
+                         (stat.S_IMODE(after.st_mode), after.st_nlink))
+        self.assertEqual(has_two_names, before.st_ino == after.st_ino)
+        if has_two_names:
+            with open(os.path.join(self.dir, "HARD.BBS"), "rb") as f:
+                self.assertIn(f.read(), outputs)
         self.assertTrue(os.path.islink(
             os.path.join(self.dir, "shared", "LINK.BBS")))
+        self.assertEqual(["LINK.BBS", "RECENT.BBS"],
+                         sorted(os.listdir(os.path.dirname(shared))))
 
     def test_a_display_file_held_too_long_is_70_and_kept(self):
         self.put("TOLV1.CFG", config())

@@ -127,8 +127,9 @@ class FailedRunTest(NodeTest):
 
 
 class KilledRunTest(NodeTest):
-    """Runs killed at random moments: the display file is as it was, or
-    whole; never a part of the new list."""
+    """Runs killed at random moments, SIGKILL too: the display file is as
+    it was, or whole; never a part of the new list, and nothing is left
+    beside it once the next run is done."""
 
     RUNS = 200
 
@@ -173,13 +174,12 @@ class KilledRunTest(NodeTest):
                 elif display == whole:
                     counts["whole"] += 1
                 else:
-                    # Only SIGKILL, which nothing can hold off, may land in
-                    # the write: then what is there is a start of the list.
-                    self.assertEqual(signal.SIGKILL, sent, name)
-                    self.assertTrue(whole.startswith(display), name)
                     counts["part"] += 1
             print(f"{name}: {counts}", file=os.sys.stderr)
-            self.assertEqual(self.RUNS, sum(counts.values()))
+            self.assertEqual(0, counts["part"], name)
+        self.assertCleanEnd(self.run_tolv("1"))
+        self.assertEqual({"TOLV1.CFG", "HEADER.TXT", "CALLERS.LOG",
+                          "DISPLAY.BBS"}, set(os.listdir(self.dir)))
 
 
 class SharedDisplayFileTest(NodeTest):

@@ -148,18 +148,22 @@ class NodeTest(unittest.TestCase):
             f.write(data)
         return path
 
-    def full_directory(self, name):
+    def full_directory(self, name, size="4k", files=None, room=0):
         """A directory `name` of the node's that is a file system of its
-        own, mounted here and full: a write in it stores nothing (ENOSPC).
-        Unmounted when the test ends."""
+        own (of `size`), mounted here, holding `files` (name: bytes) and
+        then full but for `room` bytes: a write in it stores nothing more
+        (ENOSPC).  Unmounted when the test ends."""
         path = os.path.join(self.dir, name)
         os.makedirs(path)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4k",
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}",
                                   "tmpfs", path], capture_output=True)
         if mounted.returncode != 0:
             self.skipTest("can't mount a small file system to fill: "
                           + mounted.stderr.decode(errors="replace").strip())
         self.addCleanup(subprocess.run, ["umount", path], capture_output=True)
+        for file_name, data in (files or {}).items():
+            with open(os.path.join(path, file_name), "wb") as f:
+                f.write(data)
         filler = os.open(os.path.join(path, "FILLER"),
                          os.O_WRONLY | os.O_CREAT, 0o644)
         try:
@@ -168,6 +172,8 @@ class NodeTest(unittest.TestCase):
         except OSError:
             pass  # full
         finally:
+            if room:
+                os.ftruncate(filler, max(0, os.fstat(filler).st_size - room))
             os.close(filler)
         return path
 

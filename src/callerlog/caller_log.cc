@@ -34,13 +34,28 @@ void CallerLog::Open(const text::FileName& name) {
   // As the open found it: the same length as asked for at once, without a
   // second call.
   length_ = files_.LengthAtOpen(file_number_, Position::kLogLength);
+  if (length_ % kRecordSize != 0) WaitForAWholeRecord();
   buffer_size_ = 0;
   next_block_size_ = kFirstBlockSize;
 }
 
-std::int64_t CallerLog::LastRecord() const {
-  const std::int64_t whole_records = length_ / kRecordSize;
-  const std::int64_t rest = length_ % kRecordSize;
+void CallerLog::WaitForAWholeRecord() {
+  std::int64_t length =
+      files_.LengthAfter(file_number_, kFirstLookAgain, Position::kLogLength);
+  // A part record that stays as it is was left so (a board that crashed
+  // in a write, a log cut short): the log is scanned as it is, at once.
+  if (length == length_) return;
+  for (auto waited = std::chrono::milliseconds(0);
+       length % kRecordSize != 0 && waited < kLongestRecordWait;
+       waited += kLookAgain) {
+    length = files_.LengthAfter(file_number_, kLookAgain, Position::kLogLength);
+  }
+  length_ = length;
+}
+
+std::int64_t LastRecordOf(std::int64_t length) {
+  const std::int64_t whole_records = length / kRecordSize;
+  const std::int64_t rest = length % kRecordSize;
   const std::int64_t partial_record = whole_records + 1;
   const bool is_partial_examined =
       rest > kRecordSize / 2 ||

@@ -5,7 +5,9 @@
 // record may be partial.  The log may be of any length: record numbers and
 // offsets are 64-bit.  The length is taken once, at the open: bytes the board
 // appends while the scan runs are never read, and a record reads as zero
-// bytes wherever it lies beyond that length.
+// bytes wherever it lies beyond that length.  A board that writes a record
+// in pieces may be in the middle of one then: a part record at the end that
+// grows while the run looks is waited for (WaitForAWholeRecord).
 //
 // The scan goes from the last record down, so the log is read backwards in
 // blocks: a block ends at a record the scan asks for and holds the records
@@ -15,6 +17,7 @@
 #ifndef SRC_CALLERLOG_CALLER_LOG_H_
 #define SRC_CALLERLOG_CALLER_LOG_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -37,6 +40,19 @@ inline constexpr int kRecordSize = 64;
 inline constexpr std::size_t kFirstBlockSize = 4096;
 inline constexpr std::size_t kLargestBlockSize = 262144;
 
+/// The record a scan of a log of `length` bytes starts at: the length in
+/// records rounded to the nearest whole number, halves to the even one.  So
+/// a partial last record of 33 to 63 bytes is the first one examined, one
+/// of 1 to 31 bytes never, and one of exactly 32 bytes only when its number
+/// is even.  0 for an empty log.
+std::int64_t LastRecordOf(std::int64_t length);
+
+/// How long a part record at the log's end is watched for growth, and
+/// waited for at most while it grows.
+inline constexpr std::chrono::milliseconds kFirstLookAgain{10};
+inline constexpr std::chrono::milliseconds kLookAgain{5};
+inline constexpr std::chrono::milliseconds kLongestRecordWait{500};
+
 class CallerLog {
  public:
   /// `files` must outlive the log, which it opens as `file_number`.
@@ -49,15 +65,12 @@ class CallerLog {
   /// missing log is first created empty), and takes its length.
   void Open(const text::FileName& name);
 
-  /// The log's length in bytes when it was opened (0 for a device).
+  /// The log's length in bytes when it was opened (0 for a device), or once
+  /// a record the board was writing then was finished.
   std::int64_t Length() const { return length_; }
 
-  /// The record the scan starts at: the length in records rounded to the
-  /// nearest whole number, halves to the even one.  So a partial last
-  /// record of 33 to 63 bytes is the first one examined, one of 1 to 31
-  /// bytes never, and one of exactly 32 bytes only when its number is even.
-  /// 0 for an empty log.
-  std::int64_t LastRecord() const;
+  /// The record the scan starts at (LastRecordOf the length).
+  std::int64_t LastRecord() const { return LastRecordOf(length_); }
 
   /// The highest number from n down to 1 of a record that holds "on at"
   /// wholly inside it, or 0 when none does.  The records on the way are
@@ -75,6 +88,10 @@ class CallerLog {
   std::string_view ReadLogRecord(std::int64_t n, Position where);
 
  private:
+  // Where the log ends in a part record that grows while the run looks
+  // (a board still writing it in pieces), waits until the record is
+  // whole, for kLongestRecordWait at most, and takes the length then.
+  void WaitForAWholeRecord();
   // Whether record n is in memory.
   bool Holds(std::int64_t n) const;
 

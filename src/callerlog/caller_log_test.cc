@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -228,6 +230,47 @@ TEST_F(CallerLogTest, NeverUsesBytesAppendedAfterTheOpen) {
   for (const auto& [offset, size] : Reads()) {
     EXPECT_LE(offset + static_cast<std::int64_t>(size), 232)
         << "read at " << offset << " of " << size;
+  }
+}
+
+TEST_F(CallerLogTest, WaitsForARecordTheBoardIsStillWriting) {
+  // Record 4 is 40 bytes in at the open; in each pause the board writes
+  // `growth` more bytes of the log.
+  const std::string board_log = NumberedLog(400);
+  struct Case {
+    const char* what;
+    std::size_t growth;
+    std::int64_t length;  // the length the log is scanned at
+    std::chrono::milliseconds most_waited;
+  };
+  const Case kCases[] = {
+      {"left as it is", 0, 232, kFirstLookAgain},
+      {"written 8 bytes at a time", 8, 256, kFirstLookAgain + 3 * kLookAgain},
+      // A whole record in every pause: never a whole number of them.
+      {"appended to without a pause", 64, 0,
+       kFirstLookAgain + kLongestRecordWait},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::size_t written = 232;
+    std::chrono::milliseconds waited{0};
+    disk_.SetDuringPause(
+        [&](std::string_view, std::chrono::milliseconds pause) {
+          waited += pause;
+          written = std::min(written + c.growth, board_log.size());
+          disk_.SetFile(kLogName, board_log.substr(0, written));
+        });
+    OpenLog(board_log.substr(0, 232));
+    const std::int64_t want =
+        c.length != 0 ? c.length : static_cast<std::int64_t>(written);
+    EXPECT_EQ(want, log_.Length());
+    EXPECT_LE(waited, c.most_waited);
+    if (c.growth == 0) {
+      EXPECT_EQ(board_log.substr(192, 40) + std::string(24, '\0'), Read(4));
+    } else {
+      EXPECT_EQ(Numbered(4), Read(4));
+    }
+    files_.CloseFile(kLogFile, Position::kTrailerClose);
   }
 }
 

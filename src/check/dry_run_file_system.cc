@@ -51,14 +51,9 @@ ErrorNumber DryRunFileSystem::OpenInMemory(const platform::HostPath& name,
                        ? name.identity
                        : platform::FileIdentity{kMemoryDevice, next_inode_++};
   file->was_created = !name.exists;
+  handle.identity = file->identity;
   file->handle = Add(std::move(handle));
   return ErrorNumber::kNone;
-}
-
-ErrorNumber DryRunFileSystem::ReplaceWhole(const platform::HostPath& name,
-                                           std::string_view) {
-  PassesOver(name);
-  return host_.MayWrite(name, platform::WriteKind::kWhole);
 }
 
 ErrorNumber DryRunFileSystem::OpenDirectoryFor(
@@ -84,10 +79,11 @@ platform::HostPath DryRunFileSystem::LookIn(int directory,
 }
 
 ErrorNumber DryRunFileSystem::ReplaceIn(int directory, std::string_view,
-                                        std::string_view bytes) {
+                                        std::string_view) {
   const Handle* open = Find(directory);
   if (open == nullptr || !open->replaced) return ErrorNumber::kBadRequest;
-  return ReplaceWhole(*open->replaced, bytes);
+  PassesOver(*open->replaced);
+  return probes_.MayWrite(*open->replaced, platform::WriteKind::kWhole);
 }
 
 ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostPath& name,
@@ -99,7 +95,7 @@ ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostPath& name,
   }
   if (!name.exists && create_if_missing) {
     const ErrorNumber refusal =
-        host_.MayWrite(name, platform::WriteKind::kInPlace);
+        probes_.MayWrite(name, platform::WriteKind::kInPlace);
     if (refusal != ErrorNumber::kNone) return refusal;
     return OpenInMemory(name, file);
   }
@@ -117,14 +113,30 @@ ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostPath& name,
 ErrorNumber DryRunFileSystem::OpenForWriting(const platform::HostPath& name,
                                              platform::OpenedFile* file) {
   const ErrorNumber refusal =
-      host_.MayWrite(name, platform::WriteKind::kInPlace);
+      probes_.MayWrite(name, platform::WriteKind::kInPlace);
   if (refusal != ErrorNumber::kNone) return refusal;
   return OpenInMemory(name, file);
 }
 
-ErrorNumber DryRunFileSystem::Hold(int handle) {
-  return Find(handle) != nullptr ? ErrorNumber::kNone
-                                 : ErrorNumber::kBadRequest;
+ErrorNumber DryRunFileSystem::Hold(int handle, platform::FileIdentity* held) {
+  const Handle* open = Find(handle);
+  if (open == nullptr || open->host_handle >= 0) {
+    return ErrorNumber::kBadRequest;
+  }
+  *held = open->identity;
+  return ErrorNumber::kNone;
+}
+
+ErrorNumber DryRunFileSystem::ReplaceWhole(int handle, std::string_view bytes,
+                                           std::size_t* bytes_written) {
+  *bytes_written = 0;
+  Handle* open = Find(handle);
+  if (open == nullptr || open->host_handle >= 0) {
+    return ErrorNumber::kBadRequest;
+  }
+  if (open->kind == platform::FileKind::kDisk) open->bytes = bytes;
+  *bytes_written = bytes.size();
+  return ErrorNumber::kNone;
 }
 
 ErrorNumber DryRunFileSystem::ActAsOwnerOf(int handle) {
@@ -151,36 +163,6 @@ ErrorNumber DryRunFileSystem::ReadAt(int handle, std::int64_t offset,
   return ErrorNumber::kNone;
 }
 
-ErrorNumber DryRunFileSystem::Write(int handle, std::string_view bytes,
-                                    std::size_t* bytes_written) {
-  *bytes_written = 0;
-  Handle* open = Find(handle);
-  if (open == nullptr || open->host_handle >= 0) {
-    return ErrorNumber::kBadRequest;
-  }
-  if (open->kind == platform::FileKind::kDisk) {
-    const auto start = static_cast<std::size_t>(open->position);
-    if (open->bytes.size() < start + bytes.size()) {
-      open->bytes.resize(start + bytes.size());
-    }
-    open->bytes.replace(start, bytes.size(), bytes);
-    open->position += static_cast<std::int64_t>(bytes.size());
-  }
-  *bytes_written = bytes.size();
-  return ErrorNumber::kNone;
-}
-
-ErrorNumber DryRunFileSystem::Truncate(int handle, std::int64_t length) {
-  Handle* open = Find(handle);
-  if (open == nullptr || open->host_handle >= 0 || length < 0) {
-    return ErrorNumber::kBadRequest;
-  }
-  if (open->kind == platform::FileKind::kDisk) {
-    open->bytes.resize(static_cast<std::size_t>(length));
-  }
-  return ErrorNumber::kNone;
-}
-
 ErrorNumber DryRunFileSystem::Length(int handle, std::int64_t* length) {
   *length = 0;
   const Handle* open = Find(handle);
@@ -188,6 +170,16 @@ ErrorNumber DryRunFileSystem::Length(int handle, std::int64_t* length) {
   if (open->host_handle >= 0) return host_.Length(open->host_handle, length);
   *length = static_cast<std::int64_t>(open->bytes.size());
   return ErrorNumber::kNone;
+}
+
+ErrorNumber DryRunFileSystem::LengthAfter(int handle,
+                                          std::chrono::milliseconds pause,
+                                          std::int64_t* length) {
+  const Handle* open = Find(handle);
+  if (open != nullptr && open->host_handle >= 0) {
+    return host_.LengthAfter(open->host_handle, pause, length);
+  }
+  return Length(handle, length);
 }
 
 ErrorNumber DryRunFileSystem::Close(int handle) {

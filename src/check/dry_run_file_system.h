@@ -4,19 +4,17 @@
 //
 // - Disk files are read from the host, where they are.
 // - An open for writing opens nothing on the host: once the host says the
-//   file may be written (FileSystem::MayWrite), the run writes a file in
+//   file may be written (FileProbes::MayWrite), the run writes a file in
 //   memory that stands for it, with the host file's identity when there is
-//   one, so that the run's guards compare files as they would.  Holding,
-//   cutting and writing touch only that file; ReplaceWhole and ReplaceIn
-//   keep nothing: they tell what the host says of writing the file whole.
+//   one, so that the run's guards compare files as they would.  Holding
+//   and replacing it touch only that file; ReplaceIn keeps nothing: it
+//   tells what the host says of writing the file whole.
 // - A directory for ReplaceIn is opened on the host (that changes
 //   nothing), so that the link rule and a run as root's rule apply there
 //   as in a run.
 // - A missing file opened with create_if_missing (the caller log) is not
 //   made: the run reads an empty file in memory, created as far as it can
 //   tell.
-// - Listing a directory's names lists them on the host, and whether
-//   another run holds a file is asked of the host.
 // - A pipe or a device is never opened, so that nothing waits and no other
 //   program sees an end of its pipe: it reads as empty and takes whatever
 //   is written, and its path is noted (passed_over).
@@ -31,14 +29,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_probes.h"
 #include "platform/file_system.h"
 
 namespace check {
 
 class DryRunFileSystem final : public platform::FileSystem {
  public:
-  /// `host` must outlive this.
-  explicit DryRunFileSystem(platform::FileSystem& host) : host_(host) {}
+  /// `host` and `probes` (the host's) must outlive this.
+  DryRunFileSystem(platform::FileSystem& host, platform::FileProbes& probes)
+      : host_(host), probes_(probes) {}
   /// Closes what the host still has open.
   ~DryRunFileSystem() override;
   DryRunFileSystem(const DryRunFileSystem&) = delete;
@@ -54,8 +54,6 @@ class DryRunFileSystem final : public platform::FileSystem {
   platform::HostPath ResolveAsWritten(std::string_view path) override {
     return host_.ResolveAsWritten(path);
   }
-  ErrorNumber ReplaceWhole(const platform::HostPath& name,
-                           std::string_view bytes) override;
   ErrorNumber OpenDirectoryFor(std::string_view path,
                                platform::ReplaceTarget* target) override;
   platform::HostPath LookIn(int directory, std::string_view name) override;
@@ -66,15 +64,9 @@ class DryRunFileSystem final : public platform::FileSystem {
                              platform::OpenedFile* file) override;
   ErrorNumber OpenForWriting(const platform::HostPath& name,
                              platform::OpenedFile* file) override;
-  ErrorNumber MayWrite(const platform::HostPath& name,
-                       platform::WriteKind kind) override {
-    return host_.MayWrite(name, kind);
-  }
-  ErrorNumber Hold(int handle) override;
-  /// As the host tells it: asking holds nothing.
-  ErrorNumber IsHeld(const platform::HostPath& name, bool* is_held) override {
-    return host_.IsHeld(name, is_held);
-  }
+  ErrorNumber Hold(int handle, platform::FileIdentity* held) override;
+  ErrorNumber ReplaceWhole(int handle, std::string_view bytes,
+                           std::size_t* bytes_written) override;
   /// Of a host file: as the host does it (a run as root goes on with the
   /// rights of the configuration's owner, so that the check finds what
   /// the run would); of a file in memory, nothing.
@@ -83,15 +75,11 @@ class DryRunFileSystem final : public platform::FileSystem {
   std::string_view TakenIdentity() override { return host_.TakenIdentity(); }
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
-  ErrorNumber Write(int handle, std::string_view bytes,
-                    std::size_t* bytes_written) override;
-  ErrorNumber Truncate(int handle, std::int64_t length) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
+  /// Of a host file: as the host tells it; of a file in memory, at once.
+  ErrorNumber LengthAfter(int handle, std::chrono::milliseconds pause,
+                          std::int64_t* length) override;
   ErrorNumber Close(int handle) override;
-  ErrorNumber ListNames(std::string_view directory,
-                        std::vector<std::string>* names) override {
-    return host_.ListNames(directory, names);
-  }
   std::string_view WorkingDirectory() override {
     return host_.WorkingDirectory();
   }
@@ -102,8 +90,8 @@ class DryRunFileSystem final : public platform::FileSystem {
     // a file in memory.
     int host_handle = -1;
     platform::FileKind kind = platform::FileKind::kDisk;
-    std::string bytes;  // of a file in memory
-    std::int64_t position = 0;
+    std::string bytes;                // of a file in memory
+    platform::FileIdentity identity;  // of a file in memory
     // Of a directory: what the file to be replaced in it was when opened.
     std::optional<platform::HostPath> replaced;
   };
@@ -118,6 +106,7 @@ class DryRunFileSystem final : public platform::FileSystem {
   bool PassesOver(const platform::HostPath& name);
 
   platform::FileSystem& host_;
+  platform::FileProbes& probes_;
   std::map<int, Handle> handles_;
   int next_handle_ = 1;
   std::uint64_t next_inode_ = 1;

@@ -59,7 +59,7 @@ TEST(DryRunFileSystem, TakesTheRunsStepsAndChangesNothing) {
   platform::MemoryFileSystem disk;
   MakeNode(disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
   disk.SetFile("OUT.BBS", "yesterday's list\r\n");
-  DryRunFileSystem dry(disk);
+  DryRunFileSystem dry(disk, disk);
   text::FileTable files(dry);
   NodeRunRecord check;
   ASSERT_FALSE(RunSteps(files, &check));
@@ -80,7 +80,7 @@ TEST(DryRunFileSystem, TakesTheRunsStepsAndChangesNothing) {
 TEST(DryRunFileSystem, AMissingLogIsReadAsEmptyAndNotMade) {
   platform::MemoryFileSystem disk;
   MakeNode(disk, "NEW.LOG,OUT.BBS,HEAD.TXT,10,1");
-  DryRunFileSystem dry(disk);
+  DryRunFileSystem dry(disk, disk);
   text::FileTable files(dry);
   NodeRunRecord check;
   ASSERT_FALSE(RunSteps(files, &check));
@@ -105,7 +105,7 @@ TEST(DryRunFileSystem, RefusesWhatTheHostWouldRefuseWithoutOpeningIt) {
     platform::MemoryFileSystem disk;
     MakeNode(disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
     disk.FailOpensOf(refused, ErrorNumber::kAccessRefused);
-    DryRunFileSystem dry(disk);
+    DryRunFileSystem dry(disk, disk);
     text::FileTable files(dry);
     NodeRunRecord check;
     CommandLine command_line;
@@ -113,8 +113,9 @@ TEST(DryRunFileSystem, RefusesWhatTheHostWouldRefuseWithoutOpeningIt) {
     std::optional<RunFailure> failure = RunSteps(files, &check, command_line);
     if (!failure) {
       run::NodeForTests node;
-      const run::RunContext context{files, node.console, node.streams,
-                                    node.environment, node.clock};
+      const run::RunContext context{files,        node.console,
+                                    node.streams, node.environment,
+                                    node.clock,   disk};
       failure = FailureOf(
           [&] { run::WriteJsonList(command_line, "1", context, check); });
     }
@@ -130,7 +131,7 @@ TEST(DryRunFileSystem, APipeOrDeviceIsNeverRead) {
   MakeNode(disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
   disk.SetDevice("HEAD.TXT", "Top\r\n");
   disk.SetDevice("OUT.BBS", "");
-  DryRunFileSystem dry(disk);
+  DryRunFileSystem dry(disk, disk);
   text::FileTable files(dry);
   NodeRunRecord check;
   ASSERT_FALSE(RunSteps(files, &check));

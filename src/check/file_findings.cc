@@ -46,7 +46,14 @@ void DescribeLength(std::int64_t length, ReportText* line) {
   if (length % kRecordSize != 0) {
     line->Append(" and ");
     append(length % kRecordSize);
-    line->Append(" bytes: not a whole number of 64-byte records");
+    line->Append(
+        " bytes: not a whole number of 64-byte records; the last is a part "
+        "record (a record the board is writing, or a log cut short), which "
+        "a run ");
+    line->Append(callerlog::LastRecordOf(length) > length / kRecordSize
+                     ? "examines first"
+                     : "passes over");
+    line->Append(" once it stops growing");
   }
 }
 
@@ -98,7 +105,7 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
 void DescribeOutput(FileRole role, const platform::HostPath& host,
                     platform::WriteKind kind, const CheckContext& context,
                     ReportText* line) {
-  const ErrorNumber refusal = context.files.MayWrite(host, kind);
+  const ErrorNumber refusal = context.probes.MayWrite(host, kind);
   const bool is_whole = kind == platform::WriteKind::kWhole;
   if (host.is_directory) {
     line->Append("is a directory: opening it fails with ");
@@ -134,7 +141,7 @@ void DescribeHold(const platform::HostPath& host, const CheckContext& context,
                   Findings* findings) {
   if (!host.exists || !host.is_disk_file) return;
   bool is_held = false;
-  if (context.files.IsHeld(host, &is_held) != ErrorNumber::kNone || !is_held) {
+  if (context.probes.IsHeld(host, &is_held) != ErrorNumber::kNone || !is_held) {
     return;  // a refusal: the line before has said what opening it meets
   }
   ReportText line;

@@ -9,6 +9,7 @@
 #include "failure/error_number.h"
 #include "failure/position.h"
 #include "platform/environment.h"
+#include "platform/file_probes.h"
 #include "platform/file_system.h"
 #include "run/report_text.h"
 #include "text/line_end_scan.h"
@@ -52,6 +53,7 @@ void AppendPath(std::string_view path, std::string_view working_directory,
 /// Where the host's files are, to show relative paths whole.
 struct CheckContext {
   platform::FileSystem& files;  // read only, as DryRunFileSystem does
+  platform::FileProbes& probes;
   const platform::Environment& environment;
   std::string working_directory;
 };

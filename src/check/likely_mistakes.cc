@@ -37,7 +37,7 @@ const text::FileName* UsableName(const NodeRunRecord& record, FileRole role) {
   return name;
 }
 
-void ByteOrderMark(NodeRunRecord* record, FileTable&) {
+void ByteOrderMark(NodeRunRecord* record, FileTable&, platform::FileProbes&) {
   if (!run::BeginsWithByteOrderMark(record->config_items)) return;
   ReportText line;
   BeginLine(FileRole::kConfiguration, &line);
@@ -54,7 +54,7 @@ bool LooksLikeAComment(std::string_view item) {
 
 // A comment line at the top moves every item down a place: the caller
 // log's name becomes "; node 1", the display file's the caller log's.
-void CommentItems(NodeRunRecord* record, FileTable&) {
+void CommentItems(NodeRunRecord* record, FileTable&, platform::FileProbes&) {
   const std::vector<std::string>& items = record->config_items;
   for (const run::ConfigItem& item : run::kConfigItems) {
     const auto index = static_cast<std::size_t>(item.number - 1);
@@ -83,7 +83,8 @@ void AppendSpaces(std::size_t count, ReportText* line) {
 // it: remove them": such a name leads to another file than it seems to, or
 // makes one with spaces in its name.  (The item reader drops only the
 // spaces before an item that is not in quotes.)
-void SpacesAroundNames(NodeRunRecord* record, FileTable&) {
+void SpacesAroundNames(NodeRunRecord* record, FileTable&,
+                       platform::FileProbes&) {
   const std::vector<std::string>& items = record->config_items;
   for (const run::ConfigItem& item : run::kConfigItems) {
     const auto index = static_cast<std::size_t>(item.number - 1);
@@ -123,7 +124,7 @@ void SpacesAroundNames(NodeRunRecord* record, FileTable&) {
 
 // Only once both are stored: a count beyond single precision has ended
 // the run instead.
-void Counts(NodeRunRecord* record, FileTable&) {
+void Counts(NodeRunRecord* record, FileTable&, platform::FileProbes&) {
   if (record->config_items_end < 0) return;
   for (const run::ConfigItem& item : run::kConfigItems) {
     if (item.is_path) continue;
@@ -167,11 +168,13 @@ void JoinedLines(FileRole role, int file_number, NodeRunRecord* record,
   Note(line, record);
 }
 
-void ConfigLineFeeds(NodeRunRecord* record, FileTable& files) {
+void ConfigLineFeeds(NodeRunRecord* record, FileTable& files,
+                     platform::FileProbes&) {
   JoinedLines(FileRole::kConfiguration, run::kConfigFileNumber, record, files);
 }
 
-void HeaderLineFeeds(NodeRunRecord* record, FileTable& files) {
+void HeaderLineFeeds(NodeRunRecord* record, FileTable& files,
+                     platform::FileProbes&) {
   JoinedLines(FileRole::kHeader, run::kHeaderFileNumber, record, files);
 }
 
@@ -202,7 +205,8 @@ std::string TextFrom(platform::FileSystem& files, int handle,
 
 // Most likely a line that moved every item after it one place down.  The
 // file is read again only when it is longer than its five items.
-void TextAfterItems(NodeRunRecord* record, FileTable& files) {
+void TextAfterItems(NodeRunRecord* record, FileTable& files,
+                    platform::FileProbes&) {
   const text::FileName* config = UsableName(*record, FileRole::kConfiguration);
   const std::int64_t items_end = record->config_items_end;
   if (config == nullptr || items_end < 0 || !config->host.is_disk_file ||
@@ -229,7 +233,8 @@ void TextAfterItems(NodeRunRecord* record, FileTable& files) {
 // A missing log is the usual sign of a typo in its name; an empty one is a
 // new board's, unless the records are in a file that its name misses by a
 // slip.
-void CallerLog(NodeRunRecord* record, FileTable& files) {
+void CallerLog(NodeRunRecord* record, FileTable& files,
+               platform::FileProbes& probes) {
   const text::FileName* log = UsableName(*record, FileRole::kCallerLog);
   if (log == nullptr) return;
   const platform::HostPath& host = log->host;
@@ -238,7 +243,7 @@ void CallerLog(NodeRunRecord* record, FileTable& files) {
   BeginLine(FileRole::kCallerLog, &line);
   if (!host.exists) {
     const ErrorNumber refusal =
-        file_system.MayWrite(host, platform::WriteKind::kInPlace);
+        probes.MayWrite(host, platform::WriteKind::kInPlace);
     if (refusal == ErrorNumber::kNone) {
       line.Append(
           "does not exist: a run creates it empty, the usual sign of a typo "
@@ -247,11 +252,11 @@ void CallerLog(NodeRunRecord* record, FileTable& files) {
       line.Append("does not exist, and creating it fails with ");
       AppendError(refusal, &line);
     }
-    AppendMeantFiles(host, file_system, &line);
+    AppendMeantFiles(host, file_system, probes, &line);
     Note(line, record);
   } else if (host.is_disk_file && host.length == 0) {
     line.Append("empty, no records");
-    if (AppendMeantFiles(host, file_system, &line)) Note(line, record);
+    if (AppendMeantFiles(host, file_system, probes, &line)) Note(line, record);
   }
 }
 
@@ -259,7 +264,8 @@ void CallerLog(NodeRunRecord* record, FileTable& files) {
 // board's files, which a run would replace.  Its first bytes are read only
 // when its length is none that a display file of this board could have:
 // one with the same header and trailer and up to a full list.
-void WhatTheDisplayFileHolds(NodeRunRecord* record, FileTable& files) {
+void WhatTheDisplayFileHolds(NodeRunRecord* record, FileTable& files,
+                             platform::FileProbes&) {
   const text::FileName* display = UsableName(*record, FileRole::kDisplayFile);
   if (display == nullptr || !display->host.is_disk_file ||
       display->host.length == 0) {
@@ -299,7 +305,8 @@ void WhatTheDisplayFileHolds(NodeRunRecord* record, FileTable& files) {
 
 struct Row {
   run::RunStep step;
-  void (*find)(NodeRunRecord* record, FileTable& files);
+  void (*find)(NodeRunRecord* record, FileTable& files,
+               platform::FileProbes& probes);
 };
 
 // In the order a check tells them.
@@ -318,9 +325,9 @@ constexpr Row kRows[] = {
 }  // namespace
 
 void FindLikelyMistakes(run::RunStep step, run::NodeRunRecord* record,
-                        text::FileTable& files) {
+                        text::FileTable& files, platform::FileProbes& probes) {
   for (const Row& row : kRows) {
-    if (row.step == step) row.find(record, files);
+    if (row.step == step) row.find(record, files, probes);
   }
 }
 

@@ -35,7 +35,7 @@ namespace check {
 /// A row finds nothing where the record lacks what it looks at (a run that
 /// failed before it), so that a check may ask every step after a failure.
 void FindLikelyMistakes(run::RunStep step, run::NodeRunRecord* record,
-                        text::FileTable& files);
+                        text::FileTable& files, platform::FileProbes& probes);
 
 }  // namespace check
 

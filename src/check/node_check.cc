@@ -36,10 +36,11 @@ struct DryRun {
 DryRun RunDry(const run::CommandLine& command_line,
               std::string_view node_number, const run::BoardTexts& texts,
               const run::RunContext& context) {
-  DryRunFileSystem dry(context.files.file_system());
+  DryRunFileSystem dry(context.files.file_system(), context.probes);
   text::FileTable files(dry);
-  const run::RunContext dry_context{files, context.console, context.streams,
-                                    context.environment, context.clock};
+  const run::RunContext dry_context{files,           context.console,
+                                    context.streams, context.environment,
+                                    context.clock,   context.probes};
   DryRun result;
   result.record.texts = texts;
   // A failure here is what the check has found, not a failure of the
@@ -61,7 +62,7 @@ DryRun RunDry(const run::CommandLine& command_line,
   for (const run::RunStep step :
        {run::RunStep::kNamesLookedUp, run::RunStep::kHeaderRead,
         run::RunStep::kListMade}) {
-    FindLikelyMistakes(step, &result.record, files);
+    FindLikelyMistakes(step, &result.record, files, context.probes);
   }
   result.passed_over = dry.passed_over();
   return result;
@@ -225,9 +226,9 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
   }
   const DryRun dry = RunDry(command_line, node_number, texts, context);
 
-  DryRunFileSystem probe(context.files.file_system());
+  DryRunFileSystem probe(context.files.file_system(), context.probes);
   text::FileTable names(probe);
-  const CheckContext check_context{probe, context.environment,
+  const CheckContext check_context{probe, context.probes, context.environment,
                                    std::string(probe.WorkingDirectory())};
   bool is_config_unread = false;
   if (const text::FileName* config =

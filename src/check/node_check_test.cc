@@ -305,7 +305,19 @@ TEST(NodeCheck, SaysNoMistakeOfWhatARunReadsAsMeant) {
        kLog + "12345678",
        ExitStatus::kDone,
        {"caller log: exists and can be read: 264 bytes, 4 records and 8 "
-        "bytes: not a whole number of 64-byte records",
+        "bytes: not a whole number of 64-byte records; the last is a part "
+        "record (a record the board is writing, or a log cut short), which "
+        "a run passes over once it stops growing",
+        "summary: a run would succeed and list 2 lines"}},
+      {"a log with a partial record that a run examines",
+       kGoodConfig,
+       "Top\r\n",
+       kLog + std::string(40, ' '),
+       ExitStatus::kDone,
+       {"caller log: exists and can be read: 296 bytes, 4 records and 40 "
+        "bytes: not a whole number of 64-byte records; the last is a part "
+        "record (a record the board is writing, or a log cut short), which "
+        "a run examines first once it stops growing",
         "summary: a run would succeed and list 2 lines"}},
       // Blanks and what follows a 1Ah byte are no text.
       {"blank lines after the fifth item",

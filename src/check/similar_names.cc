@@ -24,14 +24,15 @@ void AppendWithCommas(std::int64_t number, ReportText* line) {
 }  // namespace
 
 bool AppendMeantFiles(const platform::HostPath& log,
-                      platform::FileSystem& files, ReportText* line) {
+                      platform::FileSystem& files, platform::FileProbes& probes,
+                      ReportText* line) {
   const std::size_t slash = log.path.find_last_of('/');
   const std::string directory =
       slash == std::string::npos ? "" : log.path.substr(0, slash + 1);
   const std::string_view name = std::string_view(log.path).substr(
       slash == std::string::npos ? 0 : slash + 1);
   std::vector<std::string> names;
-  if (files.ListNames(directory, &names) != ErrorNumber::kNone) {
+  if (probes.ListNames(directory, &names) != ErrorNumber::kNone) {
     return false;
   }
   std::sort(names.begin(), names.end());

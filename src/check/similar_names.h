@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "check/findings.h"
+#include "platform/file_probes.h"
 #include "platform/file_system.h"
 
 namespace check {
@@ -17,7 +18,8 @@ namespace check {
 /// the directory can't be listed.  Lists the directory of `files`: look
 /// only once the log is already odd.
 bool AppendMeantFiles(const platform::HostPath& log,
-                      platform::FileSystem& files, ReportText* line);
+                      platform::FileSystem& files, platform::FileProbes& probes,
+                      ReportText* line);
 
 }  // namespace check
 

@@ -31,7 +31,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "failure/error_number.h"
 
@@ -88,10 +87,6 @@ inline bool AreTheSameFile(const HostPath& name, const HostPath& other) {
          last_part(name.path) == last_part(other.path);
 }
 
-/// How a file is to be written: in place (OpenForWriting, or the creation
-/// of a missing caller log by OpenForReading), or whole (ReplaceWhole).
-enum class WriteKind { kInPlace, kWhole };
-
 /// Where a file is to be replaced whole: its directory, held open, and its
 /// name in that directory (OpenDirectoryFor).
 struct ReplaceTarget {
@@ -121,14 +116,6 @@ class FileSystem {
   /// no drive letters, no other spellings.
   virtual HostPath ResolveAsWritten(std::string_view path) = 0;
 
-  /// Puts `bytes` in the place of the file `name` leads to, whole or not at
-  /// all, as OpenDirectoryFor of its path, ReplaceIn and Close do one after
-  /// the other (the run itself takes those steps apart, so that the
-  /// directory is the one it opened at its start).  After a refusal the old
-  /// file is as it was and nothing is left behind.
-  virtual ErrorNumber ReplaceWhole(const HostPath& name,
-                                   std::string_view bytes) = 0;
-
   /// Opens the directory of `path` (a path as the host writes it, as
   /// ResolveAsWritten takes it), following the links on the way, once,
   /// so that what is done there later is done in that directory, whatever
@@ -147,17 +134,14 @@ class FileSystem {
   /// The lookup's refusal is kept in the result.
   virtual HostPath LookIn(int directory, std::string_view name) = 0;
 
-  /// Puts `bytes` in the place of `name` in the open `directory`, whole or
-  /// not at all: written to a new file there (unnamed until it is whole,
-  /// where the file system can), which is then renamed over the name, so
-  /// that a reader finds the old file or the new one, never a part; the
-  /// directory is synced after.  The new file takes the old one's mode,
-  /// and its owner and group where the run's user may give them; a new
+  /// Puts `bytes` in the place of `name` in the open `directory`, by the
+  /// rules of ReplaceWhole: a new file there, renamed over the name where
+  /// that loses nothing, the old file written where it is otherwise.  A new
   /// name gets 0644 less the umask.  A pipe or a character device there is
-  /// written in place instead, where the file opened (without following a
-  /// link, without waiting) is one; a regular file never is.  A directory
-  /// or anything else there: kAccessRefused.  After a refusal the old file
-  /// is as it was and nothing is left behind.
+  /// written in place, where the file opened (without following a link,
+  /// without waiting) is one; a regular file never is.  A directory or
+  /// anything else there: kAccessRefused.  After a refusal the old file is
+  /// as it was and nothing is left behind.
   virtual ErrorNumber ReplaceIn(int directory, std::string_view name,
                                 std::string_view bytes) = 0;
 
@@ -168,34 +152,38 @@ class FileSystem {
                                      bool create_if_missing,
                                      OpenedFile* file) = 0;
 
-  /// Opens a file for writing at offset 0, creating it (length 0, ordinary
-  /// permissions) when it is missing.  Neither holds nor empties it: the
-  /// caller first makes sure that what was opened is the file it means to
-  /// write.  A file is created only where `name` says, never through a
-  /// symbolic link that appeared since the lookup.
+  /// Opens a file for writing, creating it (length 0, ordinary permissions)
+  /// when it is missing, and opens the directory it is in with it, for
+  /// ReplaceWhole.  Neither holds nor changes it: the caller first makes
+  /// sure that what was opened is the file it means to write.  A file is
+  /// created only where `name` says, never through a symbolic link that
+  /// appeared since the lookup.
   virtual ErrorNumber OpenForWriting(const HostPath& name,
                                      OpenedFile* file) = 0;
 
-  /// What writing `name` as `kind` would meet, told without opening,
-  /// creating, holding or changing anything: kNone when the file may be
-  /// written (or, missing, created in its directory; replaced whole, a
-  /// disk file is a new one in its directory), otherwise the refusal the
-  /// open would give as far as the file's kind and permissions tell it.
-  /// Whether a pipe has a reader is not told: only its permissions are
-  /// asked.
-  virtual ErrorNumber MayWrite(const HostPath& name, WriteKind kind) = 0;
-
   /// Holds a disk file open for writing against every other run that holds
   /// it, until it is closed.  While another run has it, waits for it a
-  /// while, then gives kSharingConflict.  A held file is about to be made
-  /// whole: until its close, a signal that would end the program waits.
-  virtual ErrorNumber Hold(int handle) = 0;
+  /// while, then gives kSharingConflict.  Another run may have replaced the
+  /// file whole meanwhile (ReplaceWhole): then the file its name leads to
+  /// now is held in its place, under the same handle, and *held says which
+  /// file that is.  A held file is about to be replaced: until its close, a
+  /// signal that would end the program waits.
+  virtual ErrorNumber Hold(int handle, FileIdentity* held) = 0;
 
-  /// Whether another run holds the disk file `name` now (Hold): *is_held,
-  /// asked without waiting, and holding nothing past the call.  For a check;
-  /// a run never asks.  A name that is no disk file: not held.  The
-  /// refusal of opening it to ask, otherwise.
-  virtual ErrorNumber IsHeld(const HostPath& name, bool* is_held) = 0;
+  /// Puts `bytes` in the place of the disk file open as `handle`
+  /// (OpenForWriting, then Hold), whole: written to a new file in the
+  /// file's own directory (the one opened with it), given the old file's
+  /// mode, owner and group, and renamed over it, so that a reader finds the
+  /// old file or the new one, never a part, and a failure at any point
+  /// leaves the old file as it was.  Where a rename would lose something
+  /// (the file has more than one name, the run may not give the new file
+  /// its owner or group, or may not write the directory), the file is
+  /// written where it is instead, after its new length is reserved, so that
+  /// a full disk or a file-size limit is refused before a byte changes.  A
+  /// device is written where it stands.  *bytes_written is how far the
+  /// writing came, for a report of where it stopped.
+  virtual ErrorNumber ReplaceWhole(int handle, std::string_view bytes,
+                                   std::size_t* bytes_written) = 0;
 
   /// Run by root, looks at the open file `handle` (a configuration), the
   /// directories on its path and the links followed to it: where root
@@ -223,29 +211,15 @@ class FileSystem {
   virtual ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                              std::size_t size, std::size_t* bytes_read) = 0;
 
-  /// Writes all of `bytes` at the file's current position, in one piece
-  /// where the system takes it so.  When fewer are stored the result is
-  /// kDiskFull (or the system's refusal) and *bytes_written says how many
-  /// were.  A device that takes nothing for a while: kDeviceFailed.
-  virtual ErrorNumber Write(int handle, std::string_view bytes,
-                            std::size_t* bytes_written) = 0;
-
-  /// Cuts a disk file at `length`; does nothing to a device.
-  virtual ErrorNumber Truncate(int handle, std::int64_t length) = 0;
-
   /// The current length in bytes; 0 for a device.
   virtual ErrorNumber Length(int handle, std::int64_t* length) = 0;
 
-  virtual ErrorNumber Close(int handle) = 0;
+  /// The same, told after a pause of `pause`: for a file that another
+  /// program may be writing.
+  virtual ErrorNumber LengthAfter(int handle, std::chrono::milliseconds pause,
+                                  std::int64_t* length) = 0;
 
-  /// The names in the directory `directory`, a host path that ends in "/"
-  /// (the directory part of a HostPath's path), or empty for the working
-  /// directory: each once, "." and ".." left out, in no set order.  For a
-  /// check's guess at the name a slip was made in; a run never lists.
-  /// Opens nothing in the directory.  Run as root that stays so
-  /// (ActAsOwnerOf), refused as an open of it would be.
-  virtual ErrorNumber ListNames(std::string_view directory,
-                                std::vector<std::string>* names) = 0;
+  virtual ErrorNumber Close(int handle) = 0;
 
   /// The directory a relative path starts from, for reports; empty when it
   /// can't be told.  Takes no memory from the heap.

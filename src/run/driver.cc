@@ -93,8 +93,9 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     }
     return ExitStatus::kUsage;
   }
+  const SlipWatch watch{checks.find_slips, context.probes};
   if (!RunNode(command_line, node_number, context.files, record,
-               checks.find_slips)) {
+               checks.find_slips != nullptr ? &watch : nullptr)) {
     return RefuseUnderStrict(*record, streams);
   }
   WriteJsonList(command_line, node_number, context, *record);

@@ -30,7 +30,9 @@ struct NodeForTests {
   NodeForTests(const NodeForTests&) = delete;
   NodeForTests& operator=(const NodeForTests&) = delete;
 
-  RunContext context() { return {files, console, streams, environment, clock}; }
+  RunContext context() {
+    return {files, console, streams, environment, clock, disk};
+  }
 
   /// Runs as main does, with `checks` for --check and the likely
   /// mistakes: a failure is reported and every file closed.

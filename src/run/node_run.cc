@@ -11,11 +11,11 @@ namespace run {
 
 bool RunNode(const CommandLine& command_line, std::string_view node_number,
              text::FileTable& files, NodeRunRecord* record,
-             SlipFinder find_slips) {
+             const SlipWatch* watch) {
   // Whether the run may go on after `step`.
   const auto may_go_on = [&](RunStep step) {
-    if (find_slips == nullptr) return true;
-    find_slips(step, record, files);
+    if (watch == nullptr) return true;
+    watch->find_slips(step, record, files, watch->probes);
     if (!command_line.is_strict || record->warnings.empty()) return true;
     // Nothing open has been written to: closing it loses nothing.
     files.CloseAllQuietly();

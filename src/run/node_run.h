@@ -12,6 +12,7 @@
 
 #include "callerlog/caller_list.h"
 #include "console/console.h"
+#include "platform/file_probes.h"
 #include "run/board_texts.h"
 #include "run/command_line.h"
 #include "run/json_file.h"
@@ -53,20 +54,28 @@ enum class RunStep {
 /// The table of likely mistakes (check/likely_mistakes.h), which lives
 /// with the check of a node's set-up so that a run and a check never tell
 /// them apart: adds to `record->warnings` what it finds after `step`,
-/// looking at the files of `files` only once something is already odd.
+/// looking at the files of `files` and asking `probes` only once something
+/// is already odd.
 using SlipFinder = void (*)(RunStep step, NodeRunRecord* record,
-                            text::FileTable& files);
+                            text::FileTable& files,
+                            platform::FileProbes& probes);
+
+/// What a run looks its likely mistakes up with.
+struct SlipWatch {
+  SlipFinder find_slips;
+  platform::FileProbes& probes;
+};
 
 /// Reads the configuration of `node_number`, looks up the files it names
 /// (and --json's), opens the display file, reads the header, scans the
 /// caller log and writes the display file whole.  Nothing is written before
-/// the run has every line.  After each RunStep, `find_slips` (when given)
+/// the run has every line.  After each RunStep, `watch` (when given)
 /// notes the likely mistakes in `record->warnings`; under --strict the
 /// first one ends the run there, every file closed, and RunNode returns
 /// false: nothing is created or changed.  A failure leaves as RunFailure.
 bool RunNode(const CommandLine& command_line, std::string_view node_number,
              text::FileTable& files, NodeRunRecord* record,
-             SlipFinder find_slips = nullptr);
+             const SlipWatch* watch = nullptr);
 
 /// After a good run: --json's list of `record`, written whole in the place
 /// of its file (JsonFile::Write), or to standard output for "-".  Nothing

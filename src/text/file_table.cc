@@ -114,7 +114,9 @@ void FileTable::OpenOutput(const FileName& name, int file_number,
       RunError(ErrorNumber::kSharingConflict, is_an_input);
     }
   }
-  AddEntry(file_number, file, Mode::kOutput);
+  Entry& entry = AddEntry(file_number, file, Mode::kOutput);
+  entry.inputs.assign(inputs.begin(), inputs.end());
+  entry.is_an_input = is_an_input;
 }
 
 void FileTable::OpenRecordInput(const FileName& name, int file_number,
@@ -190,33 +192,31 @@ bool FileTable::AtEnd(int file_number, Position where) {
 
 void FileTable::WriteWhole(int file_number, std::span<const OutputLine> lines,
                            Position hold_at) {
-  const Entry& entry = FindFor(file_number, Mode::kOutput, hold_at);
+  Entry& entry = FindFor(file_number, Mode::kOutput, hold_at);
   std::string bytes;
   for (const OutputLine& line : lines) {
     bytes += line.text;
     bytes += "\r\n";
   }
-  // Held before it is written, so that a run that shares the file and is
-  // writing it loses nothing; written only now, once everything is ready.
-  // The new text goes over the old one, and the file is then cut where it
-  // ends: emptied first, the file system would give up the file's blocks
-  // and take new ones for much the same text, which on ext4 costs more
-  // than all the rest of a run.
-  ErrorNumber refusal = file_system_.Hold(entry.handle);
+  // Held before it is replaced, so that a run that shares the file and is
+  // replacing it loses nothing; replaced only now, once everything is
+  // ready.
+  platform::FileIdentity held;
+  ErrorNumber refusal = file_system_.Hold(entry.handle, &held);
   if (refusal != ErrorNumber::kNone) RunError(refusal, hold_at);
-  std::size_t written = 0;
-  refusal = file_system_.Write(entry.handle, bytes, &written);
-  // Cut where the writing stopped: what was stored stays, nothing of the
-  // old text after it.
-  const ErrorNumber cut =
-      file_system_.Truncate(entry.handle, static_cast<std::int64_t>(written));
-  if (refusal == ErrorNumber::kNone && written == bytes.size()) {
-    if (cut != ErrorNumber::kNone) RunError(cut, hold_at);
-    return;
+  if (entry.kind == platform::FileKind::kDisk && held != entry.identity) {
+    for (const platform::FileIdentity& input : entry.inputs) {
+      if (held == input) {
+        RunError(ErrorNumber::kSharingConflict, entry.is_an_input);
+      }
+    }
   }
-  if (refusal == ErrorNumber::kNone) refusal = ErrorNumber::kDiskFull;
-  // What was stored stays in the file; the report names the line in which
-  // the write stopped, as a write of that line alone would have.
+  entry.identity = held;
+  std::size_t written = 0;
+  refusal = file_system_.ReplaceWhole(entry.handle, bytes, &written);
+  if (refusal == ErrorNumber::kNone) return;
+  // The report names the line in which the write stopped, as a write of
+  // that line alone would have.
   std::size_t line_end = 0;
   for (const OutputLine& line : lines) {
     line_end += line.text.size() + 2;
@@ -227,6 +227,18 @@ void FileTable::WriteWhole(int file_number, std::span<const OutputLine> lines,
 
 std::int64_t FileTable::LengthAtOpen(int file_number, Position where) {
   return Find(file_number, where).length_at_open;
+}
+
+std::int64_t FileTable::LengthAfter(int file_number,
+                                    std::chrono::milliseconds pause,
+                                    Position where) {
+  std::int64_t length = 0;
+  if (const ErrorNumber refusal = file_system_.LengthAfter(
+          FindFor(file_number, Mode::kRecord, where).handle, pause, &length);
+      refusal != ErrorNumber::kNone) {
+    RunError(refusal, where);
+  }
+  return length;
 }
 
 std::size_t FileTable::ReadAt(int file_number, std::int64_t offset,

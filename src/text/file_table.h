@@ -5,21 +5,23 @@
 //
 // Input goes through a buffer that is filled again from the file at the
 // start of every ReadItem, ReadNumberText and AtEnd (text/input_buffer.h).
-// Output is written in one piece once it is complete (WriteWhole), so that
-// a file is either as it was or whole.  Nothing ever writes an end-of-file
-// byte (1Ah).
+// Output is put in the file's place in one piece once it is complete
+// (WriteWhole), so that a file is either as it was or whole.  Nothing ever
+// writes an end-of-file byte (1Ah).
 //
 // A name is looked up once (Resolve), and what the lookup found is what
 // the open uses.
 #ifndef SRC_TEXT_FILE_TABLE_H_
 #define SRC_TEXT_FILE_TABLE_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "failure/error_number.h"
 #include "failure/position.h"
@@ -66,10 +68,11 @@ class FileTable {
                  Position is_being_written);
 
   /// Opens a file for writing, creating it when missing, and leaves it as
-  /// it is: WriteWhole empties and writes it.  The file opened is compared
-  /// with `inputs`, disk files the run reads: when it is one of them it is
-  /// refused with error 70 at `is_an_input`, left as it was.  A read-only
-  /// file: 75, content kept.
+  /// it is: WriteWhole replaces it.  The file opened is compared with
+  /// `inputs`, disk files the run reads: when it is one of them it is
+  /// refused with error 70 at `is_an_input`, left as it was (and so is the
+  /// file held by WriteWhole, should another run have replaced it in
+  /// between).  A read-only file: 75, content kept.
   void OpenOutput(const FileName& name, int file_number, Position where,
                   std::span<const platform::FileIdentity> inputs,
                   Position is_an_input);
@@ -117,19 +120,23 @@ class FileTable {
   /// nothing.
   bool AtEnd(int file_number, Position where);
 
-  /// Puts `lines`, each ended by CR LF, in the output file open as
-  /// `file_number`: holds it against every other run that holds it (from
-  /// here until it is closed), empties it and writes them in one write, the
-  /// file staying the same file.  A hold or an emptying refused: the
-  /// refusal at `hold_at`.  A write that stops short (a full disk, 61):
-  /// the bytes stored stay, and the failure is at the `where` of the line
-  /// it stopped in.
+  /// Puts `lines`, each ended by CR LF, in the place of the output file
+  /// open as `file_number`, whole (FileSystem::ReplaceWhole): holds it
+  /// against every other run that holds it (from here until it is closed)
+  /// and replaces it.  A hold refused: the refusal at `hold_at`.  A write
+  /// that stops short (a full disk, 61): the failure is at the `where` of
+  /// the line it stopped in, and the file is as it was (a device keeps
+  /// what it took).
   void WriteWhole(int file_number, std::span<const OutputLine> lines,
                   Position hold_at);
 
   /// Record access: the file's length when it was opened (0 for a device),
   /// which costs no call ...
   std::int64_t LengthAtOpen(int file_number, Position where);
+  /// ... the length now, after a pause of `pause` (FileSystem::LengthAfter)
+  /// ...
+  std::int64_t LengthAfter(int file_number, std::chrono::milliseconds pause,
+                           Position where);
   /// ... and one read of up to `size` bytes at `offset`; returns how many.
   std::size_t ReadAt(int file_number, std::int64_t offset, char* buffer,
                      std::size_t size, Position where);
@@ -149,8 +156,10 @@ class FileTable {
     platform::FileKind kind = platform::FileKind::kDisk;
     platform::FileIdentity identity;
     std::int64_t length_at_open = 0;
-    bool was_created = false;
     InputBuffer input;  // of an input file
+    // Of an output file: the files it must not be, and where that is told.
+    std::vector<platform::FileIdentity> inputs;
+    Position is_an_input = Position::kAnywhere;
   };
 
   // Opens a looked-up name as `file_number` for `mode`, or ends the run with

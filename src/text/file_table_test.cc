@@ -471,19 +471,15 @@ TEST_F(FileTableTest, ReadingAFileOpenForWritingIs70) {
   EXPECT_EQ("{NS", files_.ReadItem(3, kHere));
 }
 
-TEST_F(FileTableTest, AShortWriteKeepsTheStoredBytesAndNamesItsLine) {
+TEST_F(FileTableTest, AShortWriteKeepsTheOldTextAndNamesItsLine) {
   constexpr Position kFirst = Position::kDisplayOpeningMarker;
   constexpr Position kSecond = Position::kScanWriteCallerLine;
   const OutputLine lines[] = {{"AB", kFirst}, {"CDEFG", kSecond}};
   struct Case {
     std::size_t free_space;
-    std::string kept;
     Position where;
   };
-  const Case kCases[] = {{0, "", kFirst},
-                         {3, "AB\r", kFirst},
-                         {4, "AB\r\n", kSecond},
-                         {10, "AB\r\nCDEFG\r", kSecond}};
+  const Case kCases[] = {{0, kFirst}, {3, kFirst}, {4, kSecond}, {10, kSecond}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.free_space);
     MemoryFileSystem disk;
@@ -497,7 +493,7 @@ TEST_F(FileTableTest, AShortWriteKeepsTheStoredBytesAndNamesItsLine) {
     EXPECT_EQ(61, failure->error_number);
     EXPECT_EQ(static_cast<int>(c.where), failure->program_position);
     files.CloseAllQuietly();
-    EXPECT_EQ(c.kept, disk.Contents("OUT"));
+    EXPECT_EQ("yesterday", disk.Contents("OUT"));
     EXPECT_EQ(0u, disk.open_count());
   }
 }

@@ -91,7 +91,7 @@ ErrorNumber MemoryFileSystem::OpenHandle(std::string_view name,
                                          bool is_for_writing,
                                          OpenedFile* file) {
   const int handle = next_handle_++;
-  handles_[handle] = Handle{std::string(name), is_for_writing, 0};
+  handles_[handle] = Handle{std::string(name), is_for_writing};
   const File& opened = files_.find(name)->second;
   file->handle = handle;
   file->kind = opened.is_device ? FileKind::kDevice : FileKind::kDisk;
@@ -159,9 +159,11 @@ void MemoryFileSystem::SetBeforeWrite(BeforeWrite before_write) {
   before_write_ = std::move(before_write);
 }
 
-ErrorNumber MemoryFileSystem::ReplaceWhole(const HostPath& name,
-                                           std::string_view bytes) {
-  if (name.refusal != ErrorNumber::kNone) return name.refusal;
+ErrorNumber MemoryFileSystem::ReplaceIn(int directory, std::string_view file,
+                                        std::string_view bytes) {
+  const Handle* open = FindHandle(directory);
+  if (open == nullptr || !open->is_directory) return ErrorNumber::kBadRequest;
+  const HostPath name = Resolve(open->name + std::string(file));
   if (const ErrorNumber refusal = Refusal(name.path);
       refusal != ErrorNumber::kNone) {
     return refusal;
@@ -203,14 +205,7 @@ HostPath MemoryFileSystem::LookIn(int directory, std::string_view name) {
   return Resolve(open->name + std::string(name));
 }
 
-ErrorNumber MemoryFileSystem::ReplaceIn(int directory, std::string_view name,
-                                        std::string_view bytes) {
-  const Handle* open = FindHandle(directory);
-  if (open == nullptr || !open->is_directory) return ErrorNumber::kBadRequest;
-  return ReplaceWhole(Resolve(open->name + std::string(name)), bytes);
-}
-
-ErrorNumber MemoryFileSystem::Hold(int handle) {
+ErrorNumber MemoryFileSystem::Hold(int handle, FileIdentity* held) {
   Handle* open = FindHandle(handle);
   if (open == nullptr || !open->is_for_writing) return ErrorNumber::kBadRequest;
   if (const auto it = hold_refusals_.find(open->name);
@@ -218,6 +213,7 @@ ErrorNumber MemoryFileSystem::Hold(int handle) {
     return it->second;
   }
   held_names_.push_back(open->name);
+  *held = {0, files_[open->name].inode};
   return ErrorNumber::kNone;
 }
 
@@ -278,43 +274,27 @@ ErrorNumber MemoryFileSystem::ReadFile(const std::string& name,
   return ErrorNumber::kNone;
 }
 
-ErrorNumber MemoryFileSystem::Write(int handle, std::string_view bytes,
-                                    std::size_t* bytes_written) {
+ErrorNumber MemoryFileSystem::ReplaceWhole(int handle, std::string_view bytes,
+                                           std::size_t* bytes_written) {
   *bytes_written = 0;
   Handle* open = FindHandle(handle);
   if (open == nullptr || !open->is_for_writing) return ErrorNumber::kBadRequest;
   if (before_write_) before_write_(open->name);
   writes_.push_back(Written{open->name, std::string(bytes)});
-  changed_names_.insert(open->name);
-  std::size_t stored = bytes.size();
-  if (free_space_) {
-    stored = std::min(stored, *free_space_);
-    *free_space_ -= stored;
-  }
   File& file = files_[open->name];
+  std::size_t room = bytes.size();
+  if (free_space_) room = std::min(room, *free_space_);
+  *bytes_written = room;
   if (file.is_device) {
-    file.bytes.append(bytes.substr(0, stored));
-  } else {
-    const std::size_t start = static_cast<std::size_t>(open->position);
-    // A write past the end leaves zero bytes in the gap, as a disk does.
-    if (file.bytes.size() < start + stored) file.bytes.resize(start + stored);
-    file.bytes.replace(start, stored, bytes.substr(0, stored));
-    open->position += static_cast<std::int64_t>(stored);
+    changed_names_.insert(open->name);
+    file.bytes.append(bytes.substr(0, room));
+  } else if (room == bytes.size()) {
+    changed_names_.insert(open->name);
+    file.bytes = bytes;
   }
-  *bytes_written = stored;
-  return stored < bytes.size() ? ErrorNumber::kDiskFull : ErrorNumber::kNone;
-}
-
-ErrorNumber MemoryFileSystem::Truncate(int handle, std::int64_t length) {
-  Handle* open = FindHandle(handle);
-  if (open == nullptr || !open->is_for_writing || length < 0) {
-    return ErrorNumber::kBadRequest;
-  }
-  File& file = files_[open->name];
-  if (file.is_device) return ErrorNumber::kNone;
-  changed_names_.insert(open->name);
-  file.bytes.resize(static_cast<std::size_t>(length));
-  return ErrorNumber::kNone;
+  if (free_space_)
+    *free_space_ -= file.is_device || room == bytes.size() ? room : 0;
+  return room < bytes.size() ? ErrorNumber::kDiskFull : ErrorNumber::kNone;
 }
 
 ErrorNumber MemoryFileSystem::Length(int handle, std::int64_t* length) {
@@ -323,6 +303,15 @@ ErrorNumber MemoryFileSystem::Length(int handle, std::int64_t* length) {
   const File& file = files_[open->name];
   *length = file.is_device ? 0 : static_cast<std::int64_t>(file.bytes.size());
   return ErrorNumber::kNone;
+}
+
+ErrorNumber MemoryFileSystem::LengthAfter(int handle,
+                                          std::chrono::milliseconds pause,
+                                          std::int64_t* length) {
+  const Handle* open = FindHandle(handle);
+  if (open == nullptr) return ErrorNumber::kBadRequest;
+  if (during_pause_) during_pause_(std::string(open->name), pause);
+  return Length(handle, length);
 }
 
 ErrorNumber MemoryFileSystem::ListNames(std::string_view directory,

@@ -5,6 +5,7 @@
 #ifndef SRC_PLATFORM_FAKES_MEMORY_FILE_SYSTEM_H_
 #define SRC_PLATFORM_FAKES_MEMORY_FILE_SYSTEM_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,13 +14,15 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/file_probes.h"
 #include "platform/file_system.h"
 
 namespace platform {
 
-class MemoryFileSystem final : public FileSystem {
+class MemoryFileSystem final : public FileSystem, public FileProbes {
  public:
   /// One ReadAt as it was asked for.
   struct Read {
@@ -27,7 +30,7 @@ class MemoryFileSystem final : public FileSystem {
     std::int64_t offset;
     std::size_t size;
   };
-  /// One Write as it was given, whether or not all of it was stored.
+  /// One replacement as it was given, whether or not it was stored.
   struct Written {
     std::string name;
     std::string bytes;
@@ -42,8 +45,8 @@ class MemoryFileSystem final : public FileSystem {
   /// Adds bytes at the end of a file, making it when missing.
   void Append(std::string_view name, std::string_view bytes);
   /// Makes a character device: it has length 0, each read takes the next
-  /// bytes that remain of `bytes` wherever the offset points, writes are
-  /// added at its end and Truncate leaves it alone.
+  /// bytes that remain of `bytes` wherever the offset points, and what
+  /// replaces it is added at its end.
   void SetDevice(std::string_view name, std::string_view bytes);
 
   /// The bytes of a file; empty when there is none.
@@ -65,8 +68,9 @@ class MemoryFileSystem final : public FileSystem {
   /// ActAsOwnerOf of the file `name` takes the identity of `owner` (a
   /// user's name): TakenIdentity tells it as the configuration's owner.
   void SetOwner(std::string_view name, std::string_view owner);
-  /// A full disk after `bytes` more bytes: a write beyond them stores what
-  /// still fits and gives kDiskFull.
+  /// A full disk after `bytes` more bytes: a replacement beyond them gives
+  /// kDiskFull and leaves the file as it was (*bytes_written what fit); a
+  /// device takes what fits.
   void SetFreeSpace(std::size_t bytes);
 
   /// The read numbered `read_number` (1 for the first of any file) is
@@ -81,13 +85,20 @@ class MemoryFileSystem final : public FileSystem {
       std::string_view name, std::int64_t offset, std::size_t bytes_read)>;
   void SetBeforeRead(BeforeRead before_read);
   void SetAfterRead(AfterRead after_read);
-  /// Run just before every write, told the file.
+  /// Run in every pause of LengthAfter, told the file and the pause, so
+  /// that a test can let the board go on writing meanwhile.
+  using DuringPause =
+      std::function<void(std::string_view name, std::chrono::milliseconds)>;
+  void SetDuringPause(DuringPause during_pause) {
+    during_pause_ = std::move(during_pause);
+  }
+  /// Run just before every replacement, told the file.
   using BeforeWrite = std::function<void(std::string_view name)>;
   void SetBeforeWrite(BeforeWrite before_write);
 
   const std::vector<Read>& reads() const { return reads_; }
   const std::vector<Written>& writes() const { return writes_; }
-  /// The names the program created, wrote or cut, ever.
+  /// The names the program created or replaced, ever.
   const std::set<std::string, std::less<>>& changed_names() const {
     return changed_names_;
   }
@@ -103,15 +114,13 @@ class MemoryFileSystem final : public FileSystem {
   HostPath ResolveAsWritten(std::string_view path) override {
     return Resolve(path);
   }
-  /// Makes the file anew with `bytes` (a new identity), as a rename over
-  /// it does; a name FailOpensOf refuses keeps its file as it was.
-  ErrorNumber ReplaceWhole(const HostPath& name,
-                           std::string_view bytes) override;
   /// The directory is the path up to its last "/"; there are no links.
   ErrorNumber OpenDirectoryFor(std::string_view path,
                                ReplaceTarget* target) override;
   HostPath LookIn(int directory, std::string_view name) override;
-  /// As ReplaceWhole of the directory's path and `name`.
+  /// Makes the file at the directory's path and `name` anew with `bytes`
+  /// (a new identity), as a rename over it does; a name FailOpensOf
+  /// refuses keeps its file as it was.
   ErrorNumber ReplaceIn(int directory, std::string_view name,
                         std::string_view bytes) override;
   ErrorNumber OpenForReading(const HostPath& name, bool create_if_missing,
@@ -121,7 +130,10 @@ class MemoryFileSystem final : public FileSystem {
   ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
   /// Notes the hold (or gives what FailHoldsOf set); nothing else holds a
   /// file here.
-  ErrorNumber Hold(int handle) override;
+  ErrorNumber Hold(int handle, FileIdentity* held) override;
+  /// Puts `bytes` in the file's place, the file keeping its identity.
+  ErrorNumber ReplaceWhole(int handle, std::string_view bytes,
+                           std::size_t* bytes_written) override;
   /// What HoldByAnother said of the name.
   ErrorNumber IsHeld(const HostPath& name, bool* is_held) override;
   /// Notes whose identity was taken; the process stays as it is.
@@ -130,10 +142,10 @@ class MemoryFileSystem final : public FileSystem {
   std::string_view TakenIdentity() override { return taken_identity_; }
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
-  ErrorNumber Write(int handle, std::string_view bytes,
-                    std::size_t* bytes_written) override;
-  ErrorNumber Truncate(int handle, std::int64_t length) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
+  /// Runs what SetDuringPause set, then tells the length; nothing waits.
+  ErrorNumber LengthAfter(int handle, std::chrono::milliseconds pause,
+                          std::int64_t* length) override;
   ErrorNumber Close(int handle) override;
   /// The names that begin with `directory` and have no "/" after it;
   /// refused as FailOpensOf refuses `directory`.
@@ -151,7 +163,6 @@ class MemoryFileSystem final : public FileSystem {
   struct Handle {
     std::string name;  // of a directory: its path up to the "/", or ""
     bool is_for_writing = false;
-    std::int64_t position = 0;  // where the next write goes
     bool is_directory = false;
   };
 
@@ -186,6 +197,7 @@ class MemoryFileSystem final : public FileSystem {
   BeforeRead before_read_;
   AfterRead after_read_;
   BeforeWrite before_write_;
+  DuringPause during_pause_;
   std::vector<Read> reads_;
   std::vector<Written> writes_;
   std::set<std::string, std::less<>> changed_names_;

@@ -9,13 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "platform/host/host_errors.h"
 #include "platform/host/host_identity.h"
 #include "platform/host/host_io.h"
 #include "platform/host/host_lock.h"
-#include "platform/host/host_process.h"
 #include "platform/host/host_replace_whole.h"
+#include "platform/host/host_write_over.h"
 #include "platform/trust/host_trust.h"
 
 namespace platform {
@@ -76,12 +77,10 @@ HostFileSystem::HostFileSystem(const Environment& environment,
     : environment_(environment), wait_(wait) {}
 
 HostFileSystem::~HostFileSystem() {
-  bool was_any_held = false;
   for (const auto& [handle, file] : opened_) {
     close(handle);
-    was_any_held = was_any_held || file.is_held;
+    if (file.directory >= 0) close(file.directory);
   }
-  if (was_any_held) LetEndingSignalsIn();
 }
 
 HostPath HostFileSystem::Resolve(std::string_view name) {
@@ -90,17 +89,6 @@ HostPath HostFileSystem::Resolve(std::string_view name) {
 
 HostPath HostFileSystem::ResolveAsWritten(std::string_view path) {
   return ResolveWrittenPath(path);
-}
-
-ErrorNumber HostFileSystem::ReplaceWhole(const HostPath& name,
-                                         std::string_view bytes) {
-  if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  ReplaceTarget target;
-  ErrorNumber refusal = OpenDirectoryFor(name.path, &target);
-  if (refusal != ErrorNumber::kNone) return refusal;
-  refusal = ReplaceIn(target.directory, target.name, bytes);
-  const ErrorNumber closed = Close(target.directory);
-  return refusal != ErrorNumber::kNone ? refusal : closed;
 }
 
 ErrorNumber HostFileSystem::OpenDirectoryFor(std::string_view path,
@@ -139,7 +127,9 @@ ErrorNumber HostFileSystem::ReplaceIn(int directory, std::string_view name,
   if (it == opened_.end() || !it->second.is_directory) {
     return ErrorNumber::kBadRequest;
   }
-  return ReplaceInDirectory(directory, std::string(name), bytes, wait_);
+  std::size_t bytes_written = 0;
+  return ReplaceInDirectory(directory, std::string(name), bytes, wait_, nullptr,
+                            &bytes_written);
 }
 
 ErrorNumber HostFileSystem::Open(const HostPath& name, int flags,
@@ -203,9 +193,29 @@ ErrorNumber HostFileSystem::OpenForReading(const HostPath& name,
 
 ErrorNumber HostFileSystem::OpenForWriting(const HostPath& name,
                                            OpenedFile* file) {
-  // No O_TRUNC: emptying is the caller's, once the file is held, and a
-  // read-only file must be refused with its content intact.
-  return Open(name, O_WRONLY, true, file);
+  // No O_TRUNC: a read-only file must be refused with its content intact,
+  // and a file is replaced only once it is held.
+  if (const ErrorNumber refusal = Open(name, O_WRONLY, true, file);
+      refusal != ErrorNumber::kNone || file->kind != FileKind::kDisk) {
+    return refusal;
+  }
+  // Its directory, as OpenDirectoryFor opens one, for the new file that
+  // will replace it.  Where it can't be opened so, or the name there is
+  // not the file opened (a link of another user, a rename in between), the
+  // file is written where it is.
+  ReplaceTarget target;
+  if (OpenDirectoryFor(name.path, &target) == ErrorNumber::kNone) {
+    if (target.host.is_disk_file && target.host.identity == file->identity) {
+      Opened& opened = opened_.at(file->handle);
+      opened.directory = target.directory;
+      opened.name = target.name;
+      opened_.erase(target.directory);
+    } else {
+      Close(target.directory);
+    }
+  }
+  trust_refusal_.clear();
+  return ErrorNumber::kNone;
 }
 
 ErrorNumber HostFileSystem::MayWrite(const HostPath& name, WriteKind kind) {
@@ -241,17 +251,78 @@ ErrorNumber HostFileSystem::MayWrite(const HostPath& name, WriteKind kind) {
              : ErrorNumberOf(errno, HostCall::kCreate);
 }
 
-ErrorNumber HostFileSystem::Hold(int handle) {
+bool HostFileSystem::HoldAgain(Opened& file, int handle) {
+  file.has_found = false;
+  if (file.directory < 0 || fstatat(file.directory, file.name.c_str(),
+                                    &file.found, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  if (!S_ISREG(file.found.st_mode)) return false;
+  file.has_found = IdentityOf(file.found) == file.identity;
+  if (file.has_found) return false;
+  const int fd = openat(file.directory, file.name.c_str(),
+                        O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  // The handle keeps its number; the old file's hold goes with it.
+  const bool is_taken =
+      fstat(fd, &status) == 0 && Admit(status, true) == ErrorNumber::kNone &&
+      S_ISREG(status.st_mode) && dup3(fd, handle, O_CLOEXEC) == handle;
+  close(fd);
+  if (is_taken) file.identity = IdentityOf(status);
+  return is_taken;
+}
+
+ErrorNumber HostFileSystem::Hold(int handle, FileIdentity* held) {
   const auto it = opened_.find(handle);
   if (it == opened_.end()) return ErrorNumber::kBadRequest;
+  *held = it->second.identity;
   if (it->second.kind == FileKind::kDevice) return ErrorNumber::kNone;
-  const ErrorNumber refusal = HoldExclusively(handle, wait_);
-  if (refusal != ErrorNumber::kNone) return refusal;
-  // A held file is about to be emptied and written: a kill must land
-  // before that or after it is whole and closed.
-  HoldOffEndingSignals();
+  // A run that replaced the file while this one waited for it leaves the
+  // name to a new file, which is the one to hold, so that the runs stay
+  // in turn.
+  const auto deadline = std::chrono::steady_clock::now() + wait_;
+  do {
+    if (const ErrorNumber refusal = HoldExclusively(handle, TimeLeft(deadline));
+        refusal != ErrorNumber::kNone) {
+      return refusal;
+    }
+  } while (HoldAgain(it->second, handle));
+  *held = it->second.identity;
+  // A held file is about to be replaced: a kill must land before that or
+  // after it is whole and closed.
+  if (!it->second.is_held && held_count_++ == 0) {
+    ending_signals_held_.emplace();
+  }
   it->second.is_held = true;
   return ErrorNumber::kNone;
+}
+
+ErrorNumber HostFileSystem::ReplaceWhole(int handle, std::string_view bytes,
+                                         std::size_t* bytes_written) {
+  *bytes_written = 0;
+  const auto it = opened_.find(handle);
+  if (it == opened_.end() || it->second.is_directory) {
+    return ErrorNumber::kBadRequest;
+  }
+  if (it->second.kind == FileKind::kDevice) {
+    // A short write leaves its bytes; the next one tells why it stopped.
+    *bytes_written = WriteAll(handle, bytes, wait_);
+    if (*bytes_written == bytes.size()) return ErrorNumber::kNone;
+    return errno == 0 ? ErrorNumber::kDiskFull
+                      : ErrorNumberOf(errno, HostCall::kWrite);
+  }
+  if (it->second.directory < 0) {
+    struct stat status;
+    if (fstat(handle, &status) != 0) {
+      return ErrorNumberOf(errno, HostCall::kOther);
+    }
+    return WriteOver(handle, status.st_size, bytes, wait_, bytes_written);
+  }
+  const HeldFile held{handle, it->second.identity,
+                      it->second.has_found ? &it->second.found : nullptr};
+  return ReplaceInDirectory(it->second.directory, it->second.name, bytes, wait_,
+                            &held, bytes_written);
 }
 
 ErrorNumber HostFileSystem::ReadAt(int handle, std::int64_t offset,
@@ -277,26 +348,6 @@ ErrorNumber HostFileSystem::ReadAt(int handle, std::int64_t offset,
   return ErrorNumber::kNone;
 }
 
-ErrorNumber HostFileSystem::Write(int handle, std::string_view bytes,
-                                  std::size_t* bytes_written) {
-  // A short write leaves its bytes in the file; the next one tells why it
-  // stopped (ENOSPC, EFBIG), and that is the refusal reported.
-  *bytes_written = WriteAll(handle, bytes, wait_);
-  if (*bytes_written == bytes.size()) return ErrorNumber::kNone;
-  return errno == 0 ? ErrorNumber::kDiskFull
-                    : ErrorNumberOf(errno, HostCall::kWrite);
-}
-
-ErrorNumber HostFileSystem::Truncate(int handle, std::int64_t length) {
-  if (IsDevice(handle)) return ErrorNumber::kNone;
-  int result;
-  do {
-    result = ftruncate(handle, static_cast<off_t>(length));
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? ErrorNumber::kNone
-                     : ErrorNumberOf(errno, HostCall::kOther);
-}
-
 ErrorNumber HostFileSystem::Length(int handle, std::int64_t* length) {
   *length = 0;
   struct stat status;
@@ -307,16 +358,26 @@ ErrorNumber HostFileSystem::Length(int handle, std::int64_t* length) {
   return ErrorNumber::kNone;
 }
 
+ErrorNumber HostFileSystem::LengthAfter(int handle,
+                                        std::chrono::milliseconds pause,
+                                        std::int64_t* length) {
+  std::this_thread::sleep_for(pause);
+  return Length(handle, length);
+}
+
 ErrorNumber HostFileSystem::Close(int handle) {
   const auto it = opened_.find(handle);
   const bool was_held = it != opened_.end() && it->second.is_held;
-  if (it != opened_.end()) opened_.erase(it);
+  if (it != opened_.end()) {
+    if (it->second.directory >= 0) close(it->second.directory);
+    opened_.erase(it);
+  }
   // Not retried on EINTR: Linux has released the descriptor by then, and a
   // second close could hit one opened meanwhile.  The close also lets go of
   // the hold on a display file.
   const bool is_closed = close(handle) == 0 || errno == EINTR;
   const int close_error = errno;
-  if (was_held) LetEndingSignalsIn();
+  if (was_held && --held_count_ == 0) ending_signals_held_.reset();
   return is_closed ? ErrorNumber::kNone
                    : ErrorNumberOf(close_error, HostCall::kOther);
 }

@@ -7,44 +7,52 @@
 //   wait: pipes and devices are opened without waiting for the other end,
 //   so one that nothing writes reads as empty and one that nothing reads
 //   can't be written (kNoSuchDevice).  A character device (or a pipe) is of
-//   kind kDevice: its length is 0, it is read where it stands and Truncate
-//   leaves it alone.  The reads of one that is not ready wait for it up to
-//   `wait` from its open, all together; each write of one up to `wait`;
-//   then kDeviceFailed.
+//   kind kDevice: its length is 0, and it is read and written where it
+//   stands.  The reads of one that is not ready wait for it up to `wait`
+//   from its open, all together; each write of one up to `wait`; then
+//   kDeviceFailed.
 // - A missing file is created with O_EXCL, which follows no symbolic link:
 //   a name taken meanwhile is opened as it is found, not created through.
 // - A file replaced whole goes to the directory opened for it
-//   (platform/host_replace_whole.h); ReplaceWhole opens that directory by
-//   the name's path.
+//   (platform/host_replace_whole.h): by OpenDirectoryFor, or for a file
+//   opened for writing by OpenForWriting, once the file is open.  Where
+//   that directory can't be opened, or the name there is not the file
+//   opened, the file is written in place.
 // - Run as root, ActAsOwnerOf and the opens after it decide on what the
 //   paths show (platform/host_trust.h).
-// - MayWrite asks the permissions (faccessat, as the effective user) and
-//   applies the rules an open for writing does, with no open at all.
+// - Of the check's questions (FileProbes), MayWrite asks the permissions
+//   (faccessat, as the effective user) and applies the rules an open for
+//   writing does, with no open at all.
 // - ListNames reads the directory (platform/host_directory_list.h).
 // - Hold takes an exclusive flock (platform/host_lock.h), kept until the
 //   file is closed; one that another run holds is waited for up to `wait`,
 //   then refused with kSharingConflict.  From the hold of a disk file to
-//   its close, the signals that end a program wait (HoldOffEndingSignals).
+//   its close, the signals that end a program wait (EndingSignalsHeld).
 //   IsHeld opens the file for reading and asks the flock without waiting.
 #ifndef SRC_PLATFORM_HOST_HOST_FILE_SYSTEM_H_
 #define SRC_PLATFORM_HOST_HOST_FILE_SYSTEM_H_
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/file_probes.h"
 #include "platform/file_system.h"
 #include "platform/host/host_path_resolver.h"
+#include "platform/host/host_process.h"
 #include "platform/trust/host_trust.h"
 
 namespace platform {
 
-class HostFileSystem final : public FileSystem {
+class HostFileSystem final : public FileSystem, public FileProbes {
  public:
   /// Takes no memory: it is made before the run's failures are caught.
   /// `environment` (the drive letters) must outlive it.
@@ -57,8 +65,6 @@ class HostFileSystem final : public FileSystem {
 
   HostPath Resolve(std::string_view name) override;
   HostPath ResolveAsWritten(std::string_view path) override;
-  ErrorNumber ReplaceWhole(const HostPath& name,
-                           std::string_view bytes) override;
   ErrorNumber OpenDirectoryFor(std::string_view path,
                                ReplaceTarget* target) override;
   HostPath LookIn(int directory, std::string_view name) override;
@@ -68,17 +74,18 @@ class HostFileSystem final : public FileSystem {
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostPath& name, OpenedFile* file) override;
   ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
-  ErrorNumber Hold(int handle) override;
+  ErrorNumber Hold(int handle, FileIdentity* held) override;
+  ErrorNumber ReplaceWhole(int handle, std::string_view bytes,
+                           std::size_t* bytes_written) override;
   ErrorNumber IsHeld(const HostPath& name, bool* is_held) override;
   ErrorNumber ActAsOwnerOf(int handle) override;
   std::string_view TrustRefusal() override { return trust_refusal_; }
   std::string_view TakenIdentity() override { return taken_identity_; }
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
-  ErrorNumber Write(int handle, std::string_view bytes,
-                    std::size_t* bytes_written) override;
-  ErrorNumber Truncate(int handle, std::int64_t length) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
+  ErrorNumber LengthAfter(int handle, std::chrono::milliseconds pause,
+                          std::int64_t* length) override;
   ErrorNumber Close(int handle) override;
   ErrorNumber ListNames(std::string_view directory,
                         std::vector<std::string>* names) override;
@@ -113,8 +120,23 @@ class HostFileSystem final : public FileSystem {
     // Until when a device's reads may wait for data, all of them together.
     std::chrono::steady_clock::time_point deadline;
     bool is_held = false;  // by Hold: ending signals wait until its close
+    // Of a disk file open for writing: the directory it is in, open, and
+    // its name there, where it may be replaced whole; -1 otherwise.
+    int directory = -1;
+    std::string name = {};
+    // What the name led to when the file was held, where that is the file
+    // held: for the replacement, which need not ask again.
+    struct stat found = {};
+    bool has_found = false;
   };
+  // A hold taken again on the file that the name leads to now, where
+  // another run replaced the one opened; false where the one held stays.
+  bool HoldAgain(Opened& file, int handle);
+
   std::map<int, Opened> opened_;
+  // From the first hold to the close of the last file held.
+  std::optional<EndingSignalsHeld> ending_signals_held_;
+  int held_count_ = 0;
   bool stays_root_ = false;  // run as root, and ActAsOwnerOf kept it so
   WalkMemo walk_memo_;       // of the walks of a run that stays root
   std::string trust_refusal_;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -98,6 +99,41 @@ class HostFileSystemTest : public ::testing::Test {
   }
   int OpenForWriting(const std::string& name, OpenedFile* file) {
     return static_cast<int>(host_.OpenForWriting(host_.Resolve(name), file));
+  }
+
+  // Holds the file open for writing as `handle` and puts `bytes` in its
+  // place, as a run does with its display file.
+  static int Replace(HostFileSystem& host, int handle, std::string_view bytes,
+                     std::size_t* written = nullptr) {
+    FileIdentity held;
+    std::size_t count = 0;
+    if (const ErrorNumber refusal = host.Hold(handle, &held);
+        refusal != ErrorNumber::kNone) {
+      return static_cast<int>(refusal);
+    }
+    return static_cast<int>(
+        host.ReplaceWhole(handle, bytes, written ? written : &count));
+  }
+  int Replace(int handle, std::string_view bytes,
+              std::size_t* written = nullptr) {
+    return Replace(host_, handle, bytes, written);
+  }
+  // Replaces the file at `path` (as written) whole, as --json does.
+  int ReplaceAt(const std::string& path, std::string_view bytes) {
+    ReplaceTarget target;
+    if (const ErrorNumber refusal = host_.OpenDirectoryFor(path, &target);
+        refusal != ErrorNumber::kNone) {
+      return static_cast<int>(refusal);
+    }
+    const ErrorNumber refusal =
+        host_.ReplaceIn(target.directory, target.name, bytes);
+    EXPECT_EQ(0, host_.Close(target.directory));
+    return static_cast<int>(refusal);
+  }
+  static ino_t InodeOf(const std::string& path) {
+    struct stat status = {};
+    stat(path.c_str(), &status);
+    return status.st_ino;
   }
 
   // The whole file, read as the caller log is: by reads at offsets.
@@ -199,7 +235,7 @@ TEST_F(HostFileSystemTest, CreatesTheUpperCasedNameAndKeepsExistingOnes) {
   ASSERT_EQ(0, OpenForWriting(dir_ + "\\DISPLAY\\recent.bbs", &file));
   EXPECT_EQ(FileKind::kDisk, file.kind);
   std::size_t written = 0;
-  EXPECT_EQ(0, host_.Write(file.handle, "new", &written));
+  EXPECT_EQ(0, Replace(file.handle, "new", &written));
   EXPECT_EQ(3u, written);
   EXPECT_EQ(0, host_.Close(file.handle));
   EXPECT_EQ(std::set<std::string>{"RECENT.BBS"}, Listing("display"));
@@ -210,16 +246,16 @@ TEST_F(HostFileSystemTest, CreatesTheUpperCasedNameAndKeepsExistingOnes) {
             Listing("display"));
   EXPECT_EQ("", Get("display/CALLERS.LOG"));
 
-  // An existing file is written from its start, not emptied, and no second
+  // An existing file is replaced under its own spelling, and no second
   // spelling of it appears.
   Put("old/Yesterday.bbs", "yesterday");
   ASSERT_EQ(0, OpenForWriting(DosName("OLD/YESTERDAY.BBS"), &file));
-  EXPECT_EQ(0, host_.Write(file.handle, "NEW", &written));
+  EXPECT_EQ(0, Replace(file.handle, "NEW"));
   EXPECT_EQ(0, host_.Close(file.handle));
   ASSERT_EQ(0, OpenForReading(DosName("OLD/YESTERDAY.BBS"), &file, true));
   EXPECT_EQ(0, host_.Close(file.handle));
   EXPECT_EQ(std::set<std::string>{"Yesterday.bbs"}, Listing("old"));
-  EXPECT_EQ("NEWterday", Get("old/Yesterday.bbs"));
+  EXPECT_EQ("NEW", Get("old/Yesterday.bbs"));
 }
 
 TEST_F(HostFileSystemTest, RefusalsAreNumberedByTheirCause) {
@@ -269,11 +305,11 @@ TEST_F(HostFileSystemTest, RefusalsAreNumberedByTheirCause) {
   EXPECT_TRUE(Listing("SUB").empty());
 }
 
-TEST_F(HostFileSystemTest, DiskFileIsReadAtOffsetsAndCutWhileOthersUseIt) {
+TEST_F(HostFileSystemTest, DiskFileIsReadAtOffsetsAndReplacedWhileOthersRead) {
   OpenedFile writer;
   ASSERT_EQ(0, OpenForWriting(DosName("SHARED.LOG"), &writer));
-  std::size_t written = 0;
-  EXPECT_EQ(0, host_.Write(writer.handle, "0123456789", &written));
+  EXPECT_EQ(0, Replace(writer.handle, "0123456789"));
+  EXPECT_EQ(0, host_.Close(writer.handle));
   // Nothing excludes a second open of the same file meanwhile.
   OpenedFile reader;
   ASSERT_EQ(0, OpenForReading(DosName("SHARED.LOG"), &reader));
@@ -287,12 +323,18 @@ TEST_F(HostFileSystemTest, DiskFileIsReadAtOffsetsAndCutWhileOthersUseIt) {
   EXPECT_EQ(0, host_.ReadAt(reader.handle, 99, buffer, sizeof buffer, &count));
   EXPECT_EQ(0u, count);
 
-  EXPECT_EQ(0, host_.Truncate(writer.handle, 4));
-  EXPECT_EQ(0, host_.Length(reader.handle, &length));
-  EXPECT_EQ(4, length);
+  // Replaced meanwhile, the file keeps the whole old text for a reader
+  // that has it open, and the next reader finds the whole new one.
+  ASSERT_EQ(0, OpenForWriting(DosName("SHARED.LOG"), &writer));
+  EXPECT_EQ(0, Replace(writer.handle, "0123"));
   EXPECT_EQ(0, host_.Close(writer.handle));
+  EXPECT_EQ(0, host_.Length(reader.handle, &length));
+  EXPECT_EQ(10, length);
+  EXPECT_EQ(0, host_.ReadAt(reader.handle, 6, buffer, sizeof buffer, &count));
+  EXPECT_EQ("6789", std::string(buffer, count));
   EXPECT_EQ(0, host_.Close(reader.handle));
   EXPECT_EQ("0123", Get("SHARED.LOG"));
+  EXPECT_EQ(std::set<std::string>{"SHARED.LOG"}, Listing(""));
   EXPECT_EQ(51, host_.Close(reader.handle));
 }
 
@@ -318,25 +360,138 @@ TEST_F(HostFileSystemTest, CharacterDeviceHasNoLengthAndCantBeCut) {
   EXPECT_EQ(0, host_.Close(zero_device.handle));
 }
 
-TEST_F(HostFileSystemTest, FileSizeLimitIsAShortWriteThatKeepsTheBytes) {
-  const std::string name = DosName("RECENT.BBS");
-  const int code = InChild([&] {
-    // As a shell would leave it; main changes it first thing.
-    std::signal(SIGXFSZ, SIG_DFL);
-    IgnoreSignalsOfFailedWrites();
-    const rlimit limit{10, 10};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
-    HostFileSystem host(environment_);
+TEST_F(HostFileSystemTest, AFileSizeLimitLeavesTheFileAsItWas) {
+  // Replaced by a rename, and written in place where it has a second name
+  // (which must show the new text too): either way the limit is refused
+  // before a byte of the old text changes, and nothing is left beside it.
+  for (const bool has_two_names : {false, true}) {
+    SCOPED_TRACE(has_two_names ? "two names" : "one name");
+    fs::remove_all(Path("node"));
+    Put("node/RECENT.BBS", "yesterday's list");
+    if (has_two_names) {
+      ASSERT_EQ(0, link(Path("node/RECENT.BBS").c_str(),
+                        Path("node/OTHER.BBS").c_str()));
+    }
+    const std::string name = DosName("NODE/RECENT.BBS");
+    for (const rlim_t limit : {rlim_t{10}, rlim_t{24}}) {
+      const int code = InChild([&] {
+        // As a shell would leave it; main changes it first thing.
+        std::signal(SIGXFSZ, SIG_DFL);
+        IgnoreSignalsOfFailedWrites();
+        const rlimit limits{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &limits) != 0) return 90;
+        HostFileSystem host(environment_);
+        OpenedFile file;
+        if (host.OpenForWriting(host.Resolve(name), &file) != 0) return 91;
+        return Replace(host, file.handle, "0123456789ABCDEFGHIJKLMNO");
+      });
+      EXPECT_EQ(61, code) << "(1000 + n: killed by signal n)";
+      EXPECT_EQ("yesterday's list", Get("node/RECENT.BBS"));
+      if (has_two_names) {
+        EXPECT_EQ("yesterday's list", Get("node/OTHER.BBS"));
+      }
+      EXPECT_EQ(has_two_names ? 2u : 1u, Listing("node").size());
+    }
+    // Within the limit, both names show the new text.
     OpenedFile file;
-    if (host.OpenForWriting(host.Resolve(name), &file) != 0) return 91;
-    std::size_t written = 0;
-    const ErrorNumber error_number =
-        host.Write(file.handle, "0123456789ABCDEFGHIJKLMNO", &written);
-    if (written != 10) return 92;
-    return static_cast<int>(error_number);
-  });
-  EXPECT_EQ(61, code) << "(1000 + n: killed by signal n)";
-  EXPECT_EQ("0123456789", Get("RECENT.BBS"));
+    ASSERT_EQ(0, OpenForWriting(name, &file));
+    EXPECT_EQ(0, Replace(file.handle, "the new list"));
+    EXPECT_EQ(0, host_.Close(file.handle));
+    EXPECT_EQ("the new list", Get("node/RECENT.BBS"));
+    if (has_two_names) {
+      EXPECT_EQ("the new list", Get("node/OTHER.BBS"));
+    }
+  }
+}
+
+TEST_F(HostFileSystemTest, ReplacesTheFileHeldKeepingItsModeAndGroup) {
+  Put("RECENT.BBS", "old");
+  ASSERT_EQ(0, chmod(Path("RECENT.BBS").c_str(), 0640));
+  // A group of the run's own other than its first, where it has one.
+  gid_t groups[64];
+  const int count = getgroups(64, groups);
+  const gid_t group = count > 1 ? groups[count - 1] : getegid();
+  ASSERT_EQ(0,
+            chown(Path("RECENT.BBS").c_str(), static_cast<uid_t>(-1), group));
+  const ino_t old_inode = InodeOf(Path("RECENT.BBS"));
+  // A reader that has the old file open keeps it whole.
+  const int reader = open(Path("RECENT.BBS").c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  OpenedFile file;
+  ASSERT_EQ(0, OpenForWriting(DosName("RECENT.BBS"), &file));
+  EXPECT_EQ(0, Replace(file.handle, "the new list"));
+  EXPECT_EQ(0, host_.Close(file.handle));
+  EXPECT_EQ("the new list", Get("RECENT.BBS"));
+  EXPECT_NE(old_inode, InodeOf(Path("RECENT.BBS")));
+  char old[8] = {};
+  EXPECT_EQ(3, pread(reader, old, sizeof old, 0));
+  EXPECT_EQ("old", std::string(old));
+  close(reader);
+  struct stat status = {};
+  ASSERT_EQ(0, stat(Path("RECENT.BBS").c_str(), &status));
+  EXPECT_EQ(0640u, status.st_mode & 07777);
+  EXPECT_EQ(group, status.st_gid);
+  EXPECT_EQ(std::set<std::string>{"RECENT.BBS"}, Listing(""));
+}
+
+TEST_F(HostFileSystemTest, RemovesWhatAKilledRunLeftButNotWhatALiveOneHas) {
+  // Two names of the kind a run killed between naming its new file and
+  // renaming it leaves: the first is no live run's and goes; the second is
+  // held by one and stays.
+  Put("RECENT.BBS", "old");
+  Put(".RECENT.BBS.tolv-0", "a killed run's");
+  Put(".RECENT.BBS.tolv-1", "a live run's");
+  const int live = open(Path(".RECENT.BBS.tolv-1").c_str(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    flock(live, LOCK_EX);
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(holder, 0);
+  close(live);
+  // Until the child has the lock.
+  for (int tries = 0; tries < 1000; ++tries) {
+    const int probe = open(Path(".RECENT.BBS.tolv-1").c_str(), O_RDONLY);
+    const bool is_locked = flock(probe, LOCK_SH | LOCK_NB) != 0;
+    close(probe);
+    if (is_locked) break;
+    usleep(1000);
+  }
+  OpenedFile file;
+  ASSERT_EQ(0, OpenForWriting(DosName("RECENT.BBS"), &file));
+  EXPECT_EQ(0, Replace(file.handle, "new"));
+  EXPECT_EQ(0, host_.Close(file.handle));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ("new", Get("RECENT.BBS"));
+  EXPECT_EQ((std::set<std::string>{"RECENT.BBS", ".RECENT.BBS.tolv-1"}),
+            Listing(""));
+  EXPECT_EQ("a live run's", Get(".RECENT.BBS.tolv-1"));
+}
+
+TEST_F(HostFileSystemTest, AHoldTakesTheFileThatAnotherRunPutInThePlace) {
+  // Opened, then replaced by another run before this one holds it: the
+  // hold is of the new file, so that the runs stay in turn and this run's
+  // list replaces the other's.
+  Put("RECENT.BBS", "old");
+  OpenedFile late;
+  ASSERT_EQ(0, OpenForWriting(DosName("RECENT.BBS"), &late));
+  HostFileSystem other(environment_);
+  OpenedFile first;
+  ASSERT_EQ(0,
+            other.OpenForWriting(other.Resolve(DosName("RECENT.BBS")), &first));
+  EXPECT_EQ(0, Replace(other, first.handle, "the first run's"));
+  EXPECT_EQ(0, other.Close(first.handle));
+  FileIdentity held;
+  ASSERT_EQ(0, host_.Hold(late.handle, &held));
+  EXPECT_EQ(InodeOf(Path("RECENT.BBS")), held.inode);
+  EXPECT_NE(late.identity, held);
+  std::size_t written = 0;
+  EXPECT_EQ(0, host_.ReplaceWhole(late.handle, "the second run's", &written));
+  EXPECT_EQ(0, host_.Close(late.handle));
+  EXPECT_EQ("the second run's", Get("RECENT.BBS"));
 }
 
 TEST_F(HostFileSystemTest, TooManyOpenFilesIs67) {
@@ -504,13 +659,12 @@ TEST_F(HostFileSystemTest, PipesAreOpenedWithoutWaiting) {
   OpenedFile writer;
   ASSERT_EQ(0, OpenForWriting(DosName("FIFO"), &writer));
   EXPECT_EQ(FileKind::kDevice, writer.kind);
-  // Emptying it, as before a display file is written, leaves it alone.
-  EXPECT_EQ(0, host_.Truncate(writer.handle, 0));
-  std::size_t written = 0;
-  EXPECT_EQ(0, host_.Write(writer.handle, "{NS\r\n", &written));
+  // Replaced, it is written where it is.
+  EXPECT_EQ(0, Replace(writer.handle, "{NS\r\n"));
   EXPECT_EQ(0, host_.Close(reader.handle));
-  EXPECT_EQ(57, host_.Write(writer.handle, "more\r\n", &written));
+  EXPECT_EQ(57, Replace(writer.handle, "more\r\n"));
   EXPECT_EQ(0, host_.Close(writer.handle));
+  EXPECT_TRUE(fs::is_fifo(Path("FIFO")));
   // Nothing reads it: no such device, at once.
   EXPECT_EQ(68, OpenForWriting(DosName("FIFO"), &writer));
 }
@@ -521,27 +675,22 @@ TEST_F(HostFileSystemTest, ReplacesAFileWholeAndLeavesNothingBehind) {
   ASSERT_EQ(0, symlink("target.json", Path("web/link.json").c_str()));
   // As written: no other spelling is looked for.
   EXPECT_FALSE(host_.ResolveAsWritten(Path("web/CALLERS.JSON")).exists);
-  ASSERT_EQ(0,
-            host_.ReplaceWhole(host_.ResolveAsWritten(Path("web/callers.json")),
-                               "{\"new\": true}"));
+  ASSERT_EQ(0, ReplaceAt(Path("web/callers.json"), "{\"new\": true}"));
   EXPECT_EQ("{\"new\": true}", Get("web/callers.json"));
   // A link of the run's own user is followed: the file it leads to is
   // replaced, and the link stays a link.
-  ASSERT_EQ(0, host_.ReplaceWhole(host_.ResolveAsWritten(Path("web/link.json")),
-                                  "list"));
+  ASSERT_EQ(0, ReplaceAt(Path("web/link.json"), "list"));
   EXPECT_EQ("list", Get("web/target.json"));
   EXPECT_TRUE(fs::is_symlink(Path("web/link.json")));
   // A refusal changes nothing, and leaves no new file.
-  EXPECT_EQ(76, host_.ReplaceWhole(host_.ResolveAsWritten(Path("nodir/x.json")),
-                                   "x"));
+  EXPECT_EQ(76, ReplaceAt(Path("nodir/x.json"), "x"));
   // A pipe (or a device) is written as it is, never renamed over.  A pipe
   // of the test's own: were the code wrong, a device renamed over by root
   // would be gone from the machine.
   ASSERT_EQ(0, mkfifo(Path("web/pipe.json").c_str(), 0644));
   const int reader = open(Path("web/pipe.json").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_EQ(0, host_.ReplaceWhole(host_.ResolveAsWritten(Path("web/pipe.json")),
-                                  "piped"));
+  EXPECT_EQ(0, ReplaceAt(Path("web/pipe.json"), "piped"));
   char got[8] = {};
   EXPECT_EQ(5, read(reader, got, sizeof got));
   close(reader);
@@ -562,8 +711,9 @@ pid_t HoldInChild(const std::string& path, int hold) {
     const MemoryEnvironment environment;
     HostFileSystem host(environment);
     OpenedFile file;
+    FileIdentity held;
     if (host.OpenForWriting(host.Resolve(path), &file) != 0 ||
-        host.Hold(file.handle) != 0) {
+        host.Hold(file.handle, &held) != 0) {
       _exit(1);
     }
     (void)!write(ready[1], "x", 1);
@@ -586,7 +736,8 @@ TEST_F(HostFileSystemTest, AFileHeldIsHeldUntilItIsClosed) {
   HostFileSystem impatient(environment_, std::chrono::milliseconds(100));
   OpenedFile file;
   ASSERT_EQ(0, impatient.OpenForWriting(impatient.Resolve(name), &file));
-  EXPECT_EQ(70, impatient.Hold(file.handle));
+  FileIdentity held;
+  EXPECT_EQ(70, impatient.Hold(file.handle, &held));
   EXPECT_EQ(0, impatient.Close(file.handle));
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
@@ -596,7 +747,7 @@ TEST_F(HostFileSystemTest, AFileHeldIsHeldUntilItIsClosed) {
   ASSERT_GT(holder, 0);
   HostFileSystem patient(environment_, std::chrono::seconds(20));
   ASSERT_EQ(0, patient.OpenForWriting(patient.Resolve(name), &file));
-  EXPECT_EQ(0, patient.Hold(file.handle));
+  EXPECT_EQ(0, patient.Hold(file.handle, &held));
   EXPECT_EQ(0, patient.Close(file.handle));
   waitpid(holder, nullptr, 0);
   // Reading takes no hold and waits for none.
@@ -635,7 +786,8 @@ TEST_F(HostFileSystemTest, TellsWhetherAnotherRunHoldsAFileAndHoldsNone) {
   HostFileSystem impatient(environment_, std::chrono::milliseconds(0));
   OpenedFile file;
   ASSERT_EQ(0, impatient.OpenForWriting(shared, &file));
-  EXPECT_EQ(0, impatient.Hold(file.handle));
+  FileIdentity held;
+  EXPECT_EQ(0, impatient.Hold(file.handle, &held));
   EXPECT_EQ(0, host_.IsHeld(shared, &is_held));
   EXPECT_TRUE(is_held);
   EXPECT_EQ(0, impatient.Close(file.handle));
@@ -703,16 +855,14 @@ TEST_F(HostFileSystemTest, FromTheHoldToTheCloseASignalToEndWaits) {
   const int end = InChild([&] {
     HostFileSystem host(environment_);
     OpenedFile file;
+    FileIdentity held;
     if (host.OpenForWriting(host.Resolve(name), &file) != 0 ||
-        host.Hold(file.handle) != 0) {
+        host.Hold(file.handle, &held) != 0) {
       return 1;
     }
     kill(getpid(), SIGTERM);
     std::size_t written = 0;
-    if (host.Truncate(file.handle, 0) != 0 ||
-        host.Write(file.handle, "whole", &written) != 0) {
-      return 2;
-    }
+    if (host.ReplaceWhole(file.handle, "whole", &written) != 0) return 2;
     host.Close(file.handle);
     return 3;  // not reached: the signal ends it at the close
   });

@@ -17,6 +17,12 @@ sigset_t EndingSignals() {
   return signals;
 }
 
+// The program has one thread, so the process's mask is this thread's, and
+// the count of holds is the process's too.  Only the first hold and the
+// last let-go change the mask, so a hold inside another costs nothing.
+int hold_count = 0;
+sigset_t mask_before;
+
 }  // namespace
 
 void IgnoreSignalsOfFailedWrites() {
@@ -24,24 +30,14 @@ void IgnoreSignalsOfFailedWrites() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-// The program has one thread, so the process's mask is this thread's.
-void HoldOffEndingSignals() {
+EndingSignalsHeld::EndingSignalsHeld() {
+  if (hold_count++ > 0) return;
   const sigset_t signals = EndingSignals();
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  sigprocmask(SIG_BLOCK, &signals, &mask_before);
 }
 
-void LetEndingSignalsIn() {
-  const sigset_t signals = EndingSignals();
-  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
-}
-
-TerminatingSignalsHeld::TerminatingSignalsHeld() {
-  const sigset_t signals = EndingSignals();
-  sigprocmask(SIG_BLOCK, &signals, &previous_);
-}
-
-TerminatingSignalsHeld::~TerminatingSignalsHeld() {
-  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+EndingSignalsHeld::~EndingSignalsHeld() {
+  if (--hold_count == 0) sigprocmask(SIG_SETMASK, &mask_before, nullptr);
 }
 
 }  // namespace platform

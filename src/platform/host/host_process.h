@@ -13,28 +13,19 @@ namespace platform {
 /// EFBIG or EPIPE, and the run reports it like any other failure.
 void IgnoreSignalsOfFailedWrites();
 
-/// From HoldOffEndingSignals to LetEndingSignalsIn, SIGINT, SIGTERM, SIGHUP
-/// and SIGQUIT wait (blocked, not ignored): one sent meanwhile ends the
-/// process once they are let in, as it would have at once.  So a file
-/// emptied and written in between is left whole, never in part.  Calls
-/// don't nest: the first LetEndingSignalsIn lets them in.  SIGKILL can't be
-/// held.
-void HoldOffEndingSignals();
-void LetEndingSignalsIn();
-
-/// The same signals held while one lives, and the mask as it was when it
-/// ends: a run told to stop then stops only once what it holds them for is
-/// done, say a file given a name and then renamed into place, so that it
-/// leaves no such name behind.
-class TerminatingSignalsHeld final {
+/// While one lives, SIGINT, SIGTERM, SIGHUP and SIGQUIT wait (blocked, not
+/// ignored), and the mask is as it was when it ends: one sent meanwhile
+/// ends the process then, as it would have at once.  So a run told to stop
+/// stops only once what it holds them for is done (a file made whole, a
+/// name given and then renamed into place) and leaves no part behind.
+/// They nest, in any order: the signals wait until the last one ends.
+/// SIGKILL can't be held.
+class EndingSignalsHeld final {
  public:
-  TerminatingSignalsHeld();
-  ~TerminatingSignalsHeld();
-  TerminatingSignalsHeld(const TerminatingSignalsHeld&) = delete;
-  TerminatingSignalsHeld& operator=(const TerminatingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
 };
 
 }  // namespace platform

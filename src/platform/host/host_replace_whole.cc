@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 #include <string>
 
 #include "platform/host/host_errors.h"
 #include "platform/host/host_identity.h"
-#include "platform/host/host_io.h"
-#include "platform/host/host_process.h"
+#include "platform/host/host_new_file.h"
+#include "platform/host/host_write_over.h"
 #include "platform/trust/host_trust.h"
 
 namespace platform {
@@ -50,139 +49,6 @@ bool ReadLinkAt(int directory, const std::string& name,
   }
   target->assign(buffer, static_cast<std::size_t>(length));
   return true;
-}
-
-ErrorNumber WriteAndSync(int fd, std::string_view bytes,
-                         std::chrono::milliseconds wait) {
-  if (WriteAll(fd, bytes, wait) != bytes.size()) {
-    return errno == 0 ? ErrorNumber::kDiskFull
-                      : ErrorNumberOf(errno, HostCall::kWrite);
-  }
-  return fdatasync(fd) == 0 ? ErrorNumber::kNone
-                            : ErrorNumberOf(errno, HostCall::kWrite);
-}
-
-// A pipe or a character device is written where it is: renamed over, it
-// would be gone (root may rename over a device node).  Sets *was_written
-// when it was one; when the name opened something else by then, *found is
-// what that is, for it to be replaced whole.
-ErrorNumber WriteInPlace(int directory, const std::string& name,
-                         std::string_view bytes, std::chrono::milliseconds wait,
-                         bool* was_written, struct stat* found) {
-  int fd;
-  do {
-    fd = openat(directory, name.c_str(),
-                O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && errno == ELOOP) {
-    found->st_mode = S_IFLNK;  // a link by now: replaced, not followed
-    return ErrorNumber::kNone;
-  }
-  if (fd < 0) return ErrorNumberOf(errno, HostCall::kOpen);
-  ErrorNumber refusal = fstat(fd, found) == 0
-                            ? ErrorNumber::kNone
-                            : ErrorNumberOf(errno, HostCall::kOther);
-  // Opened for writing but not emptied, anything else is left as it is.
-  if (refusal == ErrorNumber::kNone &&
-      (S_ISFIFO(found->st_mode) || S_ISCHR(found->st_mode))) {
-    *was_written = true;
-    if (WriteAll(fd, bytes, wait) != bytes.size()) {
-      refusal = errno == 0 ? ErrorNumber::kDiskFull
-                           : ErrorNumberOf(errno, HostCall::kWrite);
-    }
-  }
-  if (close(fd) != 0 && errno != EINTR && refusal == ErrorNumber::kNone) {
-    refusal = ErrorNumberOf(errno, HostCall::kWrite);
-  }
-  return refusal;
-}
-
-std::string TemporaryName(const std::string& name, int attempt) {
-  return "." + name + ".tolv-" + std::to_string(getpid()) + "-" +
-         std::to_string(attempt);
-}
-
-// The old file's mode, and its owner and group where the run's user may
-// give them (root may; a user only its own user and a group it is in), so
-// that whoever read it still may.  The owner first, as a chown may clear
-// mode bits; set-id bits are not taken.
-void TakeAttributes(int fd, const struct stat& old) {
-  if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
-      fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    // The run's own group, then: it may not give this one.
-  }
-  if (fchmod(fd, old.st_mode & 0777) != 0) {
-    // A new file of its own: the run may always change its mode.
-  }
-}
-
-// The new file, written, synced and given the old one's attributes,
-// under a temporary name in `directory` (*temporary), with the signals
-// held (*held) from the moment that name exists.  Unnamed until then
-// where the file system can make such a file: a run killed before leaves
-// nothing.  *can_be_unnamed false: it can't, and nothing was made.
-ErrorNumber MakeUnnamed(int directory, const std::string& name,
-                        std::string_view bytes, const struct stat* old,
-                        std::chrono::milliseconds wait,
-                        std::optional<TerminatingSignalsHeld>* held,
-                        std::string* temporary, bool* can_be_unnamed) {
-  const int fd = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *can_be_unnamed = errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL;
-    return *can_be_unnamed ? ErrorNumberOf(errno, HostCall::kCreate)
-                           : ErrorNumber::kNone;
-  }
-  ErrorNumber refusal = WriteAndSync(fd, bytes, wait);
-  if (refusal == ErrorNumber::kNone) {
-    if (old != nullptr) TakeAttributes(fd, *old);
-    // Named through its descriptor where the run may (root), otherwise
-    // through /proc; where neither can be, it is made again with a name.
-    held->emplace();
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100 && temporary->empty(); ++attempt) {
-      const std::string name_tried = TemporaryName(name, attempt);
-      if (linkat(fd, "", directory, name_tried.c_str(), AT_EMPTY_PATH) == 0 ||
-          linkat(AT_FDCWD, proc.c_str(), directory, name_tried.c_str(),
-                 AT_SYMLINK_FOLLOW) == 0) {
-        *temporary = name_tried;
-      } else if (errno != EEXIST) {
-        *can_be_unnamed = false;
-        break;
-      }
-    }
-    if (temporary->empty()) held->reset();
-  }
-  close(fd);
-  return *can_be_unnamed ? refusal : ErrorNumber::kNone;
-}
-
-// The same, named from the start: O_EXCL, so that a name that someone put
-// there is never written through.
-ErrorNumber MakeNamed(int directory, const std::string& name,
-                      std::string_view bytes, const struct stat* old,
-                      std::chrono::milliseconds wait,
-                      std::optional<TerminatingSignalsHeld>* held,
-                      std::string* temporary) {
-  held->emplace();
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    *temporary = TemporaryName(name, attempt);
-    fd = openat(directory, temporary->c_str(),
-                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    temporary->clear();
-    return ErrorNumberOf(errno, HostCall::kCreate);
-  }
-  ErrorNumber refusal = WriteAndSync(fd, bytes, wait);
-  if (refusal == ErrorNumber::kNone && old != nullptr) {
-    TakeAttributes(fd, *old);
-  }
-  if (close(fd) != 0 && errno != EINTR && refusal == ErrorNumber::kNone) {
-    refusal = ErrorNumberOf(errno, HostCall::kWrite);
-  }
-  return refusal;
 }
 
 }  // namespace
@@ -258,47 +124,113 @@ HostPath LookAt(int directory, std::string_view name) {
   return host;
 }
 
+namespace {
+
+// `name` in `directory` (found as `old`, or missing), written where it is.
+// The file held is written where the run has it; another one is opened
+// for it, without following a link, and must be the one found.  Where it
+// can't be opened for writing, it is replaced by a new file all the same,
+// with the run's own owner and group: what a run can keep of it.
+ErrorNumber ReplaceInPlace(int directory, const std::string& name,
+                           std::string_view bytes,
+                           std::chrono::milliseconds wait,
+                           const struct stat* old, const HeldFile* held,
+                           std::size_t* bytes_written) {
+  if (held != nullptr) {
+    return WriteOver(held->fd, old->st_size, bytes, wait, bytes_written);
+  }
+  if (old == nullptr) return ErrorNumberOf(EACCES, HostCall::kCreate);
+  int fd;
+  do {
+    fd = openat(directory, name.c_str(),
+                O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+    NewFile made(directory, name);
+    bool may_not = false;
+    ErrorNumber refusal =
+        made.Make(bytes, old, false, wait, bytes_written, &may_not);
+    if (refusal == ErrorNumber::kNone && (may_not || !made.RenameOver())) {
+      refusal = ErrorNumberOf(may_not ? EACCES : errno, HostCall::kCreate);
+    }
+    return refusal;
+  }
+  if (fd < 0) return ErrorNumberOf(errno, HostCall::kOpen);
+  struct stat status;
+  ErrorNumber refusal = ErrorNumber::kNone;
+  if (fstat(fd, &status) != 0) {
+    refusal = ErrorNumberOf(errno, HostCall::kOther);
+  } else if (IdentityOf(status) != IdentityOf(*old) ||
+             (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    // Changed since it was looked at, or read-only for everyone.
+    refusal = ErrorNumber::kAccessRefused;
+  } else {
+    refusal = WriteOver(fd, status.st_size, bytes, wait, bytes_written);
+  }
+  if (close(fd) != 0 && errno != EINTR && refusal == ErrorNumber::kNone) {
+    refusal = ErrorNumberOf(errno, HostCall::kWrite);
+  }
+  return refusal;
+}
+
+}  // namespace
+
 ErrorNumber ReplaceInDirectory(int directory, const std::string& name,
                                std::string_view bytes,
-                               std::chrono::milliseconds wait) {
+                               std::chrono::milliseconds wait,
+                               const HeldFile* held,
+                               std::size_t* bytes_written) {
+  *bytes_written = 0;
+  // The run holds the file, so what the name led to then is still there.
   struct stat old;
-  const bool has_old =
-      fstatat(directory, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!has_old && errno != ENOENT) return ErrorNumberOf(errno, HostCall::kOpen);
-  if (has_old && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) {
+  bool has_old = true;
+  if (held != nullptr && held->found != nullptr) {
+    old = *held->found;
+  } else if (fstatat(directory, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return ErrorNumberOf(errno, HostCall::kOpen);
+    has_old = false;
+  }
+  if (has_old && held == nullptr &&
+      (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) {
     bool was_written = false;
     const ErrorNumber refusal =
-        WriteInPlace(directory, name, bytes, wait, &was_written, &old);
-    if (was_written || refusal != ErrorNumber::kNone) return refusal;
+        WriteDevice(directory, name, bytes, wait, &was_written, &old);
+    if (was_written || refusal != ErrorNumber::kNone) {
+      if (was_written) *bytes_written = bytes.size();
+      return refusal;
+    }
   }
   // A block device, a socket: nothing a list belongs in.
   if (has_old && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
     return ErrorNumber::kAccessRefused;
   }
-  const struct stat* attributes =
-      has_old && S_ISREG(old.st_mode) ? &old : nullptr;
-  std::optional<TerminatingSignalsHeld> held;
-  std::string temporary;
-  bool can_be_unnamed = true;
-  ErrorNumber refusal = MakeUnnamed(directory, name, bytes, attributes, wait,
-                                    &held, &temporary, &can_be_unnamed);
-  if (!can_be_unnamed) {
-    refusal =
-        MakeNamed(directory, name, bytes, attributes, wait, &held, &temporary);
+  const struct stat* file = has_old && S_ISREG(old.st_mode) ? &old : nullptr;
+  // The file held is the one the run judged; a name that leads elsewhere
+  // by now is not replaced.
+  if (held != nullptr &&
+      (file == nullptr || IdentityOf(old) != held->identity)) {
+    struct stat status;
+    if (fstat(held->fd, &status) != 0) {
+      return ErrorNumberOf(errno, HostCall::kOther);
+    }
+    return WriteOver(held->fd, status.st_size, bytes, wait, bytes_written);
   }
-  if (refusal == ErrorNumber::kNone &&
-      renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
-    refusal = ErrorNumberOf(errno, HostCall::kCreate);
+  // Another name of the same file would keep the old text.
+  if (file == nullptr || file->st_nlink == 1) {
+    NewFile made(directory, name);
+    bool may_not = false;
+    const ErrorNumber refusal =
+        made.Make(bytes, file, true, wait, bytes_written, &may_not);
+    if (refusal != ErrorNumber::kNone) return refusal;
+    if (!may_not && made.RenameOver()) return ErrorNumber::kNone;
+    // The directory's sticky bit may keep the run from renaming over
+    // another user's file; anything else is a failure.
+    if (!may_not && errno != EACCES && errno != EPERM) {
+      return ErrorNumberOf(errno, HostCall::kCreate);
+    }
   }
-  if (refusal != ErrorNumber::kNone && !temporary.empty()) {
-    unlinkat(directory, temporary.c_str(), 0);
-  }
-  held.reset();
-  // So that the new name is on the disk with the new file.
-  if (refusal == ErrorNumber::kNone && fsync(directory) != 0) {
-    refusal = ErrorNumberOf(errno, HostCall::kWrite);
-  }
-  return refusal;
+  return ReplaceInPlace(directory, name, bytes, wait, file, held,
+                        bytes_written);
 }
 
 }  // namespace platform

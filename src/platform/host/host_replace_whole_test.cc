@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -131,6 +132,74 @@ TEST_F(HostReplaceWholeTest, TheNewFileTakesTheOldOnesModeAndOwner) {
   EXPECT_EQ(0600u, status.st_mode & 07777);
   // No temporary file is left beside them.
   EXPECT_EQ((std::set<std::string>{"fresh.json", "list.json"}), Listing("web"));
+}
+
+TEST_F(HostReplaceWholeTest, WhereARenameWouldLoseSomethingItWritesInPlace) {
+  // Each case: the file, its directory, and whether a run as nobody (the
+  // run's own user otherwise) must find it written where it is, the same
+  // file, or replaced by a new one, and whose it is then.
+  const bool is_root = geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* what;
+    bool has_two_names;
+    bool as_nobody;    // needs root to set up
+    mode_t file_mode;  // the file's, owned by root where as_nobody
+    mode_t directory_mode;
+    bool is_in_place;
+    bool is_nobodys;  // the new file is the run's own
+  };
+  const Case kCases[] = {
+      {"a second name", true, false, 0644, 0755, true, false},
+      {"an owner the run may not give", false, true, 0666, 0777, true, false},
+      {"a directory the run may not write", false, true, 0666, 0755, true,
+       false},
+      {"neither in place nor with its owner", false, true, 0644, 0777, false,
+       true},
+  };
+  // So that nobody may reach web/.
+  ASSERT_EQ(0, chmod(dir_.c_str(), 0755));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.as_nobody && !is_root) continue;
+    fs::remove_all(Path("web"));
+    Put("web/list.json", "yesterday's list");
+    ASSERT_EQ(0, chmod(Path("web/list.json").c_str(), c.file_mode));
+    ASSERT_EQ(0, chmod(Path("web").c_str(), c.directory_mode));
+    if (c.has_two_names) {
+      ASSERT_EQ(0, link(Path("web/list.json").c_str(),
+                        Path("web/other.json").c_str()));
+    }
+    struct stat before;
+    ASSERT_EQ(0, stat(Path("web/list.json").c_str(), &before));
+    const pid_t child = fork();
+    if (child == 0) {
+      if (c.as_nobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        _exit(90);
+      }
+      HostFileSystem host(environment_);
+      ReplaceTarget target;
+      if (host.OpenDirectoryFor(Path("web/list.json"), &target) != 0) {
+        _exit(91);
+      }
+      _exit(static_cast<int>(
+          host.ReplaceIn(target.directory, target.name, "the new list")));
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    struct stat after;
+    ASSERT_EQ(0, stat(Path("web/list.json").c_str(), &after));
+    EXPECT_EQ("the new list", Get("web/list.json"));
+    if (c.has_two_names) {
+      EXPECT_EQ("the new list", Get("web/other.json"));
+    }
+    EXPECT_EQ(c.is_in_place, before.st_ino == after.st_ino);
+    EXPECT_EQ(c.file_mode, after.st_mode & 07777);
+    EXPECT_EQ(c.is_nobodys ? kNobody : before.st_uid, after.st_uid);
+    EXPECT_EQ(c.has_two_names ? 2u : 1u, Listing("web").size());
+  }
 }
 
 TEST_F(HostReplaceWholeTest, RefusesWhatNoListBelongsIn) {
