@@ -1,6 +1,7 @@
 // tolv: lists a board's most recent callers in a display file.
 #include <span>
 
+#include "check/likely_mistakes.h"
 #include "check/node_check.h"
 #include "console/console.h"
 #include "platform/host/host_clock.h"
@@ -27,5 +28,5 @@ int main(int argc, char** argv) {
   return static_cast<int>(run::RunAndReport(
       arguments.empty() ? arguments : arguments.subspan(1),
       {files, console, streams, environment, clock, file_system},
-      check::CheckNode));
+      {check::CheckNode, check::FindLikelyMistakes}));
 }

@@ -206,9 +206,14 @@ class CheckTest(NodeTest):
                     f"summary: a run would succeed and list {listed} "
                     f"line{'s' if listed > 1 else ''}; but 2 findings above "
                     "look like a mistake", said[-1])
-                # What a run then writes.
-                done = self.tolv(1, "1")
-                self.assertEqual((0, b""), (done.returncode, done.stderr))
+                # What a run then writes, and warns of on every run.
+                for _ in range(2):
+                    done = self.tolv(1, "1")
+                    self.assertEqual(
+                        (0, "tolv: warning: caller count (item 4): "
+                            f"{count_said}\ntolv: warning: blank-line count "
+                            f"(item 5): {blanks_said}\n"),
+                        (done.returncode, done.stderr.decode()))
                 with open(self.path("drive_c/BBS/RECENT1.BBS"), "rb") as f:
                     self.assertEqual(
                         lines("{NS", "   Recent callers",
@@ -235,14 +240,14 @@ class CheckTest(NodeTest):
             "C:\\BBS\\HEADER.TXT", "10", "2"))
         code, said = self.check(1)
         self.assertEqual(1, code)
-        self.assertEqual("configuration: begins with a UTF-8 byte order mark: "
-                         "save it without one", said[2])
+        self.assertIn("configuration: begins with a UTF-8 byte order mark: "
+                      "save it without one", said)
         self.assertEqual('caller log (item 1): "\\xEF\\xBB\\xBFC:\\BBS\\'
                          'CALLERS.LOG" comes to '
                          f'{self.path("node1")}/\\xEF\\xBB\\xBFC:/BBS/'
                          "CALLERS.LOG, but a directory on the way does not "
                          "exist: opening it fails with error 76 (path not "
-                         "found)", said[3])
+                         "found)", said[2])
         # A run fails as it always did, and tells why.
         done = self.tolv(1, "1")
         self.assertEqual(1, done.returncode)
@@ -260,10 +265,10 @@ class CheckTest(NodeTest):
         done = self.tolv(1, "1")
         self.assertEqual(0, done.returncode)
         self.assertEqual(
-            'tolv: note: created the caller log "\\xEF\\xBB\\xBFcallers.log" '
-            f'({os.path.realpath(self.path("node1"))}/\\xEF\\xBB\\xBF'
-            "CALLERS.LOG), which did not exist; the configuration begins with "
-            "a UTF-8 byte order mark: save it without one\n",
+            "tolv: warning: configuration: begins with a UTF-8 byte order "
+            "mark: save it without one\n"
+            "tolv: warning: caller log: does not exist: a run creates it "
+            "empty, the usual sign of a typo in its name\n",
             done.stderr.decode())
         self.assertTrue(os.path.exists(os.path.join(
             os.fsencode(self.path("node1")), b"\xef\xbb\xbfCALLERS.LOG")))
@@ -279,12 +284,16 @@ class CheckTest(NodeTest):
             'display file (item 2): "C:\\BBS\\RECENT1.BBS " comes to '
             f'{self.path("drive_c/BBS/RECENT1.BBS ")} through '
             f"TOLV_DRIVE_C={self.drive}", said[4])
-        self.assertEqual("display file (item 2): the name ends in 1 space, "
-                         "which a run keeps in it: remove it", said[5])
+        self.assertIn("display file (item 2): the name ends in 1 space, "
+                      "which a run keeps in it: remove it", said)
         self.assertEqual("summary: a run would succeed and list 2 lines; but "
                          "1 finding above looks like a mistake", said[-1])
-        # The board looks for RECENT1.BBS, but a run writes another file.
-        self.assertEqual(0, self.tolv(1, "1").returncode)
+        # The board looks for RECENT1.BBS, but a run writes another file,
+        # and says so.
+        done = self.tolv(1, "1")
+        self.assertEqual((0, b"tolv: warning: display file (item 2): the name "
+                          b"ends in 1 space, which a run keeps in it: remove "
+                          b"it\n"), (done.returncode, done.stderr))
         self.assertEqual(["CALLERS.LOG", "HEADER.TXT", "RECENT1.BBS "],
                          sorted(os.listdir(self.path("drive_c/BBS"))))
 
@@ -302,7 +311,10 @@ class CheckTest(NodeTest):
         self.assertEqual("summary: a run would succeed and list 2 lines; but "
                          "1 finding above looks like a mistake", said[-1])
         done = self.tolv(1, "1")
-        self.assertEqual((0, b""), (done.returncode, done.stderr))
+        self.assertEqual((0, b"tolv: warning: configuration: has text after "
+                          b"its fifth item, which a run ignores: \"; node 1, "
+                          b"the front desk\"\n"),
+                         (done.returncode, done.stderr))
 
     def test_a_typo_in_the_logs_path(self):
         code, said = self.check(2)
@@ -329,8 +341,9 @@ class CheckTest(NodeTest):
         code, said = self.check(1)
         self.assertEqual(1, code)
         self.assertEqual("caller log: exists and can be read: empty, no "
-                         "records; did you mean callers.log (2,048 bytes)?",
-                         said[3])
+                         "records", said[3])
+        self.assertIn("caller log: empty, no records; did you mean "
+                      "callers.log (2,048 bytes)?", said)
         self.assertEqual("summary: a run would succeed and list nothing; but "
                          "1 finding above looks like a mistake", said[-1])
         # With nothing of the kind beside it, an empty log is a new board's.
@@ -349,9 +362,9 @@ class CheckTest(NodeTest):
                       "so lines join into one item; convert the file with "
                       "unix2dos (in the Debian package dos2unix)", said)
         # The line feeds were dropped: the five lines made one item.
-        self.assertTrue(said[3].startswith(
+        self.assertTrue(said[2].startswith(
             'caller log (item 1): "C:\\BBS\\CALLERS.LOGC:\\BBS\\RECENT3.BBS'
-            'C:\\BBS\\HEADER.TXT102" comes to '), said[3])
+            'C:\\BBS\\HEADER.TXT102" comes to '), said[2])
         self.assertEqual(
             "summary: a run would fail with error 62 at position 104: no data "
             f'left: configuration "TOLV3.CFG" ({self.path("node3/TOLV3.CFG")}); '

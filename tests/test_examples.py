@@ -92,9 +92,9 @@ class SystemdUnits(unittest.TestCase):
              "ReadWritePaths=/srv/bbs /home/bbs/.dosemu/drive_c"),
         ]
         json = [
-            (r"^ExecStart=\S+ %i$", ""),
-            (r"^#ExecStart=/usr/local/bin/tolv --json ",
-             f"ExecStart={tolv_e2e.tolv_path()} --json "),
+            (r"^ExecStart=\S+ --strict %i$", ""),
+            (r"^#ExecStart=/usr/local/bin/tolv --strict --json ",
+             f"ExecStart={tolv_e2e.tolv_path()} --strict --json "),
             (r"^#ReadWritePaths=", "ReadWritePaths="),
         ]
         for name, edits in [("as shipped", []), ("for DOSEMU2", dosemu2),
@@ -228,26 +228,29 @@ exit {status}
                 cwd, *rest = self.what_tolv_got()
                 self.assertEqual(os.path.realpath(node_dir),
                                  os.path.realpath(cwd))
-                self.assertEqual(["1", node, f"TOLV_DRIVE_C={self.drive}"],
-                                 rest)
+                self.assertEqual(["2", "--strict", node,
+                                  f"TOLV_DRIVE_C={self.drive}"], rest)
 
     def test_takes_tolvs_variables_from_the_settings_alone(self):
         # The caller's own TOLV_ variables never reach tolv; the settings'
         # do, their quoting undone and exported, but for C:, which is the
         # wrapper's own.
         callers = {"TOLV_FILE_CONTACT": "the caller's", "TOLV_DRIVE_E": "/",
-                   "TOLV_DRIVE_C": "/", "TOLV_CONSOLE_CREDIT": "x"}
+                   "TOLV_DRIVE_C": "/", "TOLV_CONSOLE_CREDIT": "x",
+                   "TOLV_HIDE": "the caller"}
         settings = (b'# a comment\n'
                     b'TOLV_FILE_CREDIT="The \\"Harbour\\" BBS \\$5 \\`x\\` \\\\"\n'
                     b'TOLV_DRIVE_D="/srv/bbs/drive_d"\n'
                     b'TOLV_DRIVE_C="/srv/elsewhere"\n'
+                    b'TOLV_HIDE="SYSOP, JOHN DOE"\n'
                     b'#TOLV_CONSOLE_CONTACT="left out"\n')
         drive_c = f"TOLV_DRIVE_C={self.drive}"
         for name, text, want in [
                 ("no settings", None, [drive_c]),
                 ("settings", settings,
                  [drive_c, "TOLV_DRIVE_D=/srv/bbs/drive_d",
-                  'TOLV_FILE_CREDIT=The "Harbour" BBS $5 `x` \\'])]:
+                  'TOLV_FILE_CREDIT=The "Harbour" BBS $5 `x` \\',
+                  "TOLV_HIDE=SYSOP, JOHN DOE"])]:
             with self.subTest(name):
                 if text is not None:
                     os.makedirs(os.path.dirname(self.settings))
@@ -256,7 +259,8 @@ exit {status}
                 done = self.run_wrapper(self.install_with_fake_tolv(), "1",
                                         env=callers)
                 self.assertEqual(0, done.returncode, done.stderr)
-                self.assertEqual(["1", "1", *want], self.what_tolv_got()[1:])
+                self.assertEqual(["2", "--strict", "1", *want],
+                                 self.what_tolv_got()[1:])
 
     def test_ends_with_tolvs_exit_status(self):
         for status in [0, 1, 2, 70]:

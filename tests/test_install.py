@@ -141,7 +141,7 @@ class InstallTest(unittest.TestCase):
         self.assertIn(f"\n.IR {self.installed(DOC)}/doc/guide.md ,\n", man)
         examples = self.installed(f"{DOC}/examples")
         service = read(f"{examples}/systemd/tolv@.service")
-        self.assertIn(f"\nExecStart={tolv} %i\n", service)
+        self.assertIn(f"\nExecStart={tolv} --strict %i\n", service)
         self.assertIn(f"\nEnvironmentFile=-{settings}\n", service)
         wrapper = read(f"{examples}/dosemu2/tolv-node")
         self.assertIn(f"\ntolv={tolv}\n", wrapper)
@@ -172,7 +172,8 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(
             {**{name.encode(): texts[built_in]
                 for name, built_in in TEXTS.items()},
-             b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c"},
+             b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c",
+             b"TOLV_HIDE": b"SYSOP, JOHN DOE"},
             settings_as_a_shell_reads_them(commented_settings(text)))
         self.assertEqual({}, settings_as_a_shell_reads_them(text))
 
@@ -200,7 +201,8 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(
             {**{name.encode(): value.encode()
                 for name, value in given.items()},
-             b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c"},
+             b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c",
+             b"TOLV_HIDE": b"SYSOP, JOHN DOE"},
             settings_as_a_shell_reads_them(commented_settings(text)))
 
     def test_an_install_over_a_board_keeps_its_settings(self):
@@ -309,13 +311,13 @@ class InstalledExamplesTest(unittest.TestCase):
                 self.assertTrue(os.access(root + tolv, os.X_OK))
                 self.assertTrue(os.path.isfile(root + settings))
                 service = read(self.example(name, "systemd/tolv@.service"))
-                self.assertIn(f"\nExecStart={tolv} %i\n", service)
+                self.assertIn(f"\nExecStart={tolv} --strict %i\n", service)
                 self.assertIn(f"\nEnvironmentFile=-{settings}\n", service)
                 wrapper = read(self.example(name, "dosemu2/tolv-node"))
                 self.assertIn(f"\ntolv={tolv}\n", wrapper)
                 self.assertIn(f"\nsettings={settings}\n", wrapper)
                 self.assertIn(f"  set -a; . {settings}; set +a; "
-                              f"cd /srv/bbs/node1 && {tolv} 1\n",
+                              f"cd /srv/bbs/node1 && {tolv} --strict 1\n",
                               read(self.example(name, "cron/crontab")))
 
     @unittest.skipUnless(shutil.which("systemd-analyze"),

@@ -8,7 +8,8 @@ import re
 import subprocess
 import unittest
 
-import json_schema
+import jsonschema
+
 import tolv_e2e
 from records import RECORD_SIZE, log, logon, record
 from tolv_e2e import NodeTest, config
@@ -18,6 +19,15 @@ SAMPLE = os.path.join(HERE, "..", "examples", "node1")
 with open(os.path.join(HERE, "..", "doc", "callers.schema.json"),
           encoding="utf-8") as schema_file:
     SCHEMA = json.load(schema_file)
+VALIDATOR = jsonschema.Draft202012Validator(
+    SCHEMA, format_checker=jsonschema.Draft202012Validator.FORMAT_CHECKER)
+
+
+def schema_errors(value):
+    """How `value` breaks the schema, one line each; none when it holds."""
+    return [f"{'/'.join(map(str, error.absolute_path))}: {error.message}"
+            for error in VALIDATOR.iter_errors(value)]
+
 HEADER = b"WELCOME\r\n"
 DROP_TAIL = b" DROPPED CARRIER!!"
 
@@ -73,35 +83,44 @@ def random_board(rng):
             continue
         else:
             speed = rng.choice(["300", "2400", "9600", "14400", "19200"])
-            records.append(logon(name, f"{rng.randrange(24):02d}:"
-                                       f"{rng.randrange(60):02d}:00",
-                                 place, speed,
-                                 ending=rng.choice([",N", ",R"])))
+            time = f"{rng.randrange(24):02d}:{rng.randrange(60):02d}:00"
+            ending = rng.choice([",N", ",R"])
+            if rng.random() < 0.2:
+                # Some boards write the digits against BAUD.
+                records.append(record(f"{name} on at {time} from {place},  "
+                                      f"{speed}BAUD{ending}"))
+            else:
+                records.append(logon(name, time, place, speed, ending=ending))
         records.append(record("  Calls: 2"))
     return log(*records).replace(b"\x1a", b" ")
 
 
 def speed_numbers(speed):
     """What bps and mnp say of a speed text."""
-    digits = re.search(r"(\d+) BAUD", speed)
+    digits = re.search(r"(\d+) ?BAUD", speed)
     return (int(digits.group(1)) if digits else None), speed.endswith(" MNP")
 
 
 class SchemaTest(unittest.TestCase):
-    """The checker itself, so that a list that passes it is one that holds
-    to the schema."""
+    """The schema itself, so that a list that passes it is one that holds
+    to what the schema says."""
 
-    def test_it_refuses_what_the_schema_does(self):
+    def test_it_refuses_what_it_should(self):
+        jsonschema.Draft202012Validator.check_schema(SCHEMA)
         caller = {"name": "MAX", "time": "21:47:09", "place": "TOWN",
                   "speed": "2400 BAUD", "bps": 2400, "mnp": False,
                   "dropped": False}
         drop = {"name": "ODA", "time": None, "place": None, "speed": None,
                 "bps": None, "mnp": None, "dropped": True}
         good = {"version": 1, "node": "1", "generated": "2026-12-24T20:17:37Z",
+                "board": {"credit": "Harbour BBS", "contact": ""},
                 "callers": [caller, drop]}
-        self.assertEqual([], json_schema.errors(good, SCHEMA))
+        self.assertEqual([], schema_errors(good))
         bad = [
             {**good, "version": 2},
+            {k: v for k, v in good.items() if k != "board"},
+            {**good, "board": {"credit": "Harbour BBS"}},
+            {**good, "board": {"credit": "", "contact": "", "title": ""}},
             {**good, "generated": "2026-12-24 20:17:37"},
             {**good, "extra": 1},
             {k: v for k, v in good.items() if k != "node"},
@@ -113,7 +132,7 @@ class SchemaTest(unittest.TestCase):
         ]
         for value in bad:
             with self.subTest(value=value):
-                self.assertNotEqual([], json_schema.errors(value, SCHEMA))
+                self.assertNotEqual([], schema_errors(value))
 
 
 class JsonTest(NodeTest):
@@ -124,7 +143,7 @@ class JsonTest(NodeTest):
     def assertListsAgree(self, header_lines, blank_lines):
         with open(os.path.join(self.dir, "LIST.JSON"), encoding="utf-8") as f:
             listed = json.load(f)
-        self.assertEqual([], json_schema.errors(listed, SCHEMA))
+        self.assertEqual([], schema_errors(listed))
         self.assertEqual("1", listed["node"])
         for caller in listed["callers"]:
             if not caller["dropped"]:
@@ -149,7 +168,7 @@ class JsonTest(NodeTest):
         self.assertCleanEnd(run)
         with open(os.path.join(self.dir, "LIST.JSON"), encoding="utf-8") as f:
             listed = json.load(f)
-        self.assertEqual([], json_schema.errors(listed, SCHEMA))
+        self.assertEqual([], schema_errors(listed))
         self.assertGreater(len(listed["callers"]), 0)
         names = [to_board_bytes(c["name"]) for c in listed["callers"]]
         text = self.read(display.upper() if not os.path.exists(
@@ -194,6 +213,33 @@ class JsonTest(NodeTest):
         # No temporary file is left beside it.
         self.assertEqual({"TOLV1.CFG", "CALLERS.LOG", "DISPLAY.BBS",
                           "LIST.JSON"}, set(os.listdir(self.dir)))
+
+    def test_the_node_and_the_board_as_the_run_used_them(self):
+        # "1 " reads TOLV1 .CFG, and the list says so; the board's texts are
+        # the display file's closing lines, built in or set.
+        self.put("TOLV1 .CFG", config())
+        self.put("HEADER.TXT", HEADER)
+        self.put("CALLERS.LOG", log(logon("MAX", "21:47:09", "TOWN", "2400")))
+        texts = tolv_e2e.trailer().split(b"\r\n")
+        for env, credit, contact in [
+                ({}, texts[0].decode("cp437"), texts[1].decode("cp437")),
+                ({"TOLV_FILE_CREDIT": "The <b>Harbour</b> BBS \x1b[1m",
+                  "TOLV_FILE_CONTACT": ""},
+                 "The <b>Harbour</b> BBS \x1b[1m", "")]:
+            with self.subTest(env=env):
+                done = subprocess.run(
+                    [tolv_e2e.tolv_path(), "--json", "-", "1 "], cwd=self.dir,
+                    stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                    env={**os.environ, **env})
+                self.assertEqual(0, done.returncode, done.stderr)
+                listed = json.loads(done.stdout)
+                self.assertEqual([], schema_errors(listed))
+                self.assertEqual("1 ", listed["node"])
+                self.assertEqual({"credit": credit, "contact": contact},
+                                 listed["board"])
+                display = self.read("DISPLAY.BBS").split(b"\r\n")
+                self.assertEqual([credit, contact],
+                                 [t.decode("cp437") for t in display[-4:-2]])
 
     def test_to_standard_output(self):
         self.put("TOLV1.CFG", config())

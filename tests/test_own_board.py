@@ -81,7 +81,8 @@ class OwnBoardTest(NodeTest):
         self.node()
         os.remove(os.path.join(self.dir, "CALLERS.LOG"))
         stream = os.path.join(self.out, "journal")
-        for missing, want in [(None, b"<5>tolv: note: created the caller log "),
+        for missing, want in [(None, b"<4>tolv: warning: caller log: does "
+                                        b"not exist"),
                               ("HEADER.TXT", b"<3>tolv: error 53 at position ")]:
             with self.subTest(missing=missing):
                 if missing:

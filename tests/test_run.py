@@ -79,7 +79,11 @@ class DisplayFileTest(NodeTest):
         for header, expected in cases:
             with self.subTest(header=header):
                 self.node(log(), header=header)
-                self.assertCleanEnd(self.run_tolv("1"))
+                # Line feeds alone join lines, which a run warns of.
+                self.assertCleanEnd(
+                    self.run_tolv("1"),
+                    warned=["header: 3 line feeds"] if b"\n" in header
+                    and b"\r\n" not in header else [])
                 self.assertDisplay(*expected)
 
     def test_blank_lines_rounded_to_even(self):
@@ -87,23 +91,30 @@ class DisplayFileTest(NodeTest):
                                  ("3", 3)]:
             with self.subTest(blanks=blanks):
                 self.node(log(), blanks=blanks)
-                self.assertCleanEnd(self.run_tolv("1"))
+                # Any but a plain whole number is a likely mistake.
+                self.assertCleanEnd(
+                    self.run_tolv("1"),
+                    warned=[] if blanks.isdigit() else
+                    [f'blank-line count (item 5): "{blanks}" is '])
                 self.assertDisplay(blank_lines=expected)
 
     def test_longer_old_display_file_is_replaced_whole(self):
         self.node(log())
         self.put("DISPLAY.BBS", b"old contents " * 1000)
-        self.assertCleanEnd(self.run_tolv("1"))
+        self.assertCleanEnd(self.run_tolv("1"), warned=[
+            "display file: holds 13000 bytes that are not a display file"])
         self.assertDisplay()
+        # Replaced, it is a display file for the next run.
+        self.assertCleanEnd(self.run_tolv("1"))
 
     def test_missing_caller_log_is_created_empty(self):
         self.node(None)
         run = self.run_tolv("1")
         self.assertCleanEnd(run, created_log=True)
-        here = os.path.realpath(self.dir)
         self.assertEqual(
-            'tolv: note: created the caller log "CALLERS.LOG" '
-            f'({here}/CALLERS.LOG), which did not exist\n', run.stderr.decode())
+            "tolv: warning: caller log: does not exist: a run creates it "
+            "empty, the usual sign of a typo in its name\n",
+            run.stderr.decode())
         self.assertDisplay()
         self.assertEqual(b"", self.read("CALLERS.LOG"))
         # Once it is there, nothing is said.
@@ -190,7 +201,10 @@ class DisplayFileTest(NodeTest):
                               ("1.5", 3), ("100", 6)]:
             with self.subTest(count=count):
                 self.node(caller_log, count=count)
-                self.assertCleanEnd(self.run_tolv("1"))
+                self.assertCleanEnd(
+                    self.run_tolv("1"),
+                    warned=[] if count.isdigit() else
+                    [f'caller count (item 4): "{count}" '])
                 self.assertDisplay(*shown[:listed])
 
     def test_list_ends_with_the_screen_at_21_lines(self):

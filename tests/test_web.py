@@ -55,13 +55,15 @@ CHROMIUM, NO_CHROMIUM = find_chromium()
 class Page(HTMLParser):
     """What a dumped DOM holds: every element's tag and attributes, the
     rows of the list (each a tuple of its cells' texts, and the cells'
-    column spans), the texts of #about, #status, the <time> and <style>."""
+    column spans), the texts of #about, #status, #heading, #footer, the
+    <title>, the <time> and <style>."""
 
     def __init__(self, dom):
         super().__init__(convert_charrefs=True)
         self.elements = []  # (tag, {attribute: value})
         self.rows, self.spans = [], []
-        self.texts = {"about": "", "status": "", "time": "", "style": ""}
+        self.texts = {"about": "", "status": "", "heading": "", "footer": "",
+                      "title": "", "time": "", "style": ""}
         self.time_attribute = None
         self._in_list = False
         self._cell = None
@@ -82,7 +84,8 @@ class Page(HTMLParser):
             self.spans[-1] += (attributes.get("colspan", "1"),)
         if tag == "time":
             self.time_attribute = attributes.get("datetime")
-        key = tag if tag in ("time", "style") else attributes.get("id")
+        key = (tag if tag in ("time", "style", "title")
+               else attributes.get("id"))
         if key in self.texts:
             self._open.append((tag, key))
 
@@ -310,6 +313,12 @@ class WebPageTest(NodeTest):
         for row, spans in zip(page.rows, page.spans):
             self.assertEqual(("4",) if len(row) == 1 else ("1",) * 4, spans)
         self.assertRegex(page.texts["about"], rf"^Node {listed['node']}\b")
+        # The board names itself where its list says how.
+        title = listed.get("board", {}).get("credit") or "Recent callers"
+        self.assertEqual((title, title), (page.texts["title"],
+                                          page.texts["heading"]))
+        self.assertEqual(listed.get("board", {}).get("contact", ""),
+                         page.texts["footer"])
         if "generated" in listed:
             self.assertEqual(listed["generated"], page.time_attribute)
             self.assertIn(listed["generated"][:4], page.texts["time"])
@@ -349,6 +358,22 @@ class WebPageTest(NodeTest):
         self.assertEqual([shown for _, _, shown in reversed(HOSTILE)],
                          [row[0] for row in page.rows])
         self.assertAskedOnlyFor(["/index.html", "/callers.json"], site)
+
+    def test_the_boards_title_and_footer_are_its_texts_as_text(self):
+        self.put("TOLV1.CFG", config())
+        self.put("HEADER.TXT", b"WELCOME\r\n")
+        self.put("CALLERS.LOG", hostile_log())
+        path = os.path.join(self.www, "callers.json")
+        run = self.run_tolv("--json", path, "1", env={
+            "TOLV_FILE_CREDIT": "The <b>Harbour</b> BBS \x1b[1;33m*\x1b[0m",
+            "TOLV_FILE_CONTACT": "Call 555-0100 & ask for <i>Sam</i>"})
+        self.assertCleanEnd(run)
+        page = self.load(self.serve())
+        self.assertEqual(("The <b>Harbour</b> BBS *",) * 2,
+                         (page.texts["title"], page.texts["heading"]))
+        self.assertEqual("Call 555-0100 & ask for <i>Sam</i>",
+                         page.texts["footer"])
+        self.assertOnlyThePagesElements(page)
 
     def test_a_refresh_a_minute_keeps_the_last_good_list(self):
         older = json.dumps(OLDER).encode()

@@ -229,18 +229,19 @@ class NodeTest(unittest.TestCase):
             return Run(int(f_code.read()), f_out.read(), f_err.read(), rows,
                        (cursor_row, cursor_col))
 
-    def assertCleanEnd(self, run, created_log=False):
+    def assertCleanEnd(self, run, created_log=False, warned=()):
         """A normal end: exit status 0, nothing on stdout, and nothing on
-        stderr but, when the run created the missing caller log, the note
-        that says so."""
+        stderr but the warnings of likely mistakes: that the caller log did
+        not exist (`created_log`), and one line for each text of `warned`,
+        in order, each beginning so after "tolv: warning: "."""
         self.assertEqual(0, run.code, run.stderr)
         self.assertEqual(b"", run.stdout)
-        if created_log:
-            self.assertRegex(run.stderr.decode(),
-                             r'\Atolv: note: created the caller log "[^"]*" '
-                             r'\([^\n]*\), which did not exist\n\Z')
-        else:
-            self.assertEqual(b"", run.stderr)
+        starts = (["caller log: does not exist: a run creates it empty"]
+                  if created_log else []) + list(warned)
+        lines = run.stderr.decode(errors="replace").splitlines(keepends=True)
+        self.assertEqual(len(starts), len(lines), run.stderr)
+        for start, line in zip(starts, lines):
+            self.assertTrue(line.startswith("tolv: warning: " + start), line)
 
     def assertFailure(self, run, error_number, row=None):
         """A failed run: exit status 1, the report "Error N ..." on `row` (or

@@ -12,6 +12,7 @@
 #include "callerlog/caller_log.h"
 #include "callerlog/carrier_drop.h"
 #include "callerlog/hidden_callers.h"
+#include "console/console.h"
 #include "text/number.h"
 
 namespace callerlog {
@@ -48,7 +49,7 @@ std::optional<ListEntry> EntryOfLogon(CallerLog& log, std::int64_t logon_record,
       logon_record >= 2
           ? log.ReadLogRecord(logon_record - 1, Position::kScanReadBelow)
           : std::string_view(kNoRecord, kRecordSize);
-  std::optional<CallerFields> caller = BuildCallerLine(logon, below, at);
+  std::optional<CallerFields> caller = ParseCallerFields(logon, below, at);
   if (!caller) return std::nullopt;
   entry.line = LayOutCallerLine(*caller);
   entry.caller = std::move(*caller);
@@ -59,7 +60,7 @@ std::optional<ListEntry> EntryOfLogon(CallerLog& log, std::int64_t logon_record,
 
 int MostLinesListed(float caller_count) {
   int lines = 1;
-  while (lines < kListRows &&
+  while (lines < console::kListRows &&
          !EndsTheList(static_cast<float>(lines - 1), caller_count)) {
     ++lines;
   }
@@ -78,7 +79,7 @@ void BackwardScan(text::FileTable& files, const text::FileName& caller_log,
   list->last_record = scan_record;
   float shown_count = 0;
 
-  while (shown_count < kListRows) {
+  while (shown_count < console::kListRows) {
     // Records without a logon are passed over a block at a time: each would
     // only step the scan down by one.
     scan_record = log.FindLogonRecord(scan_record, Position::kScanReadExamined);
@@ -96,8 +97,8 @@ void BackwardScan(text::FileTable& files, const text::FileName& caller_log,
       --scan_record;
       continue;
     }
-    entry->row =
-        text::RoundToInt(kFirstListRow + shown_count, Position::kListRow);
+    entry->row = text::RoundToInt(console::kFirstListRow + shown_count,
+                                  Position::kListRow);
     const bool is_caller = !entry->is_dropped_carrier;
     list->entries.push_back(std::move(*entry));
     // A caller line uses up the logon record and its continuation below

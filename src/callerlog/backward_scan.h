@@ -13,10 +13,6 @@
 
 namespace callerlog {
 
-/// The console list has rows 5 to 25; the scan ends once it is full.
-inline constexpr int kFirstListRow = 5;
-inline constexpr int kListRows = 21;
-
 /// The scan's stop rule: whether the list ends with a caller line that
 /// `shown_count` lines came before, for the configured `caller_count`.
 /// "At least", not "equal": a drop line at the stopping row, or a negative

@@ -92,9 +92,27 @@ void PadTo(std::string* line, int column, Position where) {
 
 }  // namespace
 
-std::optional<CallerFields> BuildCallerLine(std::string_view logon,
-                                            std::string_view below,
-                                            const BrokenRecord& at) {
+std::optional<int> BitsPerSecond(std::string_view speed) {
+  const std::size_t baud = speed.find(kBaud);
+  if (baud == std::string_view::npos) return std::nullopt;
+  const std::size_t digits_end =
+      baud > 0 && speed[baud - 1] == ' ' ? baud - 1 : baud;
+  std::size_t start = digits_end;
+  while (start > 0 && speed[start - 1] >= '0' && speed[start - 1] <= '9') {
+    --start;
+  }
+  if (start == digits_end) return std::nullopt;
+  // Six characters at most stand before "BAUD" in a speed: no overflow.
+  int bps = 0;
+  for (std::size_t i = start; i < digits_end; ++i) {
+    bps = 10 * bps + (speed[i] - '0');
+  }
+  return bps;
+}
+
+std::optional<CallerFields> ParseCallerFields(std::string_view logon,
+                                              std::string_view below,
+                                              const BrokenRecord& at) {
   int marker = 0;
   const std::string logon_text = LogonText(logon, below, &marker);
   CallerFields fields;
@@ -149,13 +167,14 @@ std::optional<CallerFields> BuildCallerLine(std::string_view logon,
       text::TextMid(logon_text, baud - 6, kSpeedLength, Position::kLineSpeed);
   const std::string shortened =
       text::TextLeft(speed, text::TextLength(speed) - 2, Position::kLineSuffix);
-  if (text::TextEquals(text::TextRight(speed, 2, Position::kLineSuffix),
-                       kNoSuffix)) {
-    speed = shortened;
-  } else {
-    speed = text::TextConcat(shortened, kErrorCorrected, Position::kLineSuffix);
-  }
+  fields.is_error_corrected = !text::TextEquals(
+      text::TextRight(speed, 2, Position::kLineSuffix), kNoSuffix);
+  speed =
+      fields.is_error_corrected
+          ? text::TextConcat(shortened, kErrorCorrected, Position::kLineSuffix)
+          : shortened;
   fields.speed = text::TextTrimLeft(speed);
+  fields.bps = BitsPerSecond(fields.speed);
 
   // Checked here, where the line's filling after the place is made.
   if (text::TextLength(fields.place) > kPlaceColumns) {

@@ -28,7 +28,15 @@ struct CallerFields {
   std::string time;   // 8 bytes
   std::string place;  // 0 to 24 bytes
   std::string speed;  // "2400 BAUD", "9600 BAUD MNP": at most 14 bytes
+  // What the speed says, as every view of it takes it (BitsPerSecond).
+  std::optional<int> bps;
+  bool is_error_corrected = false;  // " MNP": its suffix was not ",N"
 };
+
+/// The number right before the first "BAUD" of `speed`, a space between
+/// them or not ("19200 BAUD MNP", "14400BAUD": 19200, 14400), or nothing
+/// when no digit stands there.
+std::optional<int> BitsPerSecond(std::string_view speed);
 
 /// The caller of a logon, or nothing when the logon is declined (its name
 /// holds "NAME UNAVAILABLE").  `logon` is the 64-byte logon record, which
@@ -43,9 +51,9 @@ struct CallerFields {
 /// error 5 at kLineName.  Each of these failures carries `at` (the logon
 /// record's number and the scan's first) with the rule it broke.  A
 /// declined logon never fails.
-std::optional<CallerFields> BuildCallerLine(std::string_view logon,
-                                            std::string_view below,
-                                            const BrokenRecord& at = {});
+std::optional<CallerFields> ParseCallerFields(std::string_view logon,
+                                              std::string_view below,
+                                              const BrokenRecord& at = {});
 
 /// The caller line of `fields` in its columns: the one place that knows
 /// where each column begins.  A name or a place too wide for its column

@@ -59,7 +59,7 @@ std::string Columns(std::string_view name, std::string_view time,
 // logon is declined.
 std::optional<std::string> Line(std::string_view logon,
                                 std::string_view below) {
-  const std::optional<CallerFields> fields = BuildCallerLine(logon, below);
+  const std::optional<CallerFields> fields = ParseCallerFields(logon, below);
   if (!fields) return std::nullopt;
   return LayOutCallerLine(*fields);
 }
@@ -81,7 +81,7 @@ TEST(CallerLine, BuildsFirstWorkedExample) {
                                       {57, ",N"}});
   const std::string below = RecordOf({});
 
-  const std::optional<CallerFields> fields = BuildCallerLine(logon, below);
+  const std::optional<CallerFields> fields = ParseCallerFields(logon, below);
 
   ASSERT_TRUE(fields.has_value());
   EXPECT_EQ("MAX EXAMPLE ", fields->name);
@@ -112,6 +112,57 @@ TEST(CallerLine, BuildsSecondWorkedExampleWithSpeedFromRecordBelow) {
       "MNP",
       *line);
   EXPECT_EQ(73u, line->size());
+}
+
+TEST(CallerLine, TheSpeedsNumberIsTheDigitsBeforeBaud) {
+  struct Case {
+    const char* speed;
+    std::optional<int> bps;
+  };
+  const Case kCases[] = {
+      {"2400 BAUD", 2400},   {"19200 BAUD MNP", 19200},
+      {"15200 BAUD", 15200}, {"300 BAUD", 300},
+      {"2400 BA MNP", {}},   {"EANNE BAUD MNP", {}},
+      {"BAUD", {}},          {"X9600 BAUD", 9600},
+      {"1440BAUD", 1440},    {"14400BAUD MNP", 14400},
+      {" BAUD", {}},         {"96  BAUD", {}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.bps, BitsPerSecond(c.speed)) << c.speed;
+  }
+}
+
+// The speed as the fields carry it for every view: its number and whether
+// the suffix made it error-corrected, digits touching "BAUD" or not.
+TEST(CallerLine, TheFieldsCarryTheSpeedsNumberAndMnp) {
+  struct Case {
+    std::string below;  // the speed's record, below the logon
+    std::string speed;
+    std::optional<int> bps;
+    bool is_error_corrected;
+  };
+  const Case kCases[] = {
+      {RecordOf({{3, "2400"}, {8, "BAUD"}, {12, ",N"}}), "2400 BAUD", 2400,
+       false},
+      {RecordOf({{3, "1440BAUD,N"}}), "1440BAUD", 1440, false},
+      {RecordOf({{2, "14400BAUD,R"}}), "14400BAUD MNP", 14400, true},
+      {RecordOf({{3, "9600"}, {8, "BAUD"}, {12, ",R"}}), "9600 BAUD MNP", 9600,
+       true},
+  };
+  const std::string logon = RecordOf({{1, "AL"},
+                                      {4, "on at"},
+                                      {10, "08:02:55"},
+                                      {19, "from"},
+                                      {24, "TOWN"},
+                                      {28, ","}});
+  for (const Case& c : kCases) {
+    const std::optional<CallerFields> fields =
+        ParseCallerFields(logon, c.below);
+    ASSERT_TRUE(fields.has_value()) << c.speed;
+    EXPECT_EQ(c.speed, fields->speed);
+    EXPECT_EQ(c.bps, fields->bps) << c.speed;
+    EXPECT_EQ(c.is_error_corrected, fields->is_error_corrected) << c.speed;
+  }
 }
 
 struct Declined {};
@@ -299,7 +350,7 @@ TEST(CallerLine, SaysWhichRuleOfTheLayoutALogonBroke) {
     at.record = 7;
     at.last_record = 9;
     const std::optional<RunFailure> failure =
-        FailureOf([&] { BuildCallerLine(logon, below, at); });
+        FailureOf([&] { ParseCallerFields(logon, below, at); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(static_cast<int>(c.where), failure->program_position);
     const BrokenRecord& rule = failure->detail.record;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "callerlog/carrier_drop.h"
 #include "failure/position.h"
 #include "text/text.h"
 
@@ -19,8 +20,8 @@ std::string MaskControlBytes(std::string_view text) {
 
 std::string DisplayLineOf(const ListEntry& entry) {
   if (!entry.is_dropped_carrier) return MaskControlBytes(entry.line);
-  return MaskControlBytes(text::TextConcat(
-      entry.dropped_name, " DROPPED CARRIER!!", Position::kDropMessage));
+  return MaskControlBytes(text::TextConcat(entry.dropped_name, kDisplayDropText,
+                                           Position::kDropMessage));
 }
 
 }  // namespace callerlog

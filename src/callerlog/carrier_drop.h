@@ -13,6 +13,13 @@
 
 namespace callerlog {
 
+/// What each view of the list puts after a dropped caller's name: the
+/// display file's line, the console's message where its cursor stands,
+/// and the console's list line.
+inline constexpr std::string_view kDisplayDropText = " DROPPED CARRIER!!";
+inline constexpr std::string_view kConsoleDropMessage = " dropped carrier!";
+inline constexpr std::string_view kConsoleDropText = " dropped carrier";
+
 /// Looks at the record two below the logon record `at.record` (which must
 /// be 3 or more), whose 64 bytes the scan hands over as `logon`.  When it
 /// holds "Carrier dropped": the caller's name, the logon record's text

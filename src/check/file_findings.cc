@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "callerlog/caller_log.h"
-#include "check/similar_names.h"
 #include "text/line_end_scan.h"
 
 namespace check {
@@ -13,42 +12,10 @@ namespace {
 
 constexpr std::int64_t kRecordSize = callerlog::kRecordSize;
 
-// Reads an open file to its end into `scan`; the first refusal, if any.
-ErrorNumber ScanFile(platform::FileSystem& files, int handle,
-                     text::LineEndScan* scan) {
-  char buffer[4096];
-  std::int64_t offset = 0;
-  for (;;) {
-    std::size_t count = 0;
-    const ErrorNumber refusal =
-        files.ReadAt(handle, offset, buffer, sizeof buffer, &count);
-    if (refusal != ErrorNumber::kNone || count == 0) return refusal;
-    scan->Take(std::string_view(buffer, count));
-    offset += static_cast<std::int64_t>(count);
-  }
-}
-
-// What the bytes of the configuration or the header tell.
+// What the bytes of the header tell that a run stops at (line feeds that
+// join lines are a likely mistake, which the table of them tells).
 void DescribeLineEnds(FileRole role, const text::LineEndScan& scan,
                       Findings* findings) {
-  // Told where one of them joins two lines, and then every one is counted:
-  // the file wants all of them made CR LF, the last one too.
-  if (scan.joining_line_feeds() > 0) {
-    const int bare = scan.bare_line_feeds();
-    ReportText line;
-    BeginLine(role, &line);
-    line.AppendNumber(bare);
-    line.Append(bare == 1
-                    ? " line feed has no carriage return before it: a run "
-                      "ends no line at a line feed alone, so two lines join "
-                      "into one item"
-                    : " line feeds have no carriage return before them: a "
-                      "run ends no line at a line feed alone, so lines join "
-                      "into one item");
-    line.Append(
-        "; convert the file with unix2dos (in the Debian package dos2unix)");
-    findings->Add(line, true);
-  }
   if (role == FileRole::kHeader && scan.ends_in_spaces()) {
     ReportText line;
     BeginLine(role, &line);
@@ -103,22 +70,8 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
     findings->Add(line);
     return;
   }
-  if (!host.exists && role == FileRole::kCallerLog) {
-    std::string why;  // the run's failure tells it
-    const ErrorNumber refusal =
-        context.probes.MayWrite(host, platform::WriteKind::kInPlace, &why);
-    if (refusal == ErrorNumber::kNone) {
-      line.Append(
-          "does not exist: a run creates it empty, the usual sign of a typo "
-          "in its name");
-    } else {
-      line.Append("does not exist, and creating it fails with ");
-      AppendError(refusal, &line);
-    }
-    AppendMeantFiles(host, context, &line);
-    findings->Add(line, true);
-    return;
-  }
+  // A missing log is a likely mistake, which the table of them tells.
+  if (!host.exists && role == FileRole::kCallerLog) return;
   platform::OpenedFile file;
   const ErrorNumber refusal = context.files.OpenForReading(host, false, &file);
   if (refusal != ErrorNumber::kNone) {
@@ -132,12 +85,10 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
   line.Append("exists and can be read");
   text::LineEndScan scan;
   ErrorNumber read_refusal = ErrorNumber::kNone;
-  bool is_empty_log = false;
   if (role == FileRole::kCallerLog) {
     std::int64_t length = 0;
     read_refusal = context.files.Length(file.handle, &length);
     if (read_refusal == ErrorNumber::kNone) DescribeLength(length, &line);
-    is_empty_log = read_refusal == ErrorNumber::kNone && length == 0;
   } else {
     read_refusal = ScanFile(context.files, file.handle, &scan);
   }
@@ -146,11 +97,7 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
     line.Append(", but reading it fails with ");
     AppendError(read_refusal, &line);
   }
-  // An empty log is a new board's, unless the records are in a file that
-  // its name misses by a slip.
-  const bool is_likely_misnamed =
-      is_empty_log && AppendMeantFiles(host, context, &line);
-  findings->Add(line, is_likely_misnamed);
+  findings->Add(line);
   if (role != FileRole::kCallerLog) DescribeLineEnds(role, scan, findings);
 }
 
@@ -183,39 +130,6 @@ void DescribeOutput(FileRole role, const platform::HostPath& host,
                           : "exists, but opening it for writing fails with ");
   }
   if (refusal != ErrorNumber::kNone) AppendError(refusal, line);
-}
-
-// A display file that holds something else than a display file: most
-// likely a slip in the configuration that names another of the board's
-// files, which a run would replace.
-void DescribeWhatTheDisplayFileHolds(const platform::HostPath& host,
-                                     const CheckContext& context,
-                                     Findings* findings) {
-  if (!host.exists || !host.is_disk_file) return;
-  platform::OpenedFile file;
-  if (context.files.OpenForReading(host, false, &file) != ErrorNumber::kNone) {
-    return;  // the line before has said what opening it meets
-  }
-  char start[3] = {};
-  std::size_t count = 0;
-  const ErrorNumber refusal =
-      context.files.ReadAt(file.handle, 0, start, sizeof start, &count);
-  context.files.Close(file.handle);
-  if (refusal != ErrorNumber::kNone || file.length == 0 ||
-      std::string_view(start, count) == "{NS") {
-    return;
-  }
-  ReportText line;
-  line.Append("display file: holds ");
-  char digits[24];
-  const auto end =
-      std::to_chars(digits, digits + sizeof digits, file.length).ptr;
-  line.Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-  line.Append(file.length == 1 ? " byte" : " bytes");
-  line.Append(
-      " that are not a display file (it does not begin with {NS); a run "
-      "would replace them");
-  findings->Add(line, true);
 }
 
 // Another node's run holds the display file for about a millisecond while
@@ -258,7 +172,6 @@ void DescribeFile(FileRole role, const text::FileName& name,
                  &line);
   findings->Add(line);
   DescribeHold(name.host, context, findings);
-  DescribeWhatTheDisplayFileHolds(name.host, context, findings);
 }
 
 void DescribeJsonFile(const text::FileName& name, const CheckContext& context,

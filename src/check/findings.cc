@@ -12,6 +12,20 @@ bool IsPipeOrDevice(const platform::HostPath& host) {
   return host.exists && !host.is_disk_file && !host.is_directory;
 }
 
+ErrorNumber ScanFile(platform::FileSystem& files, int handle,
+                     text::LineEndScan* scan) {
+  char buffer[4096];
+  std::int64_t offset = 0;
+  for (;;) {
+    std::size_t count = 0;
+    const ErrorNumber refusal =
+        files.ReadAt(handle, offset, buffer, sizeof buffer, &count);
+    if (refusal != ErrorNumber::kNone || count == 0) return refusal;
+    scan->Take(std::string_view(buffer, count));
+    offset += static_cast<std::int64_t>(count);
+  }
+}
+
 void AppendError(ErrorNumber error, ReportText* line) {
   line->Append("error ");
   line->AppendNumber(static_cast<int>(error));

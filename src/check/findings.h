@@ -12,6 +12,7 @@
 #include "platform/file_probes.h"
 #include "platform/file_system.h"
 #include "run/report_text.h"
+#include "text/line_end_scan.h"
 
 namespace check {
 
@@ -33,6 +34,11 @@ class Findings {
 
 /// Whether `host` is a pipe or a device, which a check never opens.
 bool IsPipeOrDevice(const platform::HostPath& host);
+
+/// Reads the open file `handle` of `files` to its end into `scan`; the
+/// first refusal, if any.
+ErrorNumber ScanFile(platform::FileSystem& files, int handle,
+                     text::LineEndScan* scan);
 
 /// "error 75 (access refused)".
 void AppendError(ErrorNumber error, ReportText* line);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "callerlog/backward_scan.h"
+#include "console/console.h"
 #include "run/display_file.h"
 #include "text/text_value.h"
 
@@ -92,10 +93,10 @@ void AppendCallersListed(float value, CountText reading, ReportText* line) {
                                                : ": a run lists up to ");
   AppendLines(lines, "line", line);
   if ((reading != CountText::kFraction && reading != CountText::kBelowZero) ||
-      lines >= callerlog::kListRows) {
+      lines >= console::kListRows) {
     return;
   }
-  for (int count = 0; count < callerlog::kListRows; ++count) {
+  for (int count = 0; count < console::kListRows; ++count) {
     if (callerlog::MostLinesListed(static_cast<float>(count)) == lines) {
       line->Append(", as for ");
       line->AppendNumber(count);
@@ -128,12 +129,35 @@ void BeginItem(const run::ConfigItem& item, ReportText* line) {
 
 }  // namespace
 
+bool AppendCount(const run::ConfigItem& item, const std::string& text,
+                 ReportText* line) {
+  BeginItem(item, line);
+  // Stored in single precision as a run stores it; beyond that range the
+  // run has failed instead.
+  const auto value = static_cast<float>(text::TextValue(text));
+  const CountText reading = ReadingOf(text, value);
+  if (reading == CountText::kPlain) {
+    line->Append(text);
+  } else {
+    line->Append("\"");
+    line->AppendEscaped(text);
+    line->Append("\"");
+  }
+  AppendReading(reading, value, line);
+  if (item.stored_at == Position::kConfigCallerCountStore) {
+    AppendCallersListed(value, reading, line);
+  } else {
+    AppendBlankLines(value, reading, line);
+  }
+  return reading == CountText::kPlain;
+}
+
 void DescribeNumber(const run::ConfigItem& item, const std::string& text,
                     const std::optional<RunFailure>& failure,
                     Findings* findings) {
   ReportText line;
-  BeginItem(item, &line);
   if (failure) {
+    BeginItem(item, &line);
     line.Append("\"");
     line.AppendEscaped(text);
     line.Append("\" is beyond about 3.4E38: storing it fails with ");
@@ -141,24 +165,8 @@ void DescribeNumber(const run::ConfigItem& item, const std::string& text,
     findings->Add(line);
     return;
   }
-  // Stored in single precision as a run stores it; beyond that range the
-  // run has failed instead (above).
-  const auto value = static_cast<float>(text::TextValue(text));
-  const CountText reading = ReadingOf(text, value);
-  if (reading == CountText::kPlain) {
-    line.Append(text);
-  } else {
-    line.Append("\"");
-    line.AppendEscaped(text);
-    line.Append("\"");
-  }
-  AppendReading(reading, value, &line);
-  if (item.stored_at == Position::kConfigCallerCountStore) {
-    AppendCallersListed(value, reading, &line);
-  } else {
-    AppendBlankLines(value, reading, &line);
-  }
-  findings->Add(line, reading != CountText::kPlain);
+  // One that is not plain is a likely mistake, which the table tells.
+  if (AppendCount(item, text, &line)) findings->Add(line);
 }
 
 void DescribeMissingItem(const run::ConfigItem& item, const RunFailure& failure,

@@ -1,6 +1,5 @@
 #include "check/name_findings.h"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,47 +16,6 @@ std::string DriveVariable(std::string_view given) {
     return {};
   }
   return std::string("TOLV_DRIVE_") + platform::UpperAscii(given[0]);
-}
-
-void AppendSpaces(std::size_t count, ReportText* line) {
-  line->AppendNumber(static_cast<std::int64_t>(count));
-  line->Append(count == 1 ? " space" : " spaces");
-}
-
-// "caller log (item 1): the name ends in 2 spaces, which a run keeps in
-// it: remove them": such a name leads to another file than it seems to, or
-// makes one with spaces in its name.
-void DescribeSpaces(FileRole role, int item, std::string_view given,
-                    Findings* findings) {
-  const std::size_t first = given.find_first_not_of(' ');
-  if (given.empty() || (first == 0 && given.back() != ' ')) return;
-  const std::size_t leading = first == std::string_view::npos ? 0 : first;
-  const std::size_t trailing =
-      first == std::string_view::npos
-          ? given.size()
-          : given.size() - 1 - given.find_last_not_of(' ');
-  ReportText line;
-  line.Append(FileRoleName(role));
-  line.Append(" (item ");
-  line.AppendNumber(item);
-  line.Append("): the name ");
-  if (first == std::string_view::npos) {
-    line.Append("is ");
-    AppendSpaces(trailing, &line);
-  } else if (leading > 0) {
-    line.Append("begins with ");
-    AppendSpaces(leading, &line);
-    if (trailing > 0) {
-      line.Append(" and ends in ");
-      line.AppendNumber(static_cast<std::int64_t>(trailing));
-    }
-  } else {
-    line.Append("ends in ");
-    AppendSpaces(trailing, &line);
-  }
-  line.Append(", which a run keeps in it: remove ");
-  line.Append(leading + trailing == 1 ? "it" : "them");
-  findings->Add(line, true);
 }
 
 }  // namespace
@@ -121,7 +79,6 @@ void DescribeName(FileRole role, int item, const text::FileName& name,
     AppendError(host.refusal, &line);
   }
   findings->Add(line);
-  if (item != 0) DescribeSpaces(role, item, name.given, findings);
 }
 
 }  // namespace check

@@ -11,10 +11,7 @@ namespace check {
 
 /// "caller log (item 1): "C:\LOG" comes to /bbs/drive_c/LOG through
 /// TOLV_DRIVE_C=/bbs/drive_c", or why the name leads nowhere and what
-/// opening it then fails with.  `item` 0 leaves out "(item N)".  Of an
-/// item, spaces at its start or end that the name keeps (the item reader
-/// drops only those before an item that is not in quotes) are a likely
-/// mistake of their own.
+/// opening it then fails with.  `item` 0 leaves out "(item N)".
 void DescribeName(FileRole role, int item, const text::FileName& name,
                   const CheckContext& context, Findings* findings);
 

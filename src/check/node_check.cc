@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "check/config_findings.h"
 #include "check/dry_run_file_system.h"
 #include "check/file_findings.h"
 #include "check/findings.h"
 #include "check/item_findings.h"
+#include "check/likely_mistakes.h"
 #include "check/name_findings.h"
 #include "check/text_findings.h"
 #include "run/board_texts.h"
@@ -57,6 +57,13 @@ DryRun RunDry(const run::CommandLine& command_line,
     run::ComposeFailureText(failure, result.progress, files.WorkingDirectory(),
                             run::FailureHint(failure, files),
                             &result.failure_text);
+  }
+  // Every step, also those a failure kept the run from: each row looks
+  // only at what was read.
+  for (const run::RunStep step :
+       {run::RunStep::kNamesLookedUp, run::RunStep::kHeaderRead,
+        run::RunStep::kListMade}) {
+    FindLikelyMistakes(step, &result.progress, files, context.probes);
   }
   result.passed_over = dry.passed_over();
   return result;
@@ -239,15 +246,19 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
     DescribeFile(FileRole::kConfiguration, *config, check_context, &findings);
     is_config_unread = IsPipeOrDevice(config->host);
     if (!is_config_unread) {
-      DescribeByteOrderMark(dry.progress.config_read.items, &findings);
       DescribeItems(command_line, dry, *config, names, check_context,
                     &findings);
-      DescribeTextAfterItems(*config, dry.progress.config_read.items_end,
-                             check_context, &findings);
+      // What a run warns of, or refuses under --strict.
+      for (const std::string& warning : dry.progress.warnings) {
+        ReportText line;
+        line.Append(warning);
+        findings.Add(line, true);
+      }
     }
   }
   if (!is_config_unread) DescribeListed(dry, &findings);
   DescribeBoardTexts(context.environment, &findings);
+  DescribeHiddenCallers(command_line, &findings);
   const int likely_mistakes = findings.likely_mistakes();
   Summarize(text_refusal, dry, is_config_unread, likely_mistakes, &findings);
 

@@ -8,8 +8,9 @@
 // another run now), what the line ends of the configuration and the header
 // make of their items, what a run makes of each count, any guard a run
 // would trip, the file a missing or empty caller log was likely meant to
-// be, the lines a run would list now, the board's texts, and a summary of
-// what a run would do.  It creates, changes, holds and empties nothing,
+// be, each likely mistake as a run warns of it, the lines a run would list
+// now, the board's texts and hidden callers, and a summary of what a run
+// would do.  It creates, changes, holds and empties nothing,
 // draws no console and never waits: a pipe or a device among the files is
 // named, not opened, and whether another run holds the display file is
 // asked without waiting, with a hold of its own let go at once.
@@ -24,10 +25,8 @@ namespace check {
 
 /// Checks the node of `command_line` (its --hide and --json apply as in a
 /// run) on the file system of `context`.  kDone when a run would succeed
-/// and no finding is a likely mistake (a caller log that does not exist,
-/// or is empty beside a file its name misses by a slip; line feeds that
-/// join lines; a count that is not a plain whole number; a byte order mark;
-/// spaces around a name that the name keeps; text after the fifth item);
+/// and no finding is a likely mistake (the table of them,
+/// check/likely_mistakes.h, which a run warns of);
 /// kFailed when a run would fail or one is, or when the configuration is a
 /// pipe or a device, which the check can't read; kUsage, with one line on
 /// standard error, without a node number.  A display file that another run

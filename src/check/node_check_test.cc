@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "build_texts.h"
+#include "check/likely_mistakes.h"
 #include "run/node_for_tests.h"
 
 namespace check {
@@ -40,7 +41,8 @@ struct Node : run::NodeForTests {
   }
 
   ExitStatus Program(std::vector<std::string> arguments) {
-    return NodeForTests::Program(std::move(arguments), CheckNode);
+    return NodeForTests::Program(std::move(arguments),
+                                 {CheckNode, FindLikelyMistakes});
   }
   ExitStatus Check() { return Program({"--check", "1"}); }
 
@@ -117,16 +119,38 @@ TEST(NodeCheck, SaysWhatARunWouldReadAndListAndChangesNothing) {
                                                   "\r\n" + kAlLine + "\r\n"));
 }
 
-TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
-  struct Case {
-    const char* what;
-    std::string config;
-    std::string header;
-    std::string log;
-    ExitStatus status;
-    std::vector<std::string> lines;  // among what it says
-  };
-  const Case kCases[] = {
+// A node with `config`, `header` and `log` as its files, checked: the
+// status and, among what it says, each of `lines`.
+struct Case {
+  const char* what;
+  std::string config;
+  std::string header;
+  std::string log;
+  ExitStatus status;
+  std::vector<std::string> lines;  // among what it says
+};
+
+void ExpectEachChecked(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node node;
+    node.disk.SetFile("TOLV1.CFG", c.config);
+    node.disk.SetFile("HEAD.TXT", c.header);
+    node.disk.SetFile("CALLERS.LOG", c.log);
+    EXPECT_EQ(c.status, node.Check()) << node.streams.output();
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(node.Says(line)) << line << "\nnot in\n"
+                                   << node.streams.output();
+    }
+    EXPECT_EQ(0u, node.Lines().back().find("summary: "));
+    EXPECT_TRUE(node.disk.changed_names().empty());
+    EXPECT_FALSE(node.disk.Exists("CALERS.LOG"));
+    EXPECT_EQ("", node.streams.error());
+  }
+}
+
+TEST(NodeCheck, NamesEachLikelyMistakeOfARunThatSucceeds) {
+  ExpectEachChecked({
       {"a typo in the log's name",
        "CALERS.LOG,OUT.BBS,HEAD.TXT,10,2",
        "Top\r\n",
@@ -136,20 +160,6 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
         "of a typo in its name; did you mean CALLERS.LOG (256 bytes)?",
         "summary: a run would succeed and list nothing; but 1 finding above "
         "looks like a mistake"}},
-      {"Unix line ends",
-       "CALLERS.LOG\nOUT.BBS\nHEAD.TXT\n10\n2\n",
-       "Top\r\n",
-       kLog,
-       ExitStatus::kFailed,
-       {"configuration: 5 line feeds have no carriage return before them: "
-        "a run ends no line at a line feed alone, so lines join into one "
-        "item; convert the file with unix2dos (in the Debian package "
-        "dos2unix)",
-        "display file (item 2): missing, as the configuration ends before "
-        "it: reading it fails with error 62 (no data left)",
-        "summary: a run would fail with error 62 at position 104: no data "
-        "left: configuration \"TOLV1.CFG\" (TOLV1.CFG); it has Unix line "
-        "ends: each line feed joins two lines; save it with CR LF"}},
       {"a header with a bare line feed",
        kGoodConfig,
        "Top\nMore\r\n",
@@ -168,6 +178,46 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
        {"caller count (item 4): \"1O\" reads as 1: a run lists up to 2 lines",
         "blank-line count (item 5): \"TWO\" is not a number: a run reads it "
         "as 0 and writes no blank lines"}},
+      {"a byte order mark before the first item",
+       "\xEF\xBB\xBF"
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"configuration: begins with a UTF-8 byte order mark: save it without "
+        "one",
+        "caller log (item 1): \"\\xEF\\xBB\\xBFCALLERS.LOG\" comes to "
+        "\\xEF\\xBB\\xBFCALLERS.LOG",
+        "summary: a run would succeed and list nothing; but 2 findings above "
+        "look like a mistake"}},
+      {"text after the fifth item",
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2 3\r\n",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"configuration: has text after its fifth item, which a run ignores: "
+        "\"3\"",
+        "summary: a run would succeed and list 2 lines; but 1 finding above "
+        "looks like a mistake"}},
+  });
+}
+
+TEST(NodeCheck, NamesTheFailureARunWouldMeetAndWhy) {
+  ExpectEachChecked({
+      {"Unix line ends",
+       "CALLERS.LOG\nOUT.BBS\nHEAD.TXT\n10\n2\n",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kFailed,
+       {"configuration: 5 line feeds have no carriage return before them: "
+        "a run ends no line at a line feed alone, so lines join into one "
+        "item; convert the file with unix2dos (in the Debian package "
+        "dos2unix)",
+        "display file (item 2): missing, as the configuration ends before "
+        "it: reading it fails with error 62 (no data left)",
+        "summary: a run would fail with error 62 at position 104: no data "
+        "left: configuration \"TOLV1.CFG\" (TOLV1.CFG); it has Unix line "
+        "ends: each line feed joins two lines; save it with CR LF"}},
       {"a count beyond single precision",
        "CALLERS.LOG,OUT.BBS,HEAD.TXT,1E39,2",
        "Top\r\n",
@@ -194,26 +244,6 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
         "with error 62 (no data left); remove them",
         "summary: a run would fail with error 62 at position 124: no data "
         "left: header \"HEAD.TXT\" (HEAD.TXT)"}},
-      {"a log with a partial record",
-       kGoodConfig,
-       "Top\r\n",
-       kLog + "12345678",
-       ExitStatus::kDone,
-       {"caller log: exists and can be read: 264 bytes, 4 records and 8 "
-        "bytes: not a whole number of 64-byte records; the last is a part "
-        "record (a record the board is writing, or a log cut short), which "
-        "a run passes over once it stops growing",
-        "summary: a run would succeed and list 2 lines"}},
-      {"a log with a partial record that a run examines",
-       kGoodConfig,
-       "Top\r\n",
-       kLog + std::string(40, ' '),
-       ExitStatus::kDone,
-       {"caller log: exists and can be read: 296 bytes, 4 records and 40 "
-        "bytes: not a whole number of 64-byte records; the last is a part "
-        "record (a record the board is writing, or a log cut short), which "
-        "a run examines first once it stops growing",
-        "summary: a run would succeed and list 2 lines"}},
       {"no header",
        "CALLERS.LOG,OUT.BBS,NOHEAD.TXT,10,2",
        "Top\r\n",
@@ -241,18 +271,6 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
         "not begin with {NS); a run would replace them",
         "summary: a run would fail with error 53 at position 122: file not "
         "found: header \"OUT.BBS\" (OUT.BBS)"}},
-      {"a byte order mark before the first item",
-       "\xEF\xBB\xBF"
-       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2",
-       "Top\r\n",
-       kLog,
-       ExitStatus::kFailed,
-       {"configuration: begins with a UTF-8 byte order mark: save it without "
-        "one",
-        "caller log (item 1): \"\\xEF\\xBB\\xBFCALLERS.LOG\" comes to "
-        "\\xEF\\xBB\\xBFCALLERS.LOG",
-        "summary: a run would succeed and list nothing; but 2 findings above "
-        "look like a mistake"}},
       // Spaces before an item in quotes stay, and after any item.
       {"spaces around names",
        "\"  CALLERS.LOG\",OUT.BBS ,\" HEAD.TXT \",10,2",
@@ -267,22 +285,6 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
         "a run keeps in it: remove them",
         "summary: a run would fail with error 53 at position 122: file not "
         "found: header \" HEAD.TXT \" ( HEAD.TXT )"}},
-      // Blanks and what follows a 1Ah byte are no text.
-      {"blank lines after the fifth item",
-       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2\r\n\r\n \t\r\n\x1a; not read",
-       "Top\r\n",
-       kLog,
-       ExitStatus::kDone,
-       {"summary: a run would succeed and list 2 lines"}},
-      {"text after the fifth item",
-       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2 3\r\n",
-       "Top\r\n",
-       kLog,
-       ExitStatus::kFailed,
-       {"configuration: has text after its fifth item, which a run ignores: "
-        "\"3\"",
-        "summary: a run would succeed and list 2 lines; but 1 finding above "
-        "looks like a mistake"}},
       {"an empty path",
        "\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n",
        "Top\r\n",
@@ -292,23 +294,39 @@ TEST(NodeCheck, NamesEachLikelyMistakeAndEachFailureOfARun) {
         "zero byte): opening it fails with error 64 (a bad file name)",
         "summary: a run would fail with error 64 at position 201: a bad file "
         "name: caller log \"\""}},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    Node node;
-    node.disk.SetFile("TOLV1.CFG", c.config);
-    node.disk.SetFile("HEAD.TXT", c.header);
-    node.disk.SetFile("CALLERS.LOG", c.log);
-    EXPECT_EQ(c.status, node.Check()) << node.streams.output();
-    for (const std::string& line : c.lines) {
-      EXPECT_TRUE(node.Says(line)) << line << "\nnot in\n"
-                                   << node.streams.output();
-    }
-    EXPECT_EQ(0u, node.Lines().back().find("summary: "));
-    EXPECT_TRUE(node.disk.changed_names().empty());
-    EXPECT_FALSE(node.disk.Exists("CALERS.LOG"));
-    EXPECT_EQ("", node.streams.error());
-  }
+  });
+}
+
+TEST(NodeCheck, SaysNoMistakeOfWhatARunReadsAsMeant) {
+  ExpectEachChecked({
+      {"a log with a partial record",
+       kGoodConfig,
+       "Top\r\n",
+       kLog + "12345678",
+       ExitStatus::kDone,
+       {"caller log: exists and can be read: 264 bytes, 4 records and 8 "
+        "bytes: not a whole number of 64-byte records; the last is a part "
+        "record (a record the board is writing, or a log cut short), which "
+        "a run passes over once it stops growing",
+        "summary: a run would succeed and list 2 lines"}},
+      {"a log with a partial record that a run examines",
+       kGoodConfig,
+       "Top\r\n",
+       kLog + std::string(40, ' '),
+       ExitStatus::kDone,
+       {"caller log: exists and can be read: 296 bytes, 4 records and 40 "
+        "bytes: not a whole number of 64-byte records; the last is a part "
+        "record (a record the board is writing, or a log cut short), which "
+        "a run examines first once it stops growing",
+        "summary: a run would succeed and list 2 lines"}},
+      // Blanks and what follows a 1Ah byte are no text.
+      {"blank lines after the fifth item",
+       "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,2\r\n\r\n \t\r\n\x1a; not read",
+       "Top\r\n",
+       kLog,
+       ExitStatus::kDone,
+       {"summary: a run would succeed and list 2 lines"}},
+  });
 }
 
 TEST(NodeCheck, GuessesTheLogThatAMissingOrEmptyOneWasMeantToBe) {
@@ -340,8 +358,8 @@ TEST(NodeCheck, GuessesTheLogThatAMissingOrEmptyOneWasMeantToBe) {
   empty.disk.SetFile("callers.log", kLog + kLog + kLog + kLog);
   EXPECT_EQ(ExitStatus::kFailed, empty.Check());
   EXPECT_TRUE(
-      empty.Says("caller log: exists and can be read: empty, no "
-                 "records; did you mean callers.log (1,024 bytes)?"))
+      empty.Says("caller log: empty, no records; did you mean callers.log "
+                 "(1,024 bytes)?"))
       << empty.streams.output();
   EXPECT_EQ(
       "summary: a run would succeed and list nothing; but 1 finding above "
@@ -492,6 +510,20 @@ TEST(NodeCheck, HiddenCallersAndTheBoardsTextsApplyAsInARun) {
   EXPECT_EQ(ExitStatus::kDone, node.Program({"--hide", "bo", "--check", "1"}));
   EXPECT_TRUE(node.Says("listed: " + kAlLine));
   EXPECT_FALSE(node.Says("listed: " + kBoLine));
+  EXPECT_TRUE(node.Says("hidden caller: \"bo\" (--hide)"));
+
+  // The setting's names come first, the spaces around each dropped.
+  Node set;
+  set.environment.Set("TOLV_HIDE", "  Al  , ,SYS OP");
+  EXPECT_EQ(ExitStatus::kDone, set.Program({"--check", "--hide", "x", "1"}));
+  EXPECT_FALSE(set.Says("listed: " + kAlLine));
+  EXPECT_TRUE(set.Says("listed: " + kBoLine));
+  const std::vector<std::string> lines = set.Lines();
+  const std::vector<std::string> hidden(lines.end() - 4, lines.end() - 1);
+  EXPECT_EQ((std::vector<std::string>{"hidden caller: \"Al\" (TOLV_HIDE)",
+                                      "hidden caller: \"SYS OP\" (TOLV_HIDE)",
+                                      "hidden caller: \"x\" (--hide)"}),
+            hidden);
 
   Node texts;
   texts.environment.Set("TOLV_CONSOLE_CREDIT", std::string(80, 'x'));

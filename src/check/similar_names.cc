@@ -5,24 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "text/one_slip.h"
 
 namespace check {
 namespace {
 
 constexpr std::size_t kMostShown = 3;
-
-bool SameLetter(char a, char b) {
-  return platform::UpperAscii(a) == platform::UpperAscii(b);
-}
-
-// Whether `longer` is `shorter` with one character more, case aside.
-bool HasOneMore(std::string_view longer, std::string_view shorter) {
-  std::size_t at = 0;
-  while (at < shorter.size() && SameLetter(longer[at], shorter[at])) ++at;
-  return platform::EqualIgnoringAsciiCase(longer.substr(at + 1),
-                                          shorter.substr(at));
-}
 
 // "1,856".
 void AppendWithCommas(std::int64_t number, ReportText* line) {
@@ -35,47 +23,32 @@ void AppendWithCommas(std::int64_t number, ReportText* line) {
 
 }  // namespace
 
-bool DiffersByOneSlip(std::string_view name, std::string_view other) {
-  if (name == other) return false;
-  if (name.size() == other.size()) {
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      if (!SameLetter(name[i], other[i])) ++differing;
-    }
-    return differing <= 1;
-  }
-  if (name.size() == other.size() + 1) return HasOneMore(name, other);
-  if (other.size() == name.size() + 1) return HasOneMore(other, name);
-  return false;
-}
-
 bool AppendMeantFiles(const platform::HostPath& log,
-                      const CheckContext& context, ReportText* line) {
+                      platform::FileSystem& files, platform::FileProbes& probes,
+                      ReportText* line) {
   const std::size_t slash = log.path.find_last_of('/');
   const std::string directory =
       slash == std::string::npos ? "" : log.path.substr(0, slash + 1);
   const std::string_view name = std::string_view(log.path).substr(
       slash == std::string::npos ? 0 : slash + 1);
   std::vector<std::string> names;
-  if (context.probes.ListNames(directory, &names) != ErrorNumber::kNone) {
+  if (probes.ListNames(directory, &names) != ErrorNumber::kNone) {
     return false;
   }
   std::sort(names.begin(), names.end());
   std::size_t shown = 0;
   for (const std::string& other : names) {
     if (shown == kMostShown) break;
-    if (!DiffersByOneSlip(name, other)) continue;
-    const platform::HostPath host =
-        context.files.ResolveAsWritten(directory + other);
+    if (!text::DiffersByOneSlip(name, other)) continue;
+    const platform::HostPath host = files.ResolveAsWritten(directory + other);
     if (!host.is_disk_file || (log.exists && host.identity == log.identity)) {
       continue;
     }
     platform::OpenedFile file;
-    if (context.files.OpenForReading(host, false, &file) !=
-        ErrorNumber::kNone) {
+    if (files.OpenForReading(host, false, &file) != ErrorNumber::kNone) {
       continue;
     }
-    context.files.Close(file.handle);
+    files.Close(file.handle);
     if (file.length == 0) continue;
     line->Append(shown == 0 ? "; did you mean " : " or ");
     line->AppendEscaped(other);

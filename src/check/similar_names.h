@@ -6,22 +6,20 @@
 #include <string_view>
 
 #include "check/findings.h"
+#include "platform/file_probes.h"
 #include "platform/file_system.h"
 
 namespace check {
-
-/// Whether `name` and `other` differ by one slip: only in the case of ASCII
-/// letters, or by one character substituted, inserted or deleted (case
-/// aside).  The same bytes are no slip.
-bool DiffersByOneSlip(std::string_view name, std::string_view other);
 
 /// "; did you mean CALLERS.LOG (1,856 bytes)?" (up to three, in byte
 /// order, "or" between them) of the disk files in the directory of `log`
 /// that hold something and whose names differ from its name by one slip,
 /// the file `log` leads to left out; true when there is one.  Nothing when
-/// the directory can't be listed.
+/// the directory can't be listed.  Lists the directory of `files`: look
+/// only once the log is already odd.
 bool AppendMeantFiles(const platform::HostPath& log,
-                      const CheckContext& context, ReportText* line);
+                      platform::FileSystem& files, platform::FileProbes& probes,
+                      ReportText* line);
 
 }  // namespace check
 

@@ -18,4 +18,16 @@ void DescribeBoardTexts(const platform::Environment& environment,
   }
 }
 
+void DescribeHiddenCallers(const run::CommandLine& command_line,
+                           Findings* findings) {
+  for (std::size_t i = 0; i < command_line.hidden_names.size(); ++i) {
+    ReportText line;
+    line.Append("hidden caller: \"");
+    line.AppendEscaped(command_line.hidden_names[i]);
+    line.Append(i < command_line.hidden_by_setting ? "\" (TOLV_HIDE)"
+                                                   : "\" (--hide)");
+    findings->Add(line);
+  }
+}
+
 }  // namespace check

@@ -4,6 +4,7 @@
 
 #include "check/findings.h"
 #include "platform/environment.h"
+#include "run/command_line.h"
 
 namespace check {
 
@@ -12,6 +13,11 @@ namespace check {
 /// "board text TOLV_FILE_CONTACT: "Call 555-0100" (built in)".
 void DescribeBoardTexts(const platform::Environment& environment,
                         Findings* findings);
+
+/// One line for each caller a run would hide, and where the name came
+/// from: "hidden caller: "SYSOP" (TOLV_HIDE)", or "(--hide)".
+void DescribeHiddenCallers(const run::CommandLine& command_line,
+                           Findings* findings);
 
 }  // namespace check
 

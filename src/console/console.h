@@ -13,6 +13,11 @@
 
 namespace console {
 
+/// The list of a run has rows 5 to 25, below the banner; a scan ends once
+/// they are full.
+inline constexpr int kFirstListRow = 5;
+inline constexpr int kListRows = 21;
+
 class Console {
  public:
   /// `terminal` must outlive the console.  The width is 40 when the

@@ -60,6 +60,9 @@ struct HostPath {
   bool exists = false;  // something is there now (then `identity` is set)
   bool is_disk_file = false;
   bool is_directory = false;  // neither a disk file nor a pipe or device
+  // Of a disk file: its length when it was looked up, which costs nothing
+  // more, so that a run can tell an odd file before it reads it.
+  std::int64_t length = 0;
   FileIdentity identity;
   FileIdentity directory;  // where it would be made, when it doesn't exist
   // A symbolic link at the name's end that leads nowhere: the link's own

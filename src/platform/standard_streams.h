@@ -26,7 +26,8 @@ class StandardStreams {
   /// Writes one line (ended by its line feed) to standard error.  Refusals
   /// are ignored: nothing is left to report them to.  Where standard error
   /// is the systemd journal's stream, the line begins with the priority the
-  /// journal reads: <3> for an error, <5> for a note.
+  /// journal reads: <3> for an error, <4> for a warning, <5> for a
+  /// note.
   virtual void WriteError(std::string_view line,
                           Severity severity = Severity::kError) = 0;
 };

@@ -64,7 +64,7 @@ class BoardAppendsTest : public ::testing::Test {
   int RunNode() {
     NodeRunProgress record;
     const auto failure =
-        FailureOf([&] { run::Run({"1"}, node_.context(), nullptr, &record); });
+        FailureOf([&] { run::Run({"1"}, node_.context(), {}, &record); });
     if (failure) ReportFailure(*failure, node_.context(), record);
     EXPECT_EQ(0u, disk_.open_count());
     return failure ? failure->error_number : 0;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "run/report_text.h"
+#include "text/one_slip.h"
 
 namespace run {
 
@@ -33,6 +34,9 @@ const char kHelpText[] =
     "                 --json=FILE)\n"
     "  --no-console   draw nothing on the terminal (for a board that runs in\n"
     "                 the same terminal); a failure is told on standard error\n"
+    "  --strict       end the run with exit status 1 at a likely mistake that\n"
+    "                 a run would otherwise warn of (a misspelt log, a count\n"
+    "                 in words, a comment line), changing nothing\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end of the options: all that follows makes NODE\n"
@@ -43,6 +47,8 @@ const char kHelpText[] =
     "                      each drive letter A to Z; DIR must be absolute)\n"
     "  TOLV_FILE_CREDIT, TOLV_FILE_CONTACT\n"
     "                      the display file's two closing lines\n"
+    "  TOLV_HIDE=NAME,...  callers left out of the list, as --hide does\n"
+    "                      (--hide adds to them)\n"
     "  TOLV_CONSOLE_CREDIT, TOLV_CONSOLE_CONTACT\n"
     "                      the console's two banner lines (79 characters at\n"
     "                      most); unset, each is the built-in text\n"
@@ -134,6 +140,21 @@ bool TakeValued(const std::vector<std::string>& arguments, std::size_t& next,
   return false;
 }
 
+// ": did you mean --check?" of the option that `argument` (before any
+// "=") misses by one slip; empty when none does.
+std::string GuessOf(std::string_view argument) {
+  constexpr std::string_view kOptions[] = {
+      "--check",      "--help",   "--hide",   "--json",
+      "--no-console", "--strict", "--version"};
+  const std::string_view name = argument.substr(0, argument.find('='));
+  for (const std::string_view option : kOptions) {
+    if (text::DiffersByOneSlip(name, option)) {
+      return ": did you mean " + std::string(option) + "?";
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -154,10 +175,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       command_line.action = CommandLine::Action::kVersion;
     } else if (argument == "--no-console") {
       command_line.is_console_drawn = false;
+    } else if (argument == "--strict") {
+      command_line.is_strict = true;
     } else if (argument == "--check") {
       command_line.action = CommandLine::Action::kCheck;
     } else if (!TakeValued(arguments, next, argument, command_line)) {
-      Refuse(command_line, "unknown option", argument, "");
+      Refuse(command_line, "unknown option", argument, GuessOf(argument));
     }
     // The first of --help, --version and a refusal ends the parse.
     if (command_line.action == CommandLine::Action::kHelp ||

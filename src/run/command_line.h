@@ -10,6 +10,7 @@
 #ifndef SRC_RUN_COMMAND_LINE_H_
 #define SRC_RUN_COMMAND_LINE_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,8 +29,12 @@ struct CommandLine {
   Action action = Action::kRun;
   std::vector<std::string> node_arguments;  // what makes the node number
   std::vector<std::string> hidden_names;    // --hide NAME, in order
-  bool is_console_drawn = true;             // false with --no-console
-  std::optional<std::string> json_file;     // --json FILE; "-" stdout
+  // How many of hidden_names, at their start, TOLV_HIDE gave
+  // (run/hidden_setting.h).
+  std::size_t hidden_by_setting = 0;
+  bool is_console_drawn = true;  // false with --no-console
+  bool is_strict = false;        // --strict: a likely mistake ends the run
+  std::optional<std::string> json_file;  // --json FILE; "-" stdout
   std::string refusal;  // the line for standard error, without its end
 };
 

@@ -55,7 +55,8 @@ std::vector<text::OutputLine> ComposeDisplayFile(
     const std::vector<std::string>& header, const callerlog::CallerList& list,
     const RunConfig& config, const BoardTexts& texts) {
   std::vector<text::OutputLine> lines;
-  lines.push_back({"{NS", Position::kDisplayOpeningMarker});
+  lines.push_back(
+      {std::string(kOpeningMarker), Position::kDisplayOpeningMarker});
   for (const std::string& item : header) {
     lines.push_back({item, Position::kHeaderWriteLine});
   }

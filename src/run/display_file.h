@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "callerlog/caller_list.h"
@@ -23,6 +24,10 @@
 #include "text/file_table.h"
 
 namespace run {
+
+/// The display file's first line, which tells a display file from any
+/// other file.
+inline constexpr std::string_view kOpeningMarker = "{NS";
 
 /// Opens the display file as kDisplayFileNumber, creating it when missing,
 /// and leaves it as it is.  A display file that is the caller log, the node

@@ -5,6 +5,7 @@
 
 #include "build_texts.h"
 #include "run/board_texts.h"
+#include "run/hidden_setting.h"
 #include "run/node_config.h"
 #include "run/report_text.h"
 #include "text/text.h"
@@ -33,14 +34,32 @@ ExitStatus WriteAnswer(std::string_view text,
   return ExitStatus::kFailed;
 }
 
+// The first likely mistake, refused: the run stopped before it created or
+// changed anything.
+ExitStatus RefuseUnderStrict(const NodeRunProgress& progress,
+                             platform::StandardStreams& streams) {
+  streams.WriteError("tolv: " + progress.warnings.front() +
+                     " (refused under --strict)\n");
+  return ExitStatus::kFailed;
+}
+
 }  // namespace
 
+void WriteWarnings(const NodeRunProgress& progress,
+                   platform::StandardStreams& streams) {
+  for (const std::string& warning : progress.warnings) {
+    streams.WriteError("tolv: warning: " + warning + "\n",
+                       platform::Severity::kWarning);
+  }
+}
+
 ExitStatus Run(const std::vector<std::string>& arguments,
-               const RunContext& context, NodeCheck check,
+               const RunContext& context, const Checks& checks,
                NodeRunProgress* progress) {
   platform::StandardStreams& streams = context.streams;
   console::Console& console = context.console;
-  const CommandLine command_line = ParseCommandLine(arguments);
+  CommandLine command_line = ParseCommandLine(arguments);
+  AddHiddenSetting(context.environment, &command_line);
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
       return WriteAnswer(kHelpText, streams);
@@ -53,7 +72,7 @@ ExitStatus Run(const std::vector<std::string>& arguments,
       streams.WriteError(command_line.refusal + "\n");
       return ExitStatus::kUsage;
     case CommandLine::Action::kCheck:
-      return check(command_line, context);
+      return checks.check(command_line, context);
     case CommandLine::Action::kRun:
       break;
   }
@@ -75,16 +94,19 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     }
     return ExitStatus::kUsage;
   }
-  RunNode(command_line, node_number, context.files, progress);
+  const SlipWatch watch{checks.find_slips, context.probes};
+  if (!RunNode(command_line, node_number, context.files, progress,
+               checks.find_slips != nullptr ? &watch : nullptr)) {
+    return RefuseUnderStrict(*progress, streams);
+  }
   WriteJsonList(command_line, node_number, context, *progress);
-  // On every run, so that cron's mail or the journal keeps saying it.
+  // On every run, with the other warnings, so that cron's mail or the
+  // journal keeps saying it.
   if (const std::string_view lost = progress->json.group_warning();
       !lost.empty()) {
     ReportText warning;
-    warning.Append("tolv: warning: ");
     warning.AppendEscaped(lost);
-    warning.EndLine();
-    streams.WriteError(warning.view(), platform::Severity::kWarning);
+    progress->warnings.emplace_back(warning.view());
   }
   // Last, so that a terminal that is slow or stopped delays only its own
   // screen, never the board's files.

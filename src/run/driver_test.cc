@@ -451,40 +451,14 @@ TEST(Driver, ARefusalTellsWhoseRunItWasAndWhatStoodInTheWay) {
   }
 }
 
-TEST(Driver, AGoodRunThatCreatedTheCallerLogSaysSo) {
+TEST(Driver, AMissingCallerLogIsCreatedEmpty) {
   Node node;
   node.Configure("NEW.LOG,OUT.BBS,HEAD.TXT,10,0");
   EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
-  EXPECT_TRUE(node.disk.Exists("NEW.LOG"));
-  EXPECT_EQ(
-      "tolv: note: created the caller log \"NEW.LOG\" (NEW.LOG), which did "
-      "not exist\n",
-      node.streams.error());
-  EXPECT_EQ("N", node.streams.severities());
-  // Once it is there, a good run says nothing.
-  Node again;
-  again.Configure("NEW.LOG,OUT.BBS,HEAD.TXT,10,0");
-  again.disk.SetFile("NEW.LOG", "");
-  EXPECT_EQ(ExitStatus::kDone, again.RunProgram({"1"}));
-  EXPECT_EQ("", again.streams.error());
+  EXPECT_EQ("", node.disk.Contents("NEW.LOG"));
 }
 
-TEST(Driver, AConfigurationThatBeginsWithAByteOrderMarkIsToldOfAfterARun) {
-  // The mark is the first bytes of the caller log's name, as it always
-  // was: the run makes that log and says so, and why.
-  Node node;
-  node.Configure(
-      "\xEF\xBB\xBF"
-      "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
-  EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
-  EXPECT_TRUE(
-      node.disk.Exists("\xEF\xBB\xBF"
-                       "CALLERS.LOG"));
-  EXPECT_EQ(
-      "tolv: note: created the caller log \"\\xEF\\xBB\\xBFCALLERS.LOG\" "
-      "(\\xEF\\xBB\\xBFCALLERS.LOG), which did not exist; the configuration "
-      "begins with a UTF-8 byte order mark: save it without one\n",
-      node.streams.error());
+TEST(Driver, AFailureTellsOfAByteOrderMarkAfterItsHint) {
   // A failure says it after its hint, whatever failed.
   Node failed(false);
   failed.Configure(
@@ -513,8 +487,12 @@ TEST(Driver, JsonListIsWrittenWholeAfterAGoodRunOnly) {
   node.disk.SetFile("LIST.JSON", "yesterday's");
   EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"--json", "LIST.JSON", "1"}));
   const std::string want =
-      "{\"version\": 1, \"node\": \"1\", \"generated\": "
-      "\"2026-12-24T20:17:37Z\", \"callers\": [{\"name\": \"AL\", "
+      std::string(
+          "{\"version\": 1, \"node\": \"1\", \"generated\": "
+          "\"2026-12-24T20:17:37Z\", \"board\": {\"credit\": \"") +
+      build_texts::kFileCreditLine + "\", \"contact\": \"" +
+      build_texts::kFileContactLine +
+      "\"}, \"callers\": [{\"name\": \"AL\", "
       "\"time\": \"01:02:03\", \"place\": \"TOWN\", \"speed\": \"2400 "
       "BAUD\", \"bps\": 2400, \"mnp\": false, \"dropped\": false}]}\n";
   EXPECT_EQ(want, node.disk.Contents("LIST.JSON"));

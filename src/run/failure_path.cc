@@ -10,27 +10,6 @@
 #include "run/report_text.h"
 
 namespace run {
-namespace {
-
-// A new board has no caller log, and the run makes an empty one; said so
-// that a log named with a typo shows the first time, in cron's mail or the
-// journal.
-void NoteACreatedLog(const RunContext& context,
-                     const NodeRunProgress& progress) {
-  const text::FileName* log = progress.files.Of(FileRole::kCallerLog);
-  if (log == nullptr || !context.files.WasCreated(kCallerLogFileNumber)) {
-    return;
-  }
-  ReportText note;
-  note.Append("tolv: note: created the caller log ");
-  AppendFileName(*log, context.files.WorkingDirectory(), &note);
-  note.Append(", which did not exist");
-  AppendConfigurationNote(progress, &note);
-  note.EndLine();
-  context.streams.WriteError(note.view(), platform::Severity::kNote);
-}
-
-}  // namespace
 
 ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
                          NodeRunProgress& progress) noexcept {
@@ -61,7 +40,8 @@ ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
 // and anything else that reaches here is reported as what it is.  (In a
 // function of its own rather than in main, so that tests can reach it.)
 ExitStatus RunAndReport(std::span<char* const> arguments,
-                        const RunContext& context, NodeCheck check) noexcept {
+                        const RunContext& context,
+                        const Checks& checks) noexcept {
   constexpr RunFailure kOutOfMemory =
       FailureAt(ErrorNumber::kOutOfMemory, Position::kAnywhere);
   // Made before anything can fail, and without memory from the heap, so
@@ -73,9 +53,10 @@ ExitStatus RunAndReport(std::span<char* const> arguments,
       status = ReportFailure(kOutOfMemory, context, progress);
     } else {
       status = Run(std::vector<std::string>(arguments.begin(), arguments.end()),
-                   context, check, &progress);
+                   context, checks, &progress);
       context.console.EndLine();
-      if (status == ExitStatus::kDone) NoteACreatedLog(context, progress);
+      // After the console, where standard error shows on it too.
+      if (status == ExitStatus::kDone) WriteWarnings(progress, context.streams);
     }
   } catch (const RunFailure& failure) {
     status = ReportFailure(failure, context, progress);

@@ -1,5 +1,5 @@
-// The end of every run: a failure's report, the note of a caller log the
-// run created, and the one place that catches what a run throws.
+// The end of every run: a failure's report, the warnings of a good run's
+// likely mistakes, and the one place that catches what a run throws.
 #ifndef SRC_RUN_FAILURE_PATH_H_
 #define SRC_RUN_FAILURE_PATH_H_
 
@@ -25,10 +25,11 @@ ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
 /// after the program's name: Run, and any end but a normal one through
 /// ReportFailure, so that no failure ends the process without a report:
 /// memory running out is error 7, any exception nothing expected error 51,
-/// both at position 199.  A good run that created the missing caller log
-/// says so on standard error.  Returns once the bell's tone has finished.
+/// both at position 199.  A good run tells its likely mistakes on standard
+/// error (WriteWarnings).  Returns once the bell's tone has finished.
 ExitStatus RunAndReport(std::span<char* const> arguments,
-                        const RunContext& context, NodeCheck check) noexcept;
+                        const RunContext& context,
+                        const Checks& checks) noexcept;
 
 }  // namespace run
 

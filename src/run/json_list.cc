@@ -11,7 +11,8 @@ namespace {
 // A JSON string of the board's bytes: each byte as its code page 437 glyph
 // in UTF-8, but the control bytes below 20h, which have glyphs on a PC
 // screen yet mean nothing in a name, escaped.  (A list field has none: they
-// are masked as the display file has them; the node number may.)
+// are masked as the display file has them; the node number and the board's
+// texts may.)
 void AppendString(std::string_view bytes, std::string* json) {
   constexpr char kHex[] = "0123456789abcdef";
   json->push_back('"');
@@ -55,12 +56,10 @@ void AppendCaller(const callerlog::ListEntry& entry, std::string* json) {
   AppendField("speed", caller.speed, json);
   json->append(", ");
   AppendKey("bps", json);
-  const std::optional<int> bps = BitsPerSecond(caller.speed);
-  json->append(bps ? std::to_string(*bps) : "null");
+  json->append(caller.bps ? std::to_string(*caller.bps) : "null");
   json->append(", ");
   AppendKey("mnp", json);
-  const std::string_view speed = caller.speed;
-  json->append(speed.ends_with(" MNP") ? "true" : "false");
+  json->append(caller.is_error_corrected ? "true" : "false");
   json->append(", \"dropped\": false");
 }
 
@@ -72,20 +71,6 @@ void AppendDrop(const callerlog::ListEntry& entry, std::string* json) {
 }
 
 }  // namespace
-
-std::optional<int> BitsPerSecond(std::string_view speed) {
-  const std::size_t baud = speed.find(" BAUD");
-  if (baud == std::string_view::npos) return std::nullopt;
-  std::size_t start = baud;
-  while (start > 0 && speed[start - 1] >= '0' && speed[start - 1] <= '9') {
-    --start;
-  }
-  if (start == baud) return std::nullopt;
-  // Six characters at most stand before "BAUD": no overflow.
-  int bps = 0;
-  for (std::size_t i = start; i < baud; ++i) bps = 10 * bps + (speed[i] - '0');
-  return bps;
-}
 
 std::string Iso8601Utc(std::int64_t seconds) {
   // Days to a civil date in the proleptic Gregorian calendar, counted in
@@ -119,12 +104,19 @@ std::string Iso8601Utc(std::int64_t seconds) {
 
 std::string ComposeJsonList(std::string_view node_number,
                             const callerlog::CallerList& list,
-                            std::int64_t generated) {
+                            const BoardTexts& texts, std::int64_t generated) {
   std::string json = "{\"version\": ";
   json.append(std::to_string(kJsonVersion)).append(", ");
   AppendKey("node", &json);
-  AppendString(callerlog::CutTrailingSpaces(node_number), &json);
+  AppendString(node_number, &json);
   json.append(", \"generated\": \"").append(Iso8601Utc(generated)).append("\"");
+  json.append(", \"board\": {");
+  AppendKey("credit", &json);
+  AppendString(texts.file_credit, &json);
+  json.append(", ");
+  AppendKey("contact", &json);
+  AppendString(texts.file_contact, &json);
+  json.push_back('}');
   json.append(", \"callers\": [");
   for (const callerlog::ListEntry& entry : list.entries) {
     if (&entry != &list.entries.front()) json.append(", ");

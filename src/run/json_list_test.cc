@@ -14,11 +14,19 @@ using callerlog::ListEntry;
 
 constexpr std::int64_t kNow = 1798143457;  // 2026-12-24T20:17:37Z
 
+const BoardTexts kTexts{"Harbour BBS", "Call 555-0100", "", ""};
+
 ListEntry Caller(std::string name, std::string time, std::string place,
                  std::string speed) {
   ListEntry entry;
-  entry.caller = {std::move(name), std::move(time), std::move(place),
-                  std::move(speed)};
+  const std::optional<int> bps = callerlog::BitsPerSecond(speed);
+  const bool is_error_corrected = speed.ends_with(" MNP");
+  entry.caller = {std::move(name),
+                  std::move(time),
+                  std::move(place),
+                  std::move(speed),
+                  bps,
+                  is_error_corrected};
   return entry;
 }
 
@@ -37,7 +45,8 @@ TEST(JsonList, GivesEveryEntryTheSameKeys) {
       Caller("AL ", "01:02:03", "TOWN ", "9600 BAUD MNP")};
   EXPECT_EQ(
       "{\"version\": 1, \"node\": \"1\", \"generated\": "
-      "\"2026-12-24T20:17:37Z\", \"callers\": ["
+      "\"2026-12-24T20:17:37Z\", \"board\": {\"credit\": \"Harbour BBS\", "
+      "\"contact\": \"Call 555-0100\"}, \"callers\": ["
       "{\"name\": \"MAX EXAMPLE\", \"time\": \"21:47:09\", \"place\": "
       "\"MAPLEVALE QX\", \"speed\": \"2400 BAUD\", \"bps\": 2400, \"mnp\": "
       "false, \"dropped\": false}, "
@@ -46,11 +55,15 @@ TEST(JsonList, GivesEveryEntryTheSameKeys) {
       "{\"name\": \"AL\", \"time\": \"01:02:03\", \"place\": \"TOWN\", "
       "\"speed\": \"9600 BAUD MNP\", \"bps\": 9600, \"mnp\": true, "
       "\"dropped\": false}]}\n",
-      ComposeJsonList("1", list, kNow));
+      ComposeJsonList("1", list, kTexts, kNow));
+  // The node number as the run used it, its trailing spaces too; the
+  // board's texts byte for byte, an escape sequence's ESC escaped.
   EXPECT_EQ(
-      "{\"version\": 1, \"node\": \"2\", \"generated\": "
-      "\"2026-12-24T20:17:37Z\", \"callers\": []}\n",
-      ComposeJsonList("2", {}, kNow));
+      "{\"version\": 1, \"node\": \"2 \", \"generated\": "
+      "\"2026-12-24T20:17:37Z\", \"board\": {\"credit\": "
+      "\"\\u001b[1mHarbour\\u001b[0m\", \"contact\": \"\"}, \"callers\": "
+      "[]}\n",
+      ComposeJsonList("2 ", {}, {"\x1b[1mHarbour\x1b[0m", "", "", ""}, kNow));
 }
 
 TEST(JsonList, WritesTheBoardsBytesAsUtf8AsTheDisplayFileHasThem) {
@@ -72,28 +85,13 @@ TEST(JsonList, WritesTheBoardsBytesAsUtf8AsTheDisplayFileHasThem) {
     CallerList list;
     list.entries = {Caller(c.name, "10:00:00", "TOWN", "300 BAUD"),
                     Drop(c.name)};
-    const std::string json = ComposeJsonList("1", list, kNow);
+    const std::string json = ComposeJsonList("1", list, kTexts, kNow);
     EXPECT_NE(std::string::npos,
               json.find("{\"name\": \"" + c.json + "\", \"time\": \"1"))
         << json;
     EXPECT_NE(std::string::npos,
               json.find("{\"name\": \"" + c.json + "\", \"time\": null"))
         << json;
-  }
-}
-
-TEST(JsonList, TheSpeedsNumberIsTheDigitsBeforeBaud) {
-  struct Case {
-    const char* speed;
-    std::optional<int> bps;
-  };
-  const Case kCases[] = {
-      {"2400 BAUD", 2400}, {"19200 BAUD MNP", 19200}, {"15200 BAUD", 15200},
-      {"300 BAUD", 300},   {"2400 BA MNP", {}},       {"EANNE BAUD MNP", {}},
-      {"BAUD", {}},        {"X9600 BAUD", 9600},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(c.bps, BitsPerSecond(c.speed)) << c.speed;
   }
 }
 

@@ -34,13 +34,12 @@ struct NodeForTests {
     return {files, console, streams, environment, clock, disk};
   }
 
-  /// Runs as main does, `check` standing for --check: a failure is
-  /// reported and every file closed.
-  ExitStatus Program(std::vector<std::string> arguments,
-                     NodeCheck check = nullptr) {
+  /// Runs as main does, with `checks` for --check and the likely
+  /// mistakes: a failure is reported and every file closed.
+  ExitStatus Program(std::vector<std::string> arguments, Checks checks = {}) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
-    return RunAndReport(argv, context(), check);
+    return RunAndReport(argv, context(), checks);
   }
 
   /// A row of the console's screen, less its trailing spaces.

@@ -1,6 +1,7 @@
 #include "run/node_run.h"
 
 #include "callerlog/backward_scan.h"
+#include "callerlog/carrier_drop.h"
 #include "run/display_file.h"
 #include "run/json_list.h"
 #include "run/node_config.h"
@@ -8,8 +9,18 @@
 
 namespace run {
 
-void RunNode(const CommandLine& command_line, std::string_view node_number,
-             text::FileTable& files, NodeRunProgress* progress) {
+bool RunNode(const CommandLine& command_line, std::string_view node_number,
+             text::FileTable& files, NodeRunProgress* progress,
+             const SlipWatch* watch) {
+  // Whether the run may go on after `step`.
+  const auto may_go_on = [&](RunStep step) {
+    if (watch == nullptr) return true;
+    watch->find_slips(step, progress, files, watch->probes);
+    if (!command_line.is_strict || progress->warnings.empty()) return true;
+    // Nothing open has been written to: closing it loses nothing.
+    files.CloseAllQuietly();
+    return false;
+  };
   NodeFiles& node = progress->files;
   node.config = files.Resolve(ConfigFileName(node_number));
   const RunConfig config =
@@ -25,14 +36,20 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
     json.host.path = *command_line.json_file;
     node.json = json;
   }
+  if (!may_go_on(RunStep::kNamesLookedUp)) return false;
   progress->json.Open(files, command_line.json_file, node);
   if (node.json) node.json = progress->json.name();
 
   // In the order a run has always taken them, so that each failure has the
   // error number and the place it always had; but nothing is written yet.
-  OpenDisplayFile(files, node);
+  // Under --strict the header comes first: opening the display file makes
+  // a missing one, and a refusal of the header's line ends must leave
+  // nothing made.
+  if (!command_line.is_strict) OpenDisplayFile(files, node);
   const std::vector<std::string> header = ReadHeader(files, *node.header);
   progress->is_head_read = true;
+  if (!may_go_on(RunStep::kHeaderRead)) return false;
+  if (command_line.is_strict) OpenDisplayFile(files, node);
   callerlog::BackwardScan(files, *node.caller_log, kCallerLogFileNumber,
                           config.CallerCount, command_line.hidden_names,
                           &progress->list);
@@ -40,8 +57,15 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
   for (const int file : {kDisplayFileNumber, kCallerLogFileNumber}) {
     progress->json.AddRunFile(files.IdentityOf(file, Position::kTrailerClose));
   }
-  WriteDisplayFile(files, ComposeDisplayFile(header, progress->list, config,
-                                             progress->texts));
+  const std::vector<text::OutputLine> lines =
+      ComposeDisplayFile(header, progress->list, config, progress->texts);
+  progress->display_length = 0;
+  for (const text::OutputLine& line : lines) {
+    progress->display_length += static_cast<std::int64_t>(line.text.size()) + 2;
+  }
+  if (!may_go_on(RunStep::kListMade)) return false;
+  WriteDisplayFile(files, lines);
+  return true;
 }
 
 // After a good run only, so that a web page never shows a list the display
@@ -49,9 +73,9 @@ void RunNode(const CommandLine& command_line, std::string_view node_number,
 void WriteJsonList(const CommandLine& command_line, std::string_view node,
                    const RunContext& context, NodeRunProgress& progress) {
   if (!command_line.json_file) return;
-  progress.json.Write(
-      ComposeJsonList(node, progress.list, context.clock.SecondsSinceEpoch()),
-      context.streams);
+  progress.json.Write(ComposeJsonList(node, progress.list, progress.texts,
+                                      context.clock.SecondsSinceEpoch()),
+                      context.streams);
 }
 
 void ShowRunOnConsole(console::Console& console,
@@ -68,9 +92,10 @@ void ShowRunOnConsole(console::Console& console,
     // its row: on a list already under way the two share a row, and the
     // first one's "!" stays visible after the shorter second.
     console.PrintText(entry.dropped_name);
-    console.PrintText(" dropped carrier!");
+    console.PrintText(callerlog::kConsoleDropMessage);
     console.PrintLineEnd();
-    console.ShowListLine(entry.row, {entry.dropped_name, " dropped carrier"});
+    console.ShowListLine(entry.row,
+                         {entry.dropped_name, callerlog::kConsoleDropText});
   }
 }
 

@@ -18,7 +18,8 @@ struct RunContext {
   platform::StandardStreams& streams;
   const platform::Environment& environment;
   const platform::Clock& clock;
-  platform::FileProbes& probes;  // for a check only: a run never asks
+  // For a check; a run asks only once a likely mistake is already odd.
+  platform::FileProbes& probes;
 };
 
 }  // namespace run

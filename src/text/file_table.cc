@@ -60,7 +60,7 @@ platform::OpenedFile FileTable::Open(const FileName& name, int file_number,
 FileTable::Entry& FileTable::AddEntry(int file_number,
                                       const platform::OpenedFile& file,
                                       Mode mode) {
-  created_[file_number] = file.was_created;
+  kept_[file_number] = {file.was_created, false};
   Entry& entry = entries_[file_number];
   entry.handle = file.handle;
   entry.mode = mode;
@@ -132,8 +132,18 @@ platform::FileIdentity FileTable::IdentityOf(int file_number, Position where) {
 }
 
 bool FileTable::WasCreated(int file_number) const {
-  const auto it = created_.find(file_number);
-  return it != created_.end() && it->second;
+  const auto it = kept_.find(file_number);
+  return it != kept_.end() && it->second.was_created;
+}
+
+bool FileTable::JoinedLines(int file_number) const {
+  const auto open = entries_.find(file_number);
+  if (open != entries_.end()) {
+    return open->second.mode == Mode::kInput &&
+           open->second.input.has_joined_lines();
+  }
+  const auto it = kept_.find(file_number);
+  return it != kept_.end() && it->second.joined_lines;
 }
 
 std::int64_t FileTable::InputPosition(int file_number) const {
@@ -261,6 +271,9 @@ void FileTable::CloseFile(int file_number, Position where) {
   // Out of the table before anything can fail, so the failure path doesn't
   // close the handle a second time.
   const int handle = it->second.handle;
+  if (it->second.mode == Mode::kInput) {
+    kept_[file_number].joined_lines = it->second.input.has_joined_lines();
+  }
   entries_.erase(it);
   if (const ErrorNumber refusal = file_system_.Close(handle);
       refusal != ErrorNumber::kNone) {

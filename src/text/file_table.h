@@ -100,6 +100,11 @@ class FileTable {
   /// Whether the last open of `file_number` created the file.
   bool WasCreated(int file_number) const;
 
+  /// Whether the last input read by item as `file_number`, open or closed
+  /// since, joined lines at a line feed alone (InputBuffer::
+  /// has_joined_lines), as far as it was read.
+  bool JoinedLines(int file_number) const;
+
   /// Run by root, takes the identity of the owner of the file open as
   /// `file_number` (FileSystem::ActAsOwnerOf).
   void ActAsOwnerOf(int file_number, Position where);
@@ -178,9 +183,12 @@ class FileTable {
 
   platform::FileSystem& file_system_;
   std::map<int, Entry> entries_;
-  // Whether the last open of a number created its file, kept after the
-  // close for the note of a created caller log.
-  std::map<int, bool> created_;
+  // Of the last open of each number, kept after the close.
+  struct Kept {
+    bool was_created = false;
+    bool joined_lines = false;  // of an input read by item
+  };
+  std::map<int, Kept> kept_;
   // Whose identity ActAsOwnerOf took, for the failures after it.
   decltype(FailureDetail::identity) identity_;
 };

@@ -33,6 +33,10 @@ class InputBuffer {
     const char consumed = bytes_[read_position_++];
     if (consumed == '\n' && last_consumed_ != '\r') has_bare_line_feed_ = true;
     if (consumed == '\r') has_carriage_return_ = true;
+    if (has_bare_line_feed_ && consumed != '\r' && consumed != '\n' &&
+        consumed != ' ' && consumed != '\t') {
+      has_joined_lines_ = true;
+    }
     last_consumed_ = consumed;
   }
 
@@ -46,6 +50,11 @@ class InputBuffer {
   bool has_unix_line_ends() const {
     return has_bare_line_feed_ && !has_carriage_return_;
   }
+
+  /// Whether some data consumed so far follows a line feed without a
+  /// carriage return before it: that line feed ended no line, so it joined
+  /// two lines into one item.
+  bool has_joined_lines() const { return has_joined_lines_; }
 
  private:
   static constexpr std::size_t kSize = 128;
@@ -68,6 +77,7 @@ class InputBuffer {
   char last_consumed_ = '\0';
   bool has_bare_line_feed_ = false;
   bool has_carriage_return_ = false;
+  bool has_joined_lines_ = false;
 };
 
 }  // namespace text

@@ -116,6 +116,9 @@ HostPath MemoryFileSystem::Resolve(std::string_view name) {
   if (it != files_.end()) {
     host.exists = true;
     host.is_disk_file = !it->second.is_device;
+    if (host.is_disk_file) {
+      host.length = static_cast<std::int64_t>(it->second.bytes.size());
+    }
     host.identity = {0, it->second.inode};
   }
   return host;

@@ -22,7 +22,9 @@ class RecordingStandardStreams final : public StandardStreams {
   /// Keeps the line, and its severity in severities().
   void WriteError(std::string_view line, Severity severity) override {
     error_.append(line);
-    severities_ += severity == Severity::kError ? 'E' : 'N';
+    severities_ += severity == Severity::kError     ? 'E'
+                   : severity == Severity::kWarning ? 'W'
+                                                    : 'N';
   }
 
   const std::string& output() const { return output_; }

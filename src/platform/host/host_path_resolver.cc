@@ -175,6 +175,7 @@ std::string NoteWhatIsThere(Part part, HostPath* host) {
   host->exists = true;
   host->is_disk_file = S_ISREG(status.st_mode);
   host->is_directory = S_ISDIR(status.st_mode);
+  if (host->is_disk_file) host->length = status.st_size;
   host->identity = IdentityOf(status);
   return std::move(part.path);
 }
@@ -234,6 +235,7 @@ HostPath ResolveWrittenPath(std::string_view path) {
     host.exists = true;
     host.is_disk_file = S_ISREG(status.st_mode);
     host.is_directory = S_ISDIR(status.st_mode);
+    if (host.is_disk_file) host.length = status.st_size;
     host.identity = IdentityOf(status);
   } else {
     NoteWhereItWouldBe(std::string(DirectoryOf(host.path)), &host);

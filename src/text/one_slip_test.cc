@@ -1,11 +1,11 @@
-#include "check/similar_names.h"
+#include "text/one_slip.h"
 
 #include <gtest/gtest.h>
 
-namespace check {
+namespace text {
 namespace {
 
-TEST(SimilarNames, ASlipIsOneCharacterOrTheCaseAlone) {
+TEST(OneSlip, ASlipIsOneCharacterOrTheCaseAlone) {
   struct Case {
     const char* name;
     const char* other;
@@ -35,4 +35,4 @@ TEST(SimilarNames, ASlipIsOneCharacterOrTheCaseAlone) {
 }
 
 }  // namespace
-}  // namespace check
+}  // namespace text
