@@ -5,6 +5,7 @@ that write the same display file.  One command prints everything:
     bench/run_bench.sh [path to tolv] [runs] [more options, as below]
     python3 bench/bench.py <path to tolv> [--runs N] [--large-runs N]
                            [--floor-source FILE] [--also [NAME=]PATH ...]
+                           [--as-user NAME]
 
 What it does, in a scratch directory that it removes at the end:
 
@@ -45,6 +46,11 @@ What it does, in a scratch directory that it removes at the end:
    pages of this Python process.
 7. Ends with the ratios to the floor and the others in one table.
 
+Everything runs as the user that starts it.  Started as root, --as-user
+NAME (nobody, say) gives the scratch directory to that user and measures
+as it from then on, floors, boards and strace included: a board's runs are
+not root's, and a root run walks every path from / as well.
+
 Python 3 standard library only; needs gcc (and libc.a for the static floor);
 uses strace and /usr/bin/time when they are there; installs nothing.  It is
 not a test: it prints figures and judges nothing but that the display files
@@ -52,7 +58,9 @@ agree.  Build tolv as a release first (see run_bench.sh).
 """
 import argparse
 import os
+import pwd
 import re
+import resource  # noqa: F401 (os.wait4's, loaded before --as-user)
 import shutil
 import statistics
 import subprocess
@@ -348,6 +356,9 @@ def parse_arguments():
                         metavar="[NAME=]PATH",
                         help="another build of tolv to time on the 2 MB board "
                              "in the same rounds, shown as NAME")
+    parser.add_argument("--as-user", metavar="NAME",
+                        help="started as root, measure as this user (see "
+                             "the top of this file)")
     options = parser.parse_args()
     others = []
     for number, also in enumerate(options.also, 1):
@@ -359,6 +370,18 @@ def parse_arguments():
         if not os.access(program, os.X_OK):
             sys.exit(f"bench.py: no program at {program}")
     return options, tolv, others
+
+
+def become(user, scratch):
+    """Gives `scratch` to `user` and goes on as that user, for good."""
+    try:
+        account = pwd.getpwnam(user)
+    except KeyError:
+        sys.exit(f"bench.py: no user {user}")
+    os.chown(scratch, account.pw_uid, account.pw_gid)
+    os.setgroups([])
+    os.setgid(account.pw_gid)
+    os.setuid(account.pw_uid)
 
 
 def make_boards(scratch):
@@ -512,6 +535,8 @@ def main():
     options, tolv, others = parse_arguments()
     source = floor_source(options.floor_source)
     scratch = tempfile.mkdtemp(prefix="tolv-bench-")
+    if options.as_user:
+        become(options.as_user, scratch)
     spawner = Spawner()
     try:
         programs = {"tolv": tolv, **build_floors(source, scratch),
@@ -533,6 +558,7 @@ def main():
               "(-static)")
         print(f"machine: {' '.join(os.uname()[i] for i in (0, 2, 4))}, "
               f"{os.cpu_count()} CPUs")
+        print(f"user: {pwd.getpwuid(os.geteuid()).pw_name}")
         locale = {name: os.environ[name] for name in
                   ("LC_ALL", "LC_CTYPE", "LANG") if os.environ.get(name)}
         print(f"locale of grep: {locale or 'none set (C)'}")

@@ -7,6 +7,7 @@
 #   bench/run_bench.sh [path to tolv] [runs] [more bench.py options]
 #
 # e.g. bench/run_bench.sh build-release/tolv 300 --also build-dynamic/tolv
+# (as root, --as-user nobody measures a run that is not root's).
 # The floor's source is ../shared/bench/floor.c beside the repository, or
 # TOLV_FLOOR_SOURCE=FILE, or --floor-source FILE.
 #
