@@ -29,10 +29,7 @@ void PushFront(std::string_view path, std::deque<std::string>* pending) {
 
 PathStep StepOf(PathStep::Kind kind, const std::string& path,
                 const struct stat& status, bool is_in_sticky_directory) {
-  return {kind,
-          path,
-          static_cast<unsigned>(status.st_uid),
-          static_cast<unsigned>(status.st_gid),
+  return {kind, path, static_cast<unsigned>(status.st_uid),
           static_cast<unsigned>(status.st_mode & 07777),
           is_in_sticky_directory};
 }

@@ -35,7 +35,6 @@ struct PathStep {
   Kind kind = Kind::kEnd;
   std::string path;    // where it was met, for a refusal's words
   unsigned owner = 0;  // user id
-  unsigned group = 0;  // group id
   unsigned mode = 0;   // at least the permission and sticky bits
   bool is_in_sticky_directory = false;
 };

@@ -14,12 +14,10 @@ using Verdict = PathTrust::Verdict;
 constexpr unsigned kBbs = 1001;
 constexpr unsigned kAlice = 1002;
 
-// A step met on the way: its owner's group is the owner's number plus 1000.
+// A step met on the way.
 PathStep Step(Kind kind, unsigned owner, unsigned mode,
               bool is_in_sticky_directory = false) {
-  return {kind,  "",
-          owner, owner == 0 ? 0 : owner + 1000,
-          mode,  is_in_sticky_directory};
+  return {kind, "", owner, mode, is_in_sticky_directory};
 }
 PathStep Dir(unsigned owner, unsigned mode, bool in_sticky = false) {
   return Step(Kind::kDirectory, owner, mode, in_sticky);
