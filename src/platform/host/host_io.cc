@@ -9,6 +9,13 @@
 
 namespace platform {
 
+std::chrono::milliseconds TimeLeft(
+    std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
 bool WaitUntilReady(int fd, short events, std::chrono::milliseconds wait) {
   using Clock = std::chrono::steady_clock;
   const bool is_forever = wait == std::chrono::milliseconds::max();

@@ -1,5 +1,5 @@
 // Writing a whole buffer to a descriptor, and waiting for one that is not
-// ready, in one place.
+// ready or for a deadline, in one place.
 #ifndef SRC_PLATFORM_HOST_HOST_IO_H_
 #define SRC_PLATFORM_HOST_HOST_IO_H_
 
@@ -21,6 +21,10 @@ std::size_t WriteAll(
 /// Waits until `fd` can be read (`events` POLLIN) or written (POLLOUT),
 /// at most `wait`; false, with errno ETIMEDOUT, when it can't by then.
 bool WaitUntilReady(int fd, short events, std::chrono::milliseconds wait);
+
+/// What is left of the time until `deadline`; none once it has passed.
+std::chrono::milliseconds TimeLeft(
+    std::chrono::steady_clock::time_point deadline);
 
 }  // namespace platform
 
