@@ -137,7 +137,7 @@ class HostFileSystem final : public FileSystem, public FileProbes {
   ErrorNumber OpenTargetDirectory(std::string_view path, ReplaceTarget* target);
   // Sets target->group_warning where the file there has a group the run
   // may not give the file that replaces it.
-  static void NoteALostGroup(ReplaceTarget* target);
+  void NoteALostGroup(ReplaceTarget* target);
   struct Opened;
   // After ActAsOwnerOf took an identity: `handle` (`opened`) opened again
   // as that identity (`user`), in the same place.
@@ -168,13 +168,16 @@ class HostFileSystem final : public FileSystem, public FileProbes {
   // A hold taken again on the file that the name leads to now, where
   // another run replaced the one opened; false where the one held stays.
   bool HoldAgain(Opened& file, int handle);
+  // The run's effective user, asked once: only ActAsOwnerOf changes it.
+  unsigned RunUser();
 
   std::map<int, Opened> opened_;
   // From the first hold to the close of the last file held.
   std::optional<EndingSignalsHeld> ending_signals_held_;
   int held_count_ = 0;
   bool stays_root_ = false;  // run as root, and ActAsOwnerOf kept it so
-  WalkMemo walk_memo_;       // of the walks of a run that stays root
+  std::optional<unsigned> run_user_;
+  WalkMemo walk_memo_;  // of the walks of a run that stays root
 
   char working_directory_[4096] = {};
 };

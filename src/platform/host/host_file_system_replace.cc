@@ -31,8 +31,7 @@ ErrorNumber HostFileSystem::OpenTargetDirectory(std::string_view path,
                                                 ReplaceTarget* target) {
   std::string* why = &target->refusal_words;
   why->clear();
-  ErrorNumber refusal =
-      OpenDirectoryOf(path, static_cast<unsigned>(geteuid()), target, why);
+  ErrorNumber refusal = OpenDirectoryOf(path, RunUser(), target, why);
   if (refusal != ErrorNumber::kNone) return refusal;
   opened_[target->directory] = {
       FileKind::kDisk, target->host.directory, std::string(path), true, {}};

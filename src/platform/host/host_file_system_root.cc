@@ -18,9 +18,14 @@
 
 namespace platform {
 
+unsigned HostFileSystem::RunUser() {
+  if (!run_user_) run_user_ = static_cast<unsigned>(geteuid());
+  return *run_user_;
+}
+
 ErrorNumber HostFileSystem::ActAsOwnerOf(int handle, OwnerTaken* taken) {
   *taken = {};
-  if (geteuid() != 0) return ErrorNumber::kNone;
+  if (RunUser() != 0) return ErrorNumber::kNone;
   const auto it = opened_.find(handle);
   if (it == opened_.end()) return ErrorNumber::kBadRequest;
   const RunIdentity identity = IdentityForConfiguration(
@@ -55,6 +60,7 @@ ErrorNumber HostFileSystem::ActAsOwnerOf(int handle, OwnerTaken* taken) {
       setgid(account.group) != 0 || setuid(identity.user) != 0) {
     return ErrorNumberOf(errno, HostCall::kOther);
   }
+  run_user_ = identity.user;
   taken->identity = identity.words;
   return ReopenAsTaken(handle, it->second, account.name, &taken->refusal_words);
 }
@@ -88,7 +94,7 @@ ErrorNumber HostFileSystem::ReopenAsTaken(int handle, const Opened& opened,
 
 void HostFileSystem::NoteALostGroup(ReplaceTarget* target) {
   struct stat status;
-  if (!target->host.is_disk_file || geteuid() == 0 ||
+  if (!target->host.is_disk_file || RunUser() == 0 ||
       fstatat(target->directory, target->name.c_str(), &status,
               AT_SYMLINK_NOFOLLOW) != 0 ||
       status.st_gid == getegid()) {
@@ -104,7 +110,7 @@ void HostFileSystem::NoteALostGroup(ReplaceTarget* target) {
       0) {
     return;
   }
-  const std::string user = UserName(static_cast<unsigned>(geteuid()));
+  const std::string user = UserName(RunUser());
   const std::string group = GroupName(static_cast<unsigned>(status.st_gid));
   target->group_warning =
       target->host.path + " has group " + group + ", which " + user +
