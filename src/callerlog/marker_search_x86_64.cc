@@ -1,6 +1,7 @@
 // The wider searches of x86-64, taken where the processor running the
 // program has them: AVX2's 32 bytes at once, AVX-512's 64.
 #include <immintrin.h>
+#include <sys/platform/x86.h>
 
 #include <cstdint>
 #include <string_view>
@@ -34,13 +35,17 @@ namespace {
   return sieve::FindLast<sieve::MayHoldMarker<32>>(records);
 }
 
-bool HasWideSearch() { return __builtin_cpu_supports("avx2"); }
+// What the C library learned of the processor as the program started
+// (glibc 2.33 on).  __builtin_cpu_supports would ask the processor again,
+// in a constructor of its own that every run pays for, search or not:
+// CPUID instructions, each a trap to the hypervisor on a virtual machine.
+bool HasWideSearch() { return CPU_FEATURE_ACTIVE(AVX2); }
 
 [[gnu::target("avx512bw")]] std::int64_t FindLastLogonRecordWidest(
     std::string_view records) {
   return sieve::FindLast<MayHoldMarker64>(records);
 }
 
-bool HasWidestSearch() { return __builtin_cpu_supports("avx512bw"); }
+bool HasWidestSearch() { return CPU_FEATURE_ACTIVE(AVX512BW); }
 
 }  // namespace callerlog
