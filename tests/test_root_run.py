@@ -25,7 +25,7 @@ SAMPLE_CONFIG = config(log="callers.log", display="recent.bbs",
                        header="header.txt", blanks="2")
 
 
-class RootRunTest(tolv_e2e.NodeTest):
+class RootNode(tolv_e2e.NodeTest):
     """A board below a directory of root's: the node's directory, a
     directory of root's files (`vault`) and a copy of the sample's
     configuration of root's (`sample`)."""
@@ -72,14 +72,14 @@ class RootRunTest(tolv_e2e.NodeTest):
         uid, gid = owner if owner is not None else (self.bbs.uid, self.bbs.gid)
         os.lchown(path, uid, gid)
 
-    def run_as_root(self, *args):
+    def run_as_root(self, *args, umask=0o022):
         """As `sudo tolv` runs it: root, with root's group among its
         supplementary groups."""
         env = {k: v for k, v in os.environ.items() if not k.startswith("TOLV_")}
         done = subprocess.run([tolv_e2e.tolv_path(), *args], cwd=self.node_dir,
                               stdin=subprocess.DEVNULL, capture_output=True,
                               start_new_session=True, env=env, timeout=60,
-                              extra_groups=[0])
+                              extra_groups=[0], umask=umask)
         return tolv_e2e.Run(done.returncode, done.stdout, done.stderr)
 
     def board_node(self, config_owner, directory):
@@ -92,6 +92,11 @@ class RootRunTest(tolv_e2e.NodeTest):
         self.in_node("TOLV1.CFG", SAMPLE_CONFIG, owner=config_owner)
         self.in_node("CALLERS.LOG", LOG)
         self.in_node("HEADER.TXT", HEADER)
+
+
+
+class RootRunTest(RootNode):
+    """Each way of aiming a root run at a file of root's, refused."""
 
     # Each aim: sets the node up against `target`; returns the error, the
     # position and a pattern the rest of the standard-error line matches.
@@ -213,6 +218,209 @@ class RootRunTest(tolv_e2e.NodeTest):
                               run.stderr.decode())
                 with open(target, "rb") as f:
                     self.assertEqual(SECRET, f.read())
+
+
+# How many runs race a user who flips a name; TOLV_RACE_RUNS asks for more.
+RACE_RUNS = int(os.environ.get("TOLV_RACE_RUNS", "150"))
+
+FLIPPER = """
+import os, sys
+target, name = sys.argv[1], sys.argv[2]
+while True:
+    try:
+        os.symlink(target, name)
+        os.unlink(name)
+    except OSError:
+        pass
+"""
+
+
+class AccountRightsTest(RootNode):
+    """What a root run may do is what the board's account could: a link
+    of another user in a directory open to all, the configuration, the
+    header and --json's file are each tried as a hostile local user or a
+    new sysop would."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.other = host_users.make_user(cls, f"tlvo{os.getpid() % 100000}")
+
+    def sticky_node(self):
+        """A node of root's in a directory of root's that everyone may
+        write, sticky (a /tmp-like place)."""
+        self.board_node((0, 0), (0, 0, 0o1777))
+        for name in ("CALLERS.LOG", "HEADER.TXT"):
+            os.chown(os.path.join(self.node_dir, name), 0, 0)
+
+    def others_link(self, name, target):
+        self.in_node(name, link=target, owner=(self.other.uid, self.other.gid))
+
+    def test_a_link_that_leads_nowhere_is_judged_where_it_stands(self):
+        # Each plants a link to a name in root's vault; a run that followed
+        # it would create the file there.
+        cases = [("RECENT.BBS", 120), ("Recent.Bbs", 120), ("CALLERS.LOG", 201)]
+        made = {}
+        for name, position in cases:
+            with self.subTest(name):
+                for entry in os.listdir(self.node_dir):
+                    os.remove(os.path.join(self.node_dir, entry))
+                self.sticky_node()
+                if name == "CALLERS.LOG":
+                    os.remove(os.path.join(self.node_dir, name))
+                    # The display file is root's, so the run gets that far.
+                    self.in_node("RECENT.BBS", b"", owner=(0, 0))
+                planted = os.path.join(self.vault, f"planted-{name}")
+                self.others_link(name, planted)
+                made[name] = 0
+                for _ in range(3):
+                    run = self.run_as_root("1")
+                    made[name] += os.path.lexists(planted)
+                self.assertEqual(position, self.assertFailure(run, 75))
+                self.assertIn(f"is a link of {self.other.name}",
+                              run.stderr.decode())
+                self.assertFalse(os.path.lexists(planted))
+        print("dangling links followed, of 3 runs each:", made)
+
+    def test_a_missing_file_is_not_made_where_others_could_name_it(self):
+        self.sticky_node()
+        # --check tells it beforehand, in the run's words.
+        check = self.run_as_root("--check", "1").stdout.decode()
+        self.assertIn("display file: does not exist, and creating it fails "
+                      "with error 75", check)
+        run = self.run_as_root("1")
+        self.assertIn("summary: a run would fail with " +
+                      run.stderr.decode().removeprefix("tolv: ").rstrip("\n"),
+                      check)
+        self.assertEqual(120, self.assertFailure(run, 75))
+        self.assertIn(f"{self.node_dir} may be written by others",
+                      run.stderr.decode())
+        self.assertFalse(os.path.lexists(
+            os.path.join(self.node_dir, "RECENT.BBS")))
+        # Made by root beforehand, as the refusal says, it is written.
+        self.in_node("RECENT.BBS", b"", owner=(0, 0))
+        self.assertCleanEnd(self.run_as_root("1"))
+
+    def test_a_name_flipped_by_another_user_never_leads_a_root_run(self):
+        if not os.access("/usr/bin/python3", os.X_OK):
+            raise AssertionError("needs the system's /usr/bin/python3, which "
+                                 "another user may run")
+        self.sticky_node()
+        target = self.target("0600")
+        flipper = subprocess.Popen(
+            ["/usr/bin/python3", "-c", FLIPPER, target,
+             os.path.join(self.node_dir, "RECENT.BBS")],
+            user=self.other.uid, group=self.other.gid, extra_groups=[])
+        try:
+            damaged = 0
+            for _ in range(RACE_RUNS):
+                run = self.run_as_root("1")
+                with open(target, "rb") as f:
+                    if f.read() != SECRET:
+                        damaged += 1
+                        self.target("0600")
+                self.assertIn(run.code, (0, 1))
+        finally:
+            flipper.kill()
+            flipper.wait()
+        print(f"root file overwritten in {damaged} of {RACE_RUNS} runs")
+        self.assertEqual(0, damaged)
+
+    def test_the_configuration_is_read_with_the_accounts_rights(self):
+        # The account's link to a file only root may read: its items would
+        # become names of files in the account's directory.
+        self.board_node(None, (self.bbs.uid, self.bbs.gid, 0o755))
+        secret = os.path.join(self.vault, "secret.cfg")
+        with open(secret, "wb") as f:
+            f.write(config(log="PW=HUNTER2", display="PW=HUNTER2.BBS"))
+        os.chmod(secret, 0o600)
+        os.remove(os.path.join(self.node_dir, "TOLV1.CFG"))
+        self.in_node("TOLV1.CFG", link=secret)
+        run = self.run_as_root("1")
+        self.assertEqual(112, self.assertFailure(run, 75))
+        self.assertIn(f"may not be read by {self.bbs.name}",
+                      run.stderr.decode())
+        self.assertNotIn(b"HUNTER2", run.stderr)
+        self.assertEqual([], [n for n in os.listdir(self.node_dir)
+                              if "HUNTER2" in n])
+
+    def test_the_files_group_is_not_the_runs(self):
+        # chown -R bbs left every group root's; the header names a file
+        # root's group may read, which the account may not.
+        self.board_node(None, (self.bbs.uid, 0, 0o755))
+        for name in os.listdir(self.node_dir):
+            os.lchown(os.path.join(self.node_dir, name), self.bbs.uid, 0)
+        secret = self.target("0440")
+        with open(os.path.join(self.node_dir, "TOLV1.CFG"), "wb") as f:
+            f.write(config(log="CALLERS.LOG", display="RECENT.BBS",
+                           header=secret))
+        run = self.run_as_root("1")
+        self.assertEqual(122, self.assertFailure(run, 75))
+        self.assertIn(f"(run as {self.bbs.name}, ", run.stderr.decode())
+        display = os.path.join(self.node_dir, "RECENT.BBS")
+        self.assertFalse(os.path.exists(display) and
+                         SECRET in self.read("node1/RECENT.BBS"))
+
+    def test_an_owner_without_an_account_is_refused(self):
+        uid = next(n for n in range(61000, 62000)
+                   if n not in {p.pw_uid for p in host_users.pwd.getpwall()})
+        self.board_node((uid, uid), (uid, uid, 0o755))
+        run = self.run_as_root("1")
+        self.assertEqual(112, self.assertFailure(run, 75))
+        self.assertIn(f"user {uid}, the configuration's owner: "
+                      "no line of /etc/passwd names it", run.stderr.decode())
+        self.assertNotIn("(run as", run.stderr.decode())
+        self.assertFalse(os.path.exists(
+            os.path.join(self.node_dir, "RECENT.BBS")))
+
+    def test_the_json_file_keeps_the_group_the_account_has(self):
+        # The guide's web page: the list readable by the web server's group,
+        # of which the board's account is a member in /etc/group.
+        self.board_node(None, (self.bbs.uid, self.bbs.gid, 0o755))
+        page = os.path.join(self.node_dir, "callers.json")
+        self.assertCleanEnd(self.run_as_root("--json", page, "1"))
+        os.chown(page, self.bbs.uid, self.gid)
+        os.chmod(page, 0o640)
+        self.assertCleanEnd(self.run_as_root("--json", page, "1"))
+        status = os.stat(page)
+        self.assertEqual((self.gid, 0o640),
+                         (status.st_gid, status.st_mode & 0o777))
+
+    def test_a_group_the_account_is_not_in_is_warned_of_on_every_run(self):
+        self.board_node(None, (self.bbs.uid, self.bbs.gid, 0o755))
+        page = os.path.join(self.node_dir, "callers.json")
+        self.assertCleanEnd(self.run_as_root("--json", page, "1"))
+        # Another user's file, which the account may neither give its group
+        # nor write in place: replaced with the account's own.
+        os.chown(page, self.other.uid, self.other.gid)
+        warning = (f"tolv: warning: {page} has group {self.other.name}, "
+                   f"which {self.bbs.name} is not in")
+        check = self.run_as_root("--json", page, "--check", "1")
+        self.assertIn(warning.removeprefix("tolv: warning: "),
+                      check.stdout.decode())
+        # The group is lost with each run; each says so, and still writes
+        # the list.
+        for _ in range(2):
+            os.chown(page, self.other.uid, self.other.gid)
+            run = self.run_as_root("--json", page, "1")
+            self.assertEqual(0, run.code, run.stderr)
+            self.assertTrue(run.stderr.decode().startswith(warning),
+                            run.stderr)
+            self.assertIn(f"make {self.bbs.name} a member of "
+                          f"{self.other.name}", run.stderr.decode())
+            self.assertIn(b'"callers"', self.read("node1/callers.json"))
+
+    def test_a_file_made_under_a_strict_umask_stays_writable(self):
+        self.board_node((0, 0), (0, 0, 0o755))
+        page = os.path.join(self.node_dir, "callers.json")
+        for umask in (0o277, 0o022):
+            with self.subTest(umask=oct(umask)):
+                self.assertCleanEnd(
+                    self.run_as_root("--json", page, "1", umask=umask))
+        for name in ("RECENT.BBS", "callers.json"):
+            mode = os.stat(os.path.join(self.node_dir, name)).st_mode
+            self.assertEqual(0o600, mode & 0o777, name)
+
 
 if __name__ == "__main__":
     tolv_e2e.main()

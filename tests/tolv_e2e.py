@@ -152,10 +152,13 @@ class NodeTest(unittest.TestCase):
         """A directory `name` of the node's that is a file system of its
         own (of `size`), mounted here, holding `files` (name: bytes) and
         then full but for `room` bytes: a write in it stores nothing more
-        (ENOSPC).  Unmounted when the test ends."""
+        (ENOSPC).  Not open to others, as a tmpfs is by default: a run as
+        root makes no file where anyone could have put a name first.
+        Unmounted when the test ends."""
         path = os.path.join(self.dir, name)
         os.makedirs(path)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}",
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o",
+                                  f"size={size},mode=0755",
                                   "tmpfs", path], capture_output=True)
         if mounted.returncode != 0:
             self.skipTest("can't mount a small file system to fill: "

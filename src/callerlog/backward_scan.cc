@@ -1,5 +1,6 @@
 #include "callerlog/backward_scan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,29 +23,33 @@ namespace {
 constexpr char kNoRecord[kRecordSize] = {};
 
 // The entry of the logon at record `logon_record`, or nothing when it was
-// declined.  Its row is left to the caller.
+// declined.  Its row is left to the caller.  A logon that breaks the layout
+// ends the run with the record's number and the scan's first.
 std::optional<ListEntry> EntryOfLogon(CallerLog& log, std::int64_t logon_record,
-                                      CallerList* list) {
-  // Copied: the reads below may bring in the next block.  Only logons are,
-  // so the records between them cost no allocation.
-  list->logon_record = logon_record;
-  list->logon = log.ReadLogRecord(logon_record, Position::kScanReadExamined);
-  list->below.clear();
+                                      std::int64_t last_record) {
+  // Copied in place: the reads below may bring in the next block.
+  char logon_bytes[kRecordSize];
+  const std::string_view read =
+      log.ReadLogRecord(logon_record, Position::kScanReadExamined);
+  std::copy_n(read.data(), kRecordSize, logon_bytes);
+  const std::string_view logon(logon_bytes, kRecordSize);
+  BrokenRecord at;
+  at.record = logon_record;
+  at.last_record = last_record;
   ListEntry entry;
   // Below record 3 there is no record two below, so no drop to report.
   if (logon_record >= 3) {
-    if (std::optional<std::string> name =
-            DroppedCarrierName(log, list->logon, logon_record)) {
+    if (std::optional<std::string> name = DroppedCarrierName(log, logon, at)) {
       entry.is_dropped_carrier = true;
       entry.dropped_name = std::move(*name);
       return entry;
     }
   }
-  list->below = logon_record >= 2 ? log.ReadLogRecord(logon_record - 1,
-                                                      Position::kScanReadBelow)
-                                  : std::string_view(kNoRecord, kRecordSize);
-  std::optional<CallerFields> caller =
-      ParseCallerFields(list->logon, list->below);
+  const std::string_view below =
+      logon_record >= 2
+          ? log.ReadLogRecord(logon_record - 1, Position::kScanReadBelow)
+          : std::string_view(kNoRecord, kRecordSize);
+  std::optional<CallerFields> caller = ParseCallerFields(logon, below, at);
   if (!caller) return std::nullopt;
   entry.line = LayOutCallerLine(*caller);
   entry.caller = std::move(*caller);
@@ -85,9 +90,8 @@ void BackwardScan(text::FileTable& files, const text::FileName& caller_log,
     if (!IsHiddenLogon(
             log.ReadLogRecord(scan_record, Position::kScanReadExamined),
             hidden_names)) {
-      entry = EntryOfLogon(log, scan_record, list);
+      entry = EntryOfLogon(log, scan_record, list->last_record);
     }
-    list->logon_record = 0;
     if (!entry) {
       // A record passed over or a declined logon: one step down.
       --scan_record;

@@ -351,7 +351,7 @@ TEST(Scan, TheStopRuleGivesTheLinesACountLists) {
   }
 }
 
-TEST(Scan, AfterAFailureTheListHoldsWhatWasFoundAndTheLogonBeingRead) {
+TEST(Scan, AfterAFailureTheListHoldsWhatWasFoundAndTheFailureTheLogon) {
   // The newest logon is listed; the one below it has a name too long for
   // its column.
   const std::string long_name = Record(
@@ -370,9 +370,9 @@ TEST(Scan, AfterAFailureTheListHoldsWhatWasFoundAndTheLogonBeingRead) {
             failure->program_position);
   EXPECT_EQ(std::vector<std::string>{CallerLineOf(1)}, Lines(list));
   EXPECT_EQ(4, list.last_record);
-  EXPECT_EQ(2, list.logon_record);
-  EXPECT_EQ(long_name, list.logon);
-  EXPECT_EQ(Record("  stats"), list.below);
+  EXPECT_EQ(2, failure->detail.record.record);
+  EXPECT_EQ(4, failure->detail.record.last_record);
+  EXPECT_EQ(27, failure->detail.record.length);  // with the space
 }
 
 }  // namespace

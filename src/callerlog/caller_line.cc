@@ -1,6 +1,5 @@
 #include "callerlog/caller_line.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +23,8 @@ constexpr int kTimeLength = 8;
 constexpr int kSpeedLength = 12;
 
 // Up to `count` bytes of `text` from 1-based `position`, which is at least
-// 1, as TextMid gives them, but in place: the searches below run again in
-// the failure path, which takes no memory from the heap.
+// 1, as TextMid gives them, but in place: the searches below look at every
+// position of the text, and a copy of each would cost an allocation.
 std::string_view Mid(std::string_view text, int position, int count) {
   const auto start = static_cast<std::size_t>(position - 1);
   if (start >= text.size()) return {};
@@ -71,6 +70,18 @@ std::string LogonText(std::string_view logon, std::string_view below,
   return std::string(CutTrailingSpaces(joined));
 }
 
+// Ends the run with error 5 at `where`, naming `logon` (its record number
+// and the scan's) and the rule it broke.
+[[noreturn]] void Broke(BrokenRecord logon, Position where,
+                        std::string_view rule, int length = 0, int most = 0) {
+  FailureDetail detail;
+  logon.rule = rule;
+  logon.length = length;
+  logon.most = most;
+  detail.record = logon;
+  RunError(ErrorNumber::kBadArgument, where, detail);
+}
+
 // Pads `line` with spaces up to the column before `column`; a line that is
 // already past it does not fit, and ends the run at `where`.
 void PadTo(std::string* line, int column, Position where) {
@@ -100,10 +111,16 @@ std::optional<int> BitsPerSecond(std::string_view speed) {
 }
 
 std::optional<CallerFields> ParseCallerFields(std::string_view logon,
-                                              std::string_view below) {
+                                              std::string_view below,
+                                              const BrokenRecord& at) {
   int marker = 0;
   const std::string logon_text = LogonText(logon, below, &marker);
   CallerFields fields;
+  // Each rule is told where it breaks, before the text operation that
+  // would refuse the same text with no words.
+  if (marker == 0) {
+    Broke(at, Position::kLineName, "no \"on at\" in the logon record");
+  }
   fields.name = text::TextMid(logon_text, 1, marker - 1, Position::kLineName);
   // Declining comes before every step that can fail, so a declined logon
   // never ends the run however the rest of its text looks.
@@ -115,22 +132,37 @@ std::optional<CallerFields> ParseCallerFields(std::string_view logon,
   const int from = FindFrom(logon_text, marker);
   // The time ends two before "from": the one character just before it is
   // the separating space.
+  if (from - 9 < 1) {
+    Broke(at, Position::kLineTime, "\"from\" comes too near the start");
+  }
   fields.time =
       text::TextMid(logon_text, from - 9, kTimeLength, Position::kLineTime);
   // Checked here, where the line's filling after the name is made.
   if (text::TextLength(fields.name) > kNameColumns) {
-    RunError(ErrorNumber::kBadArgument, Position::kLineNameFill);
+    // Counted as the columns count it, with the space before "on at".
+    Broke(at, Position::kLineNameFill,
+          "the name, with the space before \"on at\", is",
+          text::TextLength(fields.name), kNameColumns);
   }
 
   // The character just after "from" (normally a space) is skipped; a stop
   // on it gives a length of -1.
   const int place_end = FindPlaceEnd(logon_text, from);
+  if (place_end - from - 5 < 0) {
+    Broke(at, Position::kLinePlace,
+          Mid(logon_text, place_end, 3) == kPlaceEnd
+              ? "a comma and two spaces directly follow \"from\""
+              : "a digit directly follows \"from\"");
+  }
   fields.place = text::TextMid(logon_text, from + 5, place_end - from - 5,
                                Position::kLinePlace);
 
   // The first "BAUD" anywhere is used, even one inside the name or place.
   // Six characters before it hold the digits; the two after it a suffix.
   const int baud = text::TextFind(1, logon_text, kBaud, Position::kLineSpeed);
+  if (baud - 6 < 1) {
+    Broke(at, Position::kLineSpeed, "no \"BAUD\" after the sixth character");
+  }
   std::string speed =
       text::TextMid(logon_text, baud - 6, kSpeedLength, Position::kLineSpeed);
   const std::string shortened =
@@ -146,7 +178,8 @@ std::optional<CallerFields> ParseCallerFields(std::string_view logon,
 
   // Checked here, where the line's filling after the place is made.
   if (text::TextLength(fields.place) > kPlaceColumns) {
-    RunError(ErrorNumber::kBadArgument, Position::kLinePlaceFill);
+    Broke(at, Position::kLinePlaceFill, "the place is",
+          text::TextLength(fields.place), kPlaceColumns);
   }
   return fields;
 }
@@ -162,49 +195,6 @@ std::string LayOutCallerLine(const CallerFields& fields) {
   line += fields.place;
   PadTo(&line, kSpeedColumn, Position::kLinePlaceFill);
   return text::TextConcat(line, fields.speed, Position::kLineSpeedFill);
-}
-
-BrokenRule LayoutRuleBroken(Position position, std::string_view logon,
-                            std::string_view below) {
-  // The cuts the builder made before it failed, made again on a copy in
-  // place: none of them can fail on the text that got that far.
-  char joined[4 * 64];
-  const std::size_t logon_size = std::min(logon.size(), sizeof joined / 2);
-  const std::size_t below_size = std::min(below.size(), sizeof joined / 2);
-  std::copy_n(logon.data(), logon_size, joined);
-  std::copy_n(below.data(), below_size, joined + logon_size);
-  const std::string_view logon_text =
-      CutTrailingSpaces(std::string_view(joined, logon_size + below_size));
-  const std::size_t found = logon_text.find(kLogonMarker);
-  const int marker =
-      found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
-  switch (position) {
-    case Position::kLineNameFill:
-      // Counted as the columns count it, with the space before "on at".
-      return {"the name, with the space before \"on at\", is", marker - 1,
-              kNameColumns};
-    case Position::kLineTime:
-      return {"\"from\" comes too near the start"};
-    case Position::kLinePlace: {
-      const int after_from = FindFrom(logon_text, marker) + 4;
-      return {Mid(logon_text, after_from, 3) == kPlaceEnd
-                  ? "a comma and two spaces directly follow \"from\""
-                  : "a digit directly follows \"from\""};
-    }
-    case Position::kLinePlaceFill: {
-      const int from = FindFrom(logon_text, marker);
-      return {"the place is", FindPlaceEnd(logon_text, from) - from - 5,
-              kPlaceColumns};
-    }
-    case Position::kLineSpeed:
-      return {"no \"BAUD\" after the sixth character"};
-    case Position::kLineName:
-      return {"no \"on at\" in the logon record"};
-    case Position::kDropName:
-      return {"a dropped carrier's logon record begins with \"on at\""};
-    default:
-      return {};
-  }
 }
 
 }  // namespace callerlog

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "failure/position.h"
+#include "failure/run_error.h"
 
 namespace callerlog {
 
@@ -48,31 +48,17 @@ std::optional<int> BitsPerSecond(std::string_view speed);
 /// (kLineNameFill), a place scan that stops on its first position
 /// (kLinePlace), no "BAUD" or one too near the start (kLineSpeed), a place
 /// over 24 bytes (kLinePlaceFill).  A logon without "on at" ends it with
-/// error 5 at kLineName.  A declined logon never fails.
+/// error 5 at kLineName.  Each of these failures carries `at` (the logon
+/// record's number and the scan's first) with the rule it broke.  A
+/// declined logon never fails.
 std::optional<CallerFields> ParseCallerFields(std::string_view logon,
-                                              std::string_view below);
+                                              std::string_view below,
+                                              const BrokenRecord& at = {});
 
 /// The caller line of `fields` in its columns: the one place that knows
 /// where each column begins.  A name or a place too wide for its column
 /// ends the run with error 5 at kLineNameFill or kLinePlaceFill.
 std::string LayOutCallerLine(const CallerFields& fields);
-
-/// A rule of the layout that a logon broke, in a few plain words: `words`
-/// alone ("no \"BAUD\" after the sixth character"), or for a field too long
-/// for its column `words`, its `length` and the `most` its column takes
-/// ("the name is", 26, 25: "the name is 26 characters long (25 at most)").
-struct BrokenRule {
-  std::string_view words;  // empty for a place that is no rule of the layout
-  int length = 0;
-  int most = 0;
-};
-
-/// Which rule a failure at `position` of ParseCallerFields, or of the drop
-/// report (kDropName), broke for the logon record `logon` and the record
-/// `below` it (64 bytes each).  Takes no memory from the heap: the failure
-/// path tells it.
-BrokenRule LayoutRuleBroken(Position position, std::string_view logon,
-                            std::string_view below);
 
 }  // namespace callerlog
 

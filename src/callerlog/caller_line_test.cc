@@ -345,14 +345,19 @@ TEST(CallerLine, SaysWhichRuleOfTheLayoutALogonBroke) {
         std::string_view(c.joined).substr(0, kRecordSize);
     const std::string_view below =
         std::string_view(c.joined).substr(kRecordSize);
-    // The rule named is the one the builder ends the run for.
+    // The failure carries the rule it ends the run for, and the record.
+    BrokenRecord at;
+    at.record = 7;
+    at.last_record = 9;
     const std::optional<RunFailure> failure =
-        FailureOf([&] { ParseCallerFields(logon, below); });
+        FailureOf([&] { ParseCallerFields(logon, below, at); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(static_cast<int>(c.where), failure->program_position);
-    const BrokenRule rule = LayoutRuleBroken(c.where, logon, below);
+    const BrokenRecord& rule = failure->detail.record;
+    EXPECT_EQ(7, rule.record);
+    EXPECT_EQ(9, rule.last_record);
     std::ostringstream words;
-    words << rule.words;
+    words << rule.rule;
     if (rule.length != 0) {
       words << " " << rule.length << " characters long (" << rule.most
             << " at most)";

@@ -30,11 +30,6 @@ struct ListEntry {
 struct CallerList {
   std::vector<ListEntry> entries;
   std::int64_t last_record = 0;  // the record the scan started at
-  // The logon record being turned into a line, 0 between logons; with the
-  // two records it was read with, so that a failure can say what was wrong.
-  std::int64_t logon_record = 0;
-  std::string logon;  // the logon record's 64 bytes
-  std::string below;  // the record below it
 };
 
 /// The line the board's callers see for `entry` (in the display file): the

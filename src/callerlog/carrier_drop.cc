@@ -10,9 +10,9 @@ namespace callerlog {
 
 std::optional<std::string> DroppedCarrierName(CallerLog& log,
                                               std::string_view logon,
-                                              std::int64_t scan_record) {
+                                              BrokenRecord at) {
   const std::string_view two_below =
-      log.ReadLogRecord(scan_record - 2, Position::kDropReadBelow);
+      log.ReadLogRecord(at.record - 2, Position::kDropReadBelow);
   if (text::TextFind(1, two_below, "Carrier dropped", Position::kDropFind) ==
       0) {
     return std::nullopt;
@@ -20,6 +20,12 @@ std::optional<std::string> DroppedCarrierName(CallerLog& log,
   const int marker =
       text::TextFind(1, logon, kLogonMarker, Position::kDropFind);
   // A record that begins with "on at" asks for -1 bytes here.
+  if (marker < 2) {
+    FailureDetail detail;
+    at.rule = "a dropped carrier's logon record begins with \"on at\"";
+    detail.record = at;
+    RunError(ErrorNumber::kBadArgument, Position::kDropName, detail);
+  }
   return text::TextLeft(logon, marker - 2, Position::kDropName);
 }
 

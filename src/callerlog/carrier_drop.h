@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "callerlog/caller_log.h"
+#include "failure/run_error.h"
 
 namespace callerlog {
 
@@ -19,15 +20,16 @@ inline constexpr std::string_view kDisplayDropText = " DROPPED CARRIER!!";
 inline constexpr std::string_view kConsoleDropMessage = " dropped carrier!";
 inline constexpr std::string_view kConsoleDropText = " dropped carrier";
 
-/// Looks at the record two below logon record `scan_record` (which must be
-/// 3 or more), whose 64 bytes the scan hands over as `logon`.  When it holds
-/// "Carrier dropped": the caller's name, the logon record's text before
-/// "on at" less its last byte (normally the space before the marker).
-/// Otherwise nothing.  A logon record that begins with "on at" and follows
-/// a dropped carrier ends the run with error 5 at kDropName.
+/// Looks at the record two below the logon record `at.record` (which must
+/// be 3 or more), whose 64 bytes the scan hands over as `logon`.  When it
+/// holds "Carrier dropped": the caller's name, the logon record's text
+/// before "on at" less its last byte (normally the space before the
+/// marker).  Otherwise nothing.  A logon record that begins with "on at"
+/// and follows a dropped carrier ends the run with error 5 at kDropName,
+/// carrying `at` and the rule.
 std::optional<std::string> DroppedCarrierName(CallerLog& log,
                                               std::string_view logon,
-                                              std::int64_t scan_record);
+                                              BrokenRecord at);
 
 }  // namespace callerlog
 

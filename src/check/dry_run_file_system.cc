@@ -83,7 +83,8 @@ ErrorNumber DryRunFileSystem::ReplaceIn(int directory, std::string_view,
   const Handle* open = Find(directory);
   if (open == nullptr || !open->replaced) return ErrorNumber::kBadRequest;
   PassesOver(*open->replaced);
-  return probes_.MayWrite(*open->replaced, platform::WriteKind::kWhole);
+  std::string why;  // the run's failure tells it
+  return probes_.MayWrite(*open->replaced, platform::WriteKind::kWhole, &why);
 }
 
 ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostPath& name,
@@ -94,15 +95,15 @@ ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostPath& name,
     return OpenInMemory(name, file);
   }
   if (!name.exists && create_if_missing) {
-    const ErrorNumber refusal =
-        probes_.MayWrite(name, platform::WriteKind::kInPlace);
+    const ErrorNumber refusal = probes_.MayWrite(
+        name, platform::WriteKind::kInPlace, &file->refusal_words);
     if (refusal != ErrorNumber::kNone) return refusal;
     return OpenInMemory(name, file);
   }
   platform::OpenedFile opened;
   const ErrorNumber refusal = host_.OpenForReading(name, false, &opened);
-  if (refusal != ErrorNumber::kNone) return refusal;
   *file = opened;
+  if (refusal != ErrorNumber::kNone) return refusal;
   Handle handle;
   handle.host_handle = opened.handle;
   handle.kind = opened.kind;
@@ -112,8 +113,8 @@ ErrorNumber DryRunFileSystem::OpenForReading(const platform::HostPath& name,
 
 ErrorNumber DryRunFileSystem::OpenForWriting(const platform::HostPath& name,
                                              platform::OpenedFile* file) {
-  const ErrorNumber refusal =
-      probes_.MayWrite(name, platform::WriteKind::kInPlace);
+  const ErrorNumber refusal = probes_.MayWrite(
+      name, platform::WriteKind::kInPlace, &file->refusal_words);
   if (refusal != ErrorNumber::kNone) return refusal;
   return OpenInMemory(name, file);
 }
@@ -139,10 +140,12 @@ ErrorNumber DryRunFileSystem::ReplaceWhole(int handle, std::string_view bytes,
   return ErrorNumber::kNone;
 }
 
-ErrorNumber DryRunFileSystem::ActAsOwnerOf(int handle) {
+ErrorNumber DryRunFileSystem::ActAsOwnerOf(int handle,
+                                           platform::OwnerTaken* taken) {
+  *taken = {};
   const Handle* open = Find(handle);
   if (open == nullptr) return ErrorNumber::kBadRequest;
-  return open->host_handle >= 0 ? host_.ActAsOwnerOf(open->host_handle)
+  return open->host_handle >= 0 ? host_.ActAsOwnerOf(open->host_handle, taken)
                                 : ErrorNumber::kNone;
 }
 

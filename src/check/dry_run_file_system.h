@@ -70,9 +70,7 @@ class DryRunFileSystem final : public platform::FileSystem {
   /// Of a host file: as the host does it (a run as root goes on with the
   /// rights of the configuration's owner, so that the check finds what
   /// the run would); of a file in memory, nothing.
-  ErrorNumber ActAsOwnerOf(int handle) override;
-  std::string_view TrustRefusal() override { return host_.TrustRefusal(); }
-  std::string_view TakenIdentity() override { return host_.TakenIdentity(); }
+  ErrorNumber ActAsOwnerOf(int handle, platform::OwnerTaken* taken) override;
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;

@@ -16,7 +16,7 @@ namespace check {
 namespace {
 
 using run::CommandLine;
-using run::NodeRunRecord;
+using run::NodeRunProgress;
 
 std::string Logon(const std::string& name) {
   std::string record = name + " on at 01:02:03 from TOWN,  2400 BAUD,N";
@@ -34,15 +34,15 @@ void MakeNode(platform::MemoryFileSystem& disk, const std::string& config) {
 
 // The node's steps on `files`; the failure, if any.
 std::optional<RunFailure> RunSteps(text::FileTable& files,
-                                   NodeRunRecord* record,
+                                   NodeRunProgress* progress,
                                    CommandLine command_line = {}) {
-  return FailureOf([&] { run::RunNode(command_line, "1", files, record); });
+  return FailureOf([&] { run::RunNode(command_line, "1", files, progress); });
 }
 
 // The list as the display file has it.
-std::vector<std::string> Listed(const NodeRunRecord& record) {
+std::vector<std::string> Listed(const NodeRunProgress& progress) {
   std::vector<std::string> lines;
-  for (const callerlog::ListEntry& entry : record.list.entries) {
+  for (const callerlog::ListEntry& entry : progress.list.entries) {
     lines.push_back(callerlog::DisplayLineOf(entry));
   }
   return lines;
@@ -53,7 +53,7 @@ TEST(DryRunFileSystem, TakesTheRunsStepsAndChangesNothing) {
   MakeNode(real_disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
   real_disk.SetFile("OUT.BBS", "yesterday's list\r\n");
   text::FileTable real_files(real_disk);
-  NodeRunRecord run;
+  NodeRunProgress run;
   ASSERT_FALSE(RunSteps(real_files, &run));
 
   platform::MemoryFileSystem disk;
@@ -61,13 +61,13 @@ TEST(DryRunFileSystem, TakesTheRunsStepsAndChangesNothing) {
   disk.SetFile("OUT.BBS", "yesterday's list\r\n");
   DryRunFileSystem dry(disk, disk);
   text::FileTable files(dry);
-  NodeRunRecord check;
+  NodeRunProgress check;
   ASSERT_FALSE(RunSteps(files, &check));
 
   // What a run lists, read where a run reads it.
   EXPECT_EQ(2u, Listed(check).size());
   EXPECT_EQ(Listed(run), Listed(check));
-  EXPECT_EQ(run.config_items, check.config_items);
+  EXPECT_EQ(run.config_read.items, check.config_read.items);
   // Nothing written, cut, made or held, and every host file closed.
   EXPECT_TRUE(disk.changed_names().empty());
   EXPECT_TRUE(disk.writes().empty());
@@ -82,7 +82,7 @@ TEST(DryRunFileSystem, AMissingLogIsReadAsEmptyAndNotMade) {
   MakeNode(disk, "NEW.LOG,OUT.BBS,HEAD.TXT,10,1");
   DryRunFileSystem dry(disk, disk);
   text::FileTable files(dry);
-  NodeRunRecord check;
+  NodeRunProgress check;
   ASSERT_FALSE(RunSteps(files, &check));
   EXPECT_TRUE(Listed(check).empty());
   EXPECT_TRUE(files.WasCreated(1));
@@ -107,7 +107,7 @@ TEST(DryRunFileSystem, RefusesWhatTheHostWouldRefuseWithoutOpeningIt) {
     disk.FailOpensOf(refused, ErrorNumber::kAccessRefused);
     DryRunFileSystem dry(disk, disk);
     text::FileTable files(dry);
-    NodeRunRecord check;
+    NodeRunProgress check;
     CommandLine command_line;
     command_line.json_file = "WEB.JSON";
     std::optional<RunFailure> failure = RunSteps(files, &check, command_line);
@@ -133,7 +133,7 @@ TEST(DryRunFileSystem, APipeOrDeviceIsNeverRead) {
   disk.SetDevice("OUT.BBS", "");
   DryRunFileSystem dry(disk, disk);
   text::FileTable files(dry);
-  NodeRunRecord check;
+  NodeRunProgress check;
   ASSERT_FALSE(RunSteps(files, &check));
   for (const platform::MemoryFileSystem::Read& read : disk.reads()) {
     EXPECT_NE("HEAD.TXT", read.name);

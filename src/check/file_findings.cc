@@ -105,7 +105,8 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
 void DescribeOutput(FileRole role, const platform::HostPath& host,
                     platform::WriteKind kind, const CheckContext& context,
                     ReportText* line) {
-  const ErrorNumber refusal = context.probes.MayWrite(host, kind);
+  std::string why;  // the run's failure tells it
+  const ErrorNumber refusal = context.probes.MayWrite(host, kind, &why);
   const bool is_whole = kind == platform::WriteKind::kWhole;
   if (host.is_directory) {
     line->Append("is a directory: opening it fails with ");

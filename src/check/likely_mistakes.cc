@@ -16,20 +16,21 @@
 namespace check {
 namespace {
 
-using run::NodeRunRecord;
+using run::NodeRunProgress;
 using text::FileTable;
 
 // A list line fits the console's 80 columns; with its CR LF.
 constexpr std::int64_t kMostListLineBytes = 82;
 constexpr std::size_t kLongestShown = 40;
 
-void Note(const ReportText& line, NodeRunRecord* record) {
-  record->warnings.emplace_back(line.view());
+void Note(const ReportText& line, NodeRunProgress* progress) {
+  progress->warnings.emplace_back(line.view());
 }
 
 // The looked-up name of `role`, when a run could open it.
-const text::FileName* UsableName(const NodeRunRecord& record, FileRole role) {
-  const text::FileName* name = record.files.Of(role);
+const text::FileName* UsableName(const NodeRunProgress& progress,
+                                 FileRole role) {
+  const text::FileName* name = progress.files.Of(role);
   if (name == nullptr || name->name_refusal != ErrorNumber::kNone ||
       name->host.refusal != ErrorNumber::kNone) {
     return nullptr;
@@ -37,12 +38,13 @@ const text::FileName* UsableName(const NodeRunRecord& record, FileRole role) {
   return name;
 }
 
-void ByteOrderMark(NodeRunRecord* record, FileTable&, platform::FileProbes&) {
-  if (!run::BeginsWithByteOrderMark(record->config_items)) return;
+void ByteOrderMark(NodeRunProgress* progress, FileTable&,
+                   platform::FileProbes&) {
+  if (!run::BeginsWithByteOrderMark(progress->config_read.items)) return;
   ReportText line;
   BeginLine(FileRole::kConfiguration, &line);
   line.Append(run::kByteOrderMarkAdvice);
-  Note(line, record);
+  Note(line, progress);
 }
 
 bool LooksLikeAComment(std::string_view item) {
@@ -54,8 +56,9 @@ bool LooksLikeAComment(std::string_view item) {
 
 // A comment line at the top moves every item down a place: the caller
 // log's name becomes "; node 1", the display file's the caller log's.
-void CommentItems(NodeRunRecord* record, FileTable&, platform::FileProbes&) {
-  const std::vector<std::string>& items = record->config_items;
+void CommentItems(NodeRunProgress* progress, FileTable&,
+                  platform::FileProbes&) {
+  const std::vector<std::string>& items = progress->config_read.items;
   for (const run::ConfigItem& item : run::kConfigItems) {
     const auto index = static_cast<std::size_t>(item.number - 1);
     if (index >= items.size() || !LooksLikeAComment(items[index])) continue;
@@ -70,7 +73,7 @@ void CommentItems(NodeRunRecord* record, FileTable&, platform::FileProbes&) {
     line.Append(", the ");
     line.Append(item.name);
     line.Append("; remove it, so that the five items are all the file holds");
-    Note(line, record);
+    Note(line, progress);
   }
 }
 
@@ -83,9 +86,9 @@ void AppendSpaces(std::size_t count, ReportText* line) {
 // it: remove them": such a name leads to another file than it seems to, or
 // makes one with spaces in its name.  (The item reader drops only the
 // spaces before an item that is not in quotes.)
-void SpacesAroundNames(NodeRunRecord* record, FileTable&,
+void SpacesAroundNames(NodeRunProgress* progress, FileTable&,
                        platform::FileProbes&) {
-  const std::vector<std::string>& items = record->config_items;
+  const std::vector<std::string>& items = progress->config_read.items;
   for (const run::ConfigItem& item : run::kConfigItems) {
     const auto index = static_cast<std::size_t>(item.number - 1);
     if (!item.is_path || index >= items.size()) continue;
@@ -118,29 +121,29 @@ void SpacesAroundNames(NodeRunRecord* record, FileTable&,
     }
     line.Append(", which a run keeps in it: remove ");
     line.Append(leading + trailing == 1 ? "it" : "them");
-    Note(line, record);
+    Note(line, progress);
   }
 }
 
 // Only once both are stored: a count beyond single precision has ended
 // the run instead.
-void Counts(NodeRunRecord* record, FileTable&, platform::FileProbes&) {
-  if (record->config_items_end < 0) return;
+void Counts(NodeRunProgress* progress, FileTable&, platform::FileProbes&) {
+  if (progress->config_read.items_end < 0) return;
   for (const run::ConfigItem& item : run::kConfigItems) {
     if (item.is_path) continue;
     ReportText line;
     const auto index = static_cast<std::size_t>(item.number - 1);
-    if (!AppendCount(item, record->config_items[index], &line)) {
-      Note(line, record);
+    if (!AppendCount(item, progress->config_read.items[index], &line)) {
+      Note(line, progress);
     }
   }
 }
 
 // Seen as the run read the file; every line feed alone is counted then,
 // the last one too, as the file wants all of them made CR LF.
-void JoinedLines(FileRole role, int file_number, NodeRunRecord* record,
+void JoinedLines(FileRole role, int file_number, NodeRunProgress* progress,
                  FileTable& files) {
-  const text::FileName* name = UsableName(*record, role);
+  const text::FileName* name = UsableName(*progress, role);
   if (name == nullptr || !files.JoinedLines(file_number)) return;
   platform::FileSystem& file_system = files.file_system();
   platform::OpenedFile file;
@@ -165,17 +168,18 @@ void JoinedLines(FileRole role, int file_number, NodeRunRecord* record,
                     "into one item");
   line.Append(
       "; convert the file with unix2dos (in the Debian package dos2unix)");
-  Note(line, record);
+  Note(line, progress);
 }
 
-void ConfigLineFeeds(NodeRunRecord* record, FileTable& files,
+void ConfigLineFeeds(NodeRunProgress* progress, FileTable& files,
                      platform::FileProbes&) {
-  JoinedLines(FileRole::kConfiguration, run::kConfigFileNumber, record, files);
+  JoinedLines(FileRole::kConfiguration, run::kConfigFileNumber, progress,
+              files);
 }
 
-void HeaderLineFeeds(NodeRunRecord* record, FileTable& files,
+void HeaderLineFeeds(NodeRunProgress* progress, FileTable& files,
                      platform::FileProbes&) {
-  JoinedLines(FileRole::kHeader, run::kHeaderFileNumber, record, files);
+  JoinedLines(FileRole::kHeader, run::kHeaderFileNumber, progress, files);
 }
 
 // The first text from `offset` in the open file `handle`, to its line's
@@ -205,10 +209,11 @@ std::string TextFrom(platform::FileSystem& files, int handle,
 
 // Most likely a line that moved every item after it one place down.  The
 // file is read again only when it is longer than its five items.
-void TextAfterItems(NodeRunRecord* record, FileTable& files,
+void TextAfterItems(NodeRunProgress* progress, FileTable& files,
                     platform::FileProbes&) {
-  const text::FileName* config = UsableName(*record, FileRole::kConfiguration);
-  const std::int64_t items_end = record->config_items_end;
+  const text::FileName* config =
+      UsableName(*progress, FileRole::kConfiguration);
+  const std::int64_t items_end = progress->config_read.items_end;
   if (config == nullptr || items_end < 0 || !config->host.is_disk_file ||
       config->host.length <= items_end) {
     return;
@@ -227,23 +232,24 @@ void TextAfterItems(NodeRunRecord* record, FileTable& files,
   line.Append("has text after its fifth item, which a run ignores: \"");
   line.AppendEscaped(text);
   line.Append("\"");
-  Note(line, record);
+  Note(line, progress);
 }
 
 // A missing log is the usual sign of a typo in its name; an empty one is a
 // new board's, unless the records are in a file that its name misses by a
 // slip.
-void CallerLog(NodeRunRecord* record, FileTable& files,
+void CallerLog(NodeRunProgress* progress, FileTable& files,
                platform::FileProbes& probes) {
-  const text::FileName* log = UsableName(*record, FileRole::kCallerLog);
+  const text::FileName* log = UsableName(*progress, FileRole::kCallerLog);
   if (log == nullptr) return;
   const platform::HostPath& host = log->host;
   platform::FileSystem& file_system = files.file_system();
   ReportText line;
   BeginLine(FileRole::kCallerLog, &line);
   if (!host.exists) {
+    std::string why;  // the run's failure tells it
     const ErrorNumber refusal =
-        probes.MayWrite(host, platform::WriteKind::kInPlace);
+        probes.MayWrite(host, platform::WriteKind::kInPlace, &why);
     if (refusal == ErrorNumber::kNone) {
       line.Append(
           "does not exist: a run creates it empty, the usual sign of a typo "
@@ -253,10 +259,11 @@ void CallerLog(NodeRunRecord* record, FileTable& files,
       AppendError(refusal, &line);
     }
     AppendMeantFiles(host, file_system, probes, &line);
-    Note(line, record);
+    Note(line, progress);
   } else if (host.is_disk_file && host.length == 0) {
     line.Append("empty, no records");
-    if (AppendMeantFiles(host, file_system, probes, &line)) Note(line, record);
+    if (AppendMeantFiles(host, file_system, probes, &line))
+      Note(line, progress);
   }
 }
 
@@ -264,18 +271,18 @@ void CallerLog(NodeRunRecord* record, FileTable& files,
 // board's files, which a run would replace.  Its first bytes are read only
 // when its length is none that a display file of this board could have:
 // one with the same header and trailer and up to a full list.
-void WhatTheDisplayFileHolds(NodeRunRecord* record, FileTable& files,
+void WhatTheDisplayFileHolds(NodeRunProgress* progress, FileTable& files,
                              platform::FileProbes&) {
-  const text::FileName* display = UsableName(*record, FileRole::kDisplayFile);
+  const text::FileName* display = UsableName(*progress, FileRole::kDisplayFile);
   if (display == nullptr || !display->host.is_disk_file ||
       display->host.length == 0) {
     return;
   }
   const std::int64_t length = display->host.length;
   const std::int64_t spread = console::kListRows * kMostListLineBytes;
-  if (record->display_length >= 0 &&
-      length >= record->display_length - spread &&
-      length <= record->display_length + spread) {
+  if (progress->display_length >= 0 &&
+      length >= progress->display_length - spread &&
+      length <= progress->display_length + spread) {
     return;
   }
   platform::FileSystem& file_system = files.file_system();
@@ -300,12 +307,12 @@ void WhatTheDisplayFileHolds(NodeRunRecord* record, FileTable& files,
   line.Append(" that are not a display file (it does not begin with ");
   line.Append(run::kOpeningMarker);
   line.Append("); a run would replace them");
-  Note(line, record);
+  Note(line, progress);
 }
 
 struct Row {
   run::RunStep step;
-  void (*find)(NodeRunRecord* record, FileTable& files,
+  void (*find)(NodeRunProgress* progress, FileTable& files,
                platform::FileProbes& probes);
 };
 
@@ -324,10 +331,10 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
-void FindLikelyMistakes(run::RunStep step, run::NodeRunRecord* record,
+void FindLikelyMistakes(run::RunStep step, run::NodeRunProgress* progress,
                         text::FileTable& files, platform::FileProbes& probes) {
   for (const Row& row : kRows) {
-    if (row.step == step) row.find(record, files, probes);
+    if (row.step == step) row.find(progress, files, probes);
   }
 }
 

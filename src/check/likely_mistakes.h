@@ -18,7 +18,7 @@
 
 namespace check {
 
-/// Adds to `record->warnings` the likely mistakes of the rows that belong
+/// Adds to `progress->warnings` the likely mistakes of the rows that belong
 /// to `step`, each one line without its end, "<what>: <what to do>":
 ///
 ///   kNamesLookedUp: a byte order mark before the first item; an item that
@@ -32,9 +32,9 @@ namespace check {
 ///   kListMade: a display file that holds something other than a display
 ///     file, which the run would replace.
 ///
-/// A row finds nothing where the record lacks what it looks at (a run that
-/// failed before it), so that a check may ask every step after a failure.
-void FindLikelyMistakes(run::RunStep step, run::NodeRunRecord* record,
+/// A row finds nothing where the run's progress lacks what it looks at (a run
+/// that failed before it), so that a check may ask every step after a failure.
+void FindLikelyMistakes(run::RunStep step, run::NodeRunProgress* progress,
                         text::FileTable& files, platform::FileProbes& probes);
 
 }  // namespace check

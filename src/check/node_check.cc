@@ -27,7 +27,7 @@ using run::ReportText;
 
 // What the run's own steps did on files that are only read.
 struct DryRun {
-  run::NodeRunRecord record;
+  run::NodeRunProgress progress;
   std::optional<RunFailure> failure;
   ReportText failure_text;  // "error N at position P: ..." and the hint
   std::vector<std::string> passed_over;  // pipes and devices not opened
@@ -42,27 +42,28 @@ DryRun RunDry(const run::CommandLine& command_line,
                                     context.streams, context.environment,
                                     context.clock,   context.probes};
   DryRun result;
-  result.record.texts = texts;
+  result.progress.texts = texts;
   // A failure here is what the check has found, not a failure of the
   // check: it is told in the summary, as a run would report it.
   try {
-    run::RunNode(command_line, node_number, files, &result.record);
+    run::RunNode(command_line, node_number, files, &result.progress);
     if (command_line.json_file && *command_line.json_file != "-") {
-      run::WriteJsonList(command_line, node_number, dry_context, result.record);
+      run::WriteJsonList(command_line, node_number, dry_context,
+                         result.progress);
     }
   } catch (const RunFailure& failure) {
     result.failure = failure;
     // While the file it concerns is still open, for the hint.
-    run::ComposeFailureText(failure, result.record, files.WorkingDirectory(),
+    run::ComposeFailureText(failure, result.progress, files.WorkingDirectory(),
                             run::FailureHint(failure, files),
-                            dry.TakenIdentity(), &result.failure_text);
+                            &result.failure_text);
   }
   // Every step, also those a failure kept the run from: each row looks
   // only at what was read.
   for (const run::RunStep step :
        {run::RunStep::kNamesLookedUp, run::RunStep::kHeaderRead,
         run::RunStep::kListMade}) {
-    FindLikelyMistakes(step, &result.record, files, context.probes);
+    FindLikelyMistakes(step, &result.progress, files, context.probes);
   }
   result.passed_over = dry.passed_over();
   return result;
@@ -91,10 +92,10 @@ void DescribeGuard(std::string_view written, std::string_view read,
 void DescribeItems(const run::CommandLine& command_line, const DryRun& dry,
                    const text::FileName& config, text::FileTable& names,
                    const CheckContext& context, Findings* findings) {
-  const std::vector<std::string>& items = dry.record.config_items;
+  const std::vector<std::string>& items = dry.progress.config_read.items;
   const run::ConfigItem* failed =
       dry.failure ? run::ItemFailedAt(dry.failure->position()) : nullptr;
-  const run::NodeFiles& looked_up = dry.record.files;
+  const run::NodeFiles& looked_up = dry.progress.files;
   run::NodeFiles files;
   for (const run::ConfigItem& item : run::kConfigItems) {
     const auto index = static_cast<std::size_t>(item.number - 1);
@@ -134,6 +135,13 @@ void DescribeItems(const run::CommandLine& command_line, const DryRun& dry,
     json.host = context.files.ResolveAsWritten(json.given);
   }
   DescribeJsonFile(json, context, findings);
+  if (const std::string_view lost = dry.progress.json.group_warning();
+      !lost.empty()) {
+    ReportText line;
+    line.Append("JSON list (--json): a run writes it, but warns: ");
+    line.AppendEscaped(lost);
+    findings->Add(line, true);
+  }
   for (const auto& [file, role] : read) {
     if (text::FileTable::NameTheSameFile(json, *file)) {
       DescribeGuard("JSON list's file", role, findings);
@@ -146,7 +154,7 @@ void DescribeItems(const run::CommandLine& command_line, const DryRun& dry,
 
 void DescribeListed(const DryRun& dry, Findings* findings) {
   if (dry.failure) return;
-  for (const callerlog::ListEntry& entry : dry.record.list.entries) {
+  for (const callerlog::ListEntry& entry : dry.progress.list.entries) {
     ReportText line;
     line.Append("listed: ");
     line.AppendEscaped(callerlog::DisplayLineOf(entry));
@@ -179,7 +187,7 @@ void Summarize(const std::optional<std::string>& text_refusal,
     line.Append(" would fail with ");
     line.Append(dry.failure_text.view());
   } else {
-    const std::size_t count = dry.record.list.entries.size();
+    const std::size_t count = dry.progress.list.entries.size();
     line.Append(" would succeed and list ");
     if (count == 0) {
       line.Append("nothing");
@@ -232,7 +240,7 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
                                    std::string(probe.WorkingDirectory())};
   bool is_config_unread = false;
   if (const text::FileName* config =
-          dry.record.files.Of(FileRole::kConfiguration)) {
+          dry.progress.files.Of(FileRole::kConfiguration)) {
     DescribeName(FileRole::kConfiguration, 0, *config, check_context,
                  &findings);
     DescribeFile(FileRole::kConfiguration, *config, check_context, &findings);
@@ -241,7 +249,7 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
       DescribeItems(command_line, dry, *config, names, check_context,
                     &findings);
       // What a run warns of, or refuses under --strict.
-      for (const std::string& warning : dry.record.warnings) {
+      for (const std::string& warning : dry.progress.warnings) {
         ReportText line;
         line.Append(warning);
         findings.Add(line, true);

@@ -14,7 +14,7 @@ constexpr ErrorEntry kCatalogue[] = {
     {ErrorNumber::kBadRequest, "an invalid handle or request"},
     {ErrorNumber::kNotOpen, "a file number that is not open"},
     {ErrorNumber::kFileNotFound, "file not found"},
-    {ErrorNumber::kDeviceName, "a device name where a file belongs"},
+    {ErrorNumber::kBadFileMode, "a device name where a file belongs"},
     {ErrorNumber::kAlreadyOpen, "a file number that is already open"},
     {ErrorNumber::kDeviceFailed, "device failure"},
     {ErrorNumber::kDiskFull, "disk full"},

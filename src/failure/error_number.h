@@ -23,7 +23,7 @@ enum class ErrorNumber : int {
   kBadRequest = 51,  // an invalid handle or request: a fault of the program
   kNotOpen = 52,     // a file number that isn't open
   kFileNotFound = 53,
-  kDeviceName = 54,  // also a file used in the other direction
+  kBadFileMode = 54,  // a file used in the wrong direction, or a device name
   kAlreadyOpen = 55,
   kDeviceFailed = 57,
   kDiskFull = 61,  // a write stored fewer bytes than it was given

@@ -49,10 +49,8 @@ FileRole FileRoleAt(Position position) {
     case Position::kLineMarker:
     case Position::kLineName:
     case Position::kLineDecline:
-    case Position::kLineFrom:
     case Position::kLineTime:
     case Position::kLineNameFill:
-    case Position::kLinePlaceEnd:
     case Position::kLinePlace:
     case Position::kLinePlaceFill:
     case Position::kLineSpeed:

@@ -60,10 +60,8 @@ enum class Position : int {
   kLineMarker = 221,
   kLineName = 222,
   kLineDecline = 223,
-  kLineFrom = 224,
-  kLineTime = 225,      // the time starts before the first position
-  kLineNameFill = 226,  // the name is longer than 25 characters
-  kLinePlaceEnd = 227,
+  kLineTime = 225,       // the time starts before the first position
+  kLineNameFill = 226,   // the name is longer than 25 characters
   kLinePlace = 228,      // the place ends before it begins
   kLinePlaceFill = 229,  // the place is longer than 24 characters
   kLineSpeed = 230,      // no "BAUD", or too near the start

@@ -28,8 +28,10 @@ class FileProbes {
   /// disk file is a new one in its directory), otherwise the refusal the
   /// open would give as far as the file's kind and permissions tell it.
   /// Whether a pipe has a reader is not told: only its permissions are
-  /// asked.
-  virtual ErrorNumber MayWrite(const HostPath& name, WriteKind kind) = 0;
+  /// asked.  *why gets a refusal's words where the open's would have some
+  /// (OpenedFile::refusal_words).
+  virtual ErrorNumber MayWrite(const HostPath& name, WriteKind kind,
+                               std::string* why) = 0;
 
   /// Whether another run holds the disk file `name` now (FileSystem::Hold):
   /// *is_held, asked without waiting.  A name that is no disk file: not

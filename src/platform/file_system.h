@@ -65,6 +65,10 @@ struct HostPath {
   std::int64_t length = 0;
   FileIdentity identity;
   FileIdentity directory;  // where it would be made, when it doesn't exist
+  // A symbolic link at the name's end that leads nowhere: the link's own
+  // path, while `path` is where it leads (what a created file would be),
+  // so that a run as root can judge the link that would be followed.
+  std::string dangling_link;
 };
 
 /// Whether two looked-up names are one disk file: the same file where both
@@ -95,6 +99,12 @@ struct ReplaceTarget {
   // What the path came to (after a link followed at its end): `path`, and
   // what was there when the directory was opened.
   HostPath host;
+  // Of a refusal of the open: why, where the call can say more than the
+  // number (a link of someone else's), and what to do.
+  std::string refusal_words;
+  // Where the file there has a group that the run's user, with its groups,
+  // may not give the new file: which, and what to do; empty otherwise.
+  std::string group_warning;
 };
 
 struct OpenedFile {
@@ -103,6 +113,18 @@ struct OpenedFile {
   FileIdentity identity;     // of the file the handle holds
   bool was_created = false;  // by this open: it was missing
   std::int64_t length = 0;   // in bytes, at the open; 0 for a device
+  // Of a refusal: why the path was refused as one that someone else than
+  // the run's user (or root) could have chosen, naming the path, and what
+  // to do about it; empty otherwise.
+  std::string refusal_words;
+};
+
+/// What ActAsOwnerOf did.
+struct OwnerTaken {
+  // Whose identity it took, and why: "bbs, the configuration's owner";
+  // empty when it took none.
+  std::string identity;
+  std::string refusal_words;  // of a refusal: why, and what to do
 };
 
 class FileSystem {
@@ -124,8 +146,8 @@ class FileSystem {
   /// (as Linux's protected_symlinks has it in sticky directories): the
   /// directory opened is then the one of the file it leads to, which is
   /// the file replaced, so that the link stays a link.  A link of anyone
-  /// else: kAccessRefused, with TrustRefusal saying so.  A path that ends
-  /// in a directory: kAccessRefused.
+  /// else: kAccessRefused, with target->refusal_words saying so.  A path that
+  /// ends in a directory: kAccessRefused.
   virtual ErrorNumber OpenDirectoryFor(std::string_view path,
                                        ReplaceTarget* target) = 0;
 
@@ -191,19 +213,13 @@ class FileSystem {
   /// every later open (and OpenDirectoryFor) is refused with
   /// kAccessRefused unless the same holds for its path; where one other
   /// user could have (and no group, nor everyone), the run takes that
-  /// user's identity (user and group, no supplementary groups) for good;
-  /// otherwise kAccessRefused.  Not run by root, does nothing.  So a run
-  /// never has more rights than whoever may change what it reads.
-  virtual ErrorNumber ActAsOwnerOf(int handle) = 0;
-
-  /// Of the last refusal: why a path was refused as one that someone else
-  /// than the run's user (or root) could have chosen, naming the path, and
-  /// what to do about it; empty when the last call was not refused so.
-  virtual std::string_view TrustRefusal() = 0;
-
-  /// Whose identity ActAsOwnerOf took, and why, for reports: "bbs, the
-  /// configuration's owner"; empty when it took none.
-  virtual std::string_view TakenIdentity() = 0;
+  /// user's identity for good, as login takes the account (the primary
+  /// group of its /etc/passwd line and its groups from /etc/group; a user
+  /// with no line there is refused), and opens the file again as that
+  /// user, in the place of `handle`; otherwise kAccessRefused.  Not run by
+  /// root, does nothing.  So a run never has more rights than whoever may
+  /// change what it reads.  *taken says whose identity and why, or why not.
+  virtual ErrorNumber ActAsOwnerOf(int handle, OwnerTaken* taken) = 0;
 
   /// One read of up to `size` bytes at `offset` from the start of a disk
   /// file; a device is read where it stands.  *bytes_read is 0 at the end.

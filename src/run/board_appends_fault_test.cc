@@ -62,7 +62,7 @@ class BoardAppendsTest : public ::testing::Test {
 
   // Runs as main does; returns the error number, 0 after a normal end.
   int RunNode() {
-    NodeRunRecord record;
+    NodeRunProgress record;
     const auto failure =
         FailureOf([&] { run::Run({"1"}, node_.context(), {}, &record); });
     if (failure) ReportFailure(*failure, node_.context(), record);

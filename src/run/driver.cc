@@ -7,6 +7,7 @@
 #include "run/board_texts.h"
 #include "run/hidden_setting.h"
 #include "run/node_config.h"
+#include "run/report_text.h"
 #include "text/text.h"
 
 namespace run {
@@ -35,18 +36,18 @@ ExitStatus WriteAnswer(std::string_view text,
 
 // The first likely mistake, refused: the run stopped before it created or
 // changed anything.
-ExitStatus RefuseUnderStrict(const NodeRunRecord& record,
+ExitStatus RefuseUnderStrict(const NodeRunProgress& progress,
                              platform::StandardStreams& streams) {
-  streams.WriteError("tolv: " + record.warnings.front() +
+  streams.WriteError("tolv: " + progress.warnings.front() +
                      " (refused under --strict)\n");
   return ExitStatus::kFailed;
 }
 
 }  // namespace
 
-void WriteWarnings(const NodeRunRecord& record,
+void WriteWarnings(const NodeRunProgress& progress,
                    platform::StandardStreams& streams) {
-  for (const std::string& warning : record.warnings) {
+  for (const std::string& warning : progress.warnings) {
     streams.WriteError("tolv: warning: " + warning + "\n",
                        platform::Severity::kWarning);
   }
@@ -54,7 +55,7 @@ void WriteWarnings(const NodeRunRecord& record,
 
 ExitStatus Run(const std::vector<std::string>& arguments,
                const RunContext& context, const Checks& checks,
-               NodeRunRecord* record) {
+               NodeRunProgress* progress) {
   platform::StandardStreams& streams = context.streams;
   console::Console& console = context.console;
   CommandLine command_line = ParseCommandLine(arguments);
@@ -76,7 +77,7 @@ ExitStatus Run(const std::vector<std::string>& arguments,
       break;
   }
   if (const auto refusal =
-          ReadBoardTexts(context.environment, &record->texts)) {
+          ReadBoardTexts(context.environment, &progress->texts)) {
     streams.WriteError(*refusal + "\n");
     return ExitStatus::kUsage;
   }
@@ -94,15 +95,23 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     return ExitStatus::kUsage;
   }
   const SlipWatch watch{checks.find_slips, context.probes};
-  if (!RunNode(command_line, node_number, context.files, record,
+  if (!RunNode(command_line, node_number, context.files, progress,
                checks.find_slips != nullptr ? &watch : nullptr)) {
-    return RefuseUnderStrict(*record, streams);
+    return RefuseUnderStrict(*progress, streams);
   }
-  WriteJsonList(command_line, node_number, context, *record);
+  WriteJsonList(command_line, node_number, context, *progress);
+  // On every run, with the other warnings, so that cron's mail or the
+  // journal keeps saying it.
+  if (const std::string_view lost = progress->json.group_warning();
+      !lost.empty()) {
+    ReportText warning;
+    warning.AppendEscaped(lost);
+    progress->warnings.emplace_back(warning.view());
+  }
   // Last, so that a terminal that is slow or stopped delays only its own
   // screen, never the board's files.
-  record->is_console_shown = true;
-  ShowRunOnConsole(console, *record);
+  progress->is_console_shown = true;
+  ShowRunOnConsole(console, *progress);
   return ExitStatus::kDone;
 }
 

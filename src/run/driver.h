@@ -36,18 +36,18 @@ struct Checks {
 /// Runs the program with the arguments after its name: --help, --version
 /// or a refused option or text on the standard streams; `checks.check` for
 /// --check; the usage screen when there is no node number; otherwise the
-/// node's run (node_run.h), the JSON after it and the console.  `*record`
+/// node's run (node_run.h), the JSON after it and the console.  `*progress`
 /// is filled in as the run goes, its warnings too (for WriteWarnings).
 /// Under --strict a likely mistake ends the run with kFailed and one line
 /// on standard error, before anything is created or changed.  A failure
 /// leaves as RunFailure, for ReportFailure (failure_path.h).
 ExitStatus Run(const std::vector<std::string>& arguments,
                const RunContext& context, const Checks& checks,
-               NodeRunRecord* record);
+               NodeRunProgress* progress);
 
 /// "tolv: warning: <what>: <what to do>" on standard error, a warning to
 /// the journal, for each of the run's likely mistakes.
-void WriteWarnings(const NodeRunRecord& record,
+void WriteWarnings(const NodeRunProgress& progress,
                    platform::StandardStreams& streams);
 
 }  // namespace run

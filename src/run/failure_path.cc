@@ -12,11 +12,11 @@
 namespace run {
 
 ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
-                         NodeRunRecord& record) noexcept {
+                         NodeRunProgress& progress) noexcept {
   console::Console& console = context.console;
-  if (!record.is_console_shown) {
-    record.is_console_shown = true;
-    ShowRunOnConsole(console, record);
+  if (!progress.is_console_shown) {
+    progress.is_console_shown = true;
+    ShowRunOnConsole(console, progress);
   }
   ReportText report;
   ComposeConsoleReport(failure, &report);
@@ -30,8 +30,8 @@ ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
   // Below the console, where standard error shows on it too.
   console.EndLine();
   ReportText line;
-  ComposeErrorLine(failure, record, context.files.WorkingDirectory(), hint,
-                   context.files.file_system().TakenIdentity(), &line);
+  ComposeErrorLine(failure, progress, context.files.WorkingDirectory(), hint,
+                   &line);
   context.streams.WriteError(line.view());
   return ExitStatus::kFailed;
 }
@@ -46,26 +46,26 @@ ExitStatus RunAndReport(std::span<char* const> arguments,
       FailureAt(ErrorNumber::kOutOfMemory, Position::kAnywhere);
   // Made before anything can fail, and without memory from the heap, so
   // that the failure path has it whatever happens.
-  NodeRunRecord record;
+  NodeRunProgress progress;
   ExitStatus status;
   try {
     if (!KeepMemoryReserve()) {
-      status = ReportFailure(kOutOfMemory, context, record);
+      status = ReportFailure(kOutOfMemory, context, progress);
     } else {
       status = Run(std::vector<std::string>(arguments.begin(), arguments.end()),
-                   context, checks, &record);
+                   context, checks, &progress);
       context.console.EndLine();
       // After the console, where standard error shows on it too.
-      if (status == ExitStatus::kDone) WriteWarnings(record, context.streams);
+      if (status == ExitStatus::kDone) WriteWarnings(progress, context.streams);
     }
   } catch (const RunFailure& failure) {
-    status = ReportFailure(failure, context, record);
+    status = ReportFailure(failure, context, progress);
   } catch (const std::bad_alloc&) {
-    status = ReportFailure(kOutOfMemory, context, record);
+    status = ReportFailure(kOutOfMemory, context, progress);
   } catch (...) {
     status =
         ReportFailure(FailureAt(ErrorNumber::kBadRequest, Position::kAnywhere),
-                      context, record);
+                      context, progress);
   }
   // Every end waits for the bell's tone, so a batch file that starts the
   // next program at once does not cut it short.

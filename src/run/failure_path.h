@@ -15,11 +15,11 @@ namespace run {
 /// The failure path's end: what the console shows of the run as far as it
 /// got, then the one-line report on a fresh row; every file closed; the
 /// console ended on a fresh line; and one line on standard error, naming
-/// the file of the failure's place (from `record`) and the likely cause
+/// the file of the failure's place (from `progress`) and the likely cause
 /// where the run can tell it.  Takes no memory from the heap and never
 /// fails.
 ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
-                         NodeRunRecord& record) noexcept;
+                         NodeRunProgress& progress) noexcept;
 
 /// The whole program as main runs it, with `arguments` the command line
 /// after the program's name: Run, and any end but a normal one through

@@ -47,7 +47,7 @@ std::string_view FailureHint(const RunFailure& failure,
   }
   // A path that someone else could have chosen: which, and what to do.
   if (failure.error() == ErrorNumber::kAccessRefused) {
-    return files.file_system().TrustRefusal();
+    return failure.detail.refusal.view();
   }
   return {};
 }
@@ -77,22 +77,16 @@ namespace {
 
 // "; record 29 of 29 (byte 1792): no "BAUD" after the sixth character":
 // which record of the log to look at, and what is wrong with it.
-void AppendLogonRecord(const RunFailure& failure,
-                       const callerlog::CallerList& list, ReportText* text) {
-  if (failure.error() != ErrorNumber::kBadArgument || list.logon_record == 0) {
-    return;
-  }
-  const callerlog::BrokenRule rule =
-      callerlog::LayoutRuleBroken(failure.position(), list.logon, list.below);
-  if (rule.words.empty()) return;
+void AppendLogonRecord(const BrokenRecord& rule, ReportText* text) {
+  if (rule.record == 0 || rule.rule.empty()) return;
   text->Append("; record ");
-  text->AppendNumber(list.logon_record);
+  text->AppendNumber(rule.record);
   text->Append(" of ");
-  text->AppendNumber(list.last_record);
+  text->AppendNumber(rule.last_record);
   text->Append(" (byte ");
-  text->AppendNumber((list.logon_record - 1) * callerlog::kRecordSize);
+  text->AppendNumber((rule.record - 1) * callerlog::kRecordSize);
   text->Append("): ");
-  text->Append(rule.words);
+  text->Append(rule.rule);
   if (rule.length != 0) {
     text->Append(" ");
     text->AppendNumber(rule.length);
@@ -104,19 +98,21 @@ void AppendLogonRecord(const RunFailure& failure,
 
 }  // namespace
 
-void AppendConfigurationNote(const NodeRunRecord& record, ReportText* text) {
+void AppendConfigurationNote(const NodeRunProgress& progress,
+                             ReportText* text) {
   // Whatever failed: the mark spoils the caller log's name, and with it
   // what a run finds there.
-  if (!BeginsWithByteOrderMark(record.config_items)) return;
+  if (!BeginsWithByteOrderMark(progress.config_read.items)) return;
   text->Append("; the configuration ");
   text->Append(kByteOrderMarkAdvice);
 }
 
-void ComposeFailureText(const RunFailure& failure, const NodeRunRecord& record,
+void ComposeFailureText(const RunFailure& failure,
+                        const NodeRunProgress& progress,
                         std::string_view working_directory,
-                        std::string_view hint, std::string_view taken_identity,
-                        ReportText* text) {
-  const text::FileName* file = record.files.Of(FileRoleAt(failure.position()));
+                        std::string_view hint, ReportText* text) {
+  const text::FileName* file =
+      progress.files.Of(FileRoleAt(failure.position()));
   text->Append("error ");
   text->AppendNumber(failure.error_number);
   text->Append(" at position ");
@@ -132,26 +128,26 @@ void ComposeFailureText(const RunFailure& failure, const NodeRunRecord& record,
   }
   // Refused as the user whose identity a run as root took, not as root.
   if (failure.error() == ErrorNumber::kAccessRefused &&
-      !taken_identity.empty()) {
+      !failure.detail.identity.empty()) {
     text->Append(" (run as ");
-    text->AppendEscaped(taken_identity);
+    text->AppendEscaped(failure.detail.identity.view());
     text->Append(")");
   }
-  AppendLogonRecord(failure, record.list, text);
+  AppendLogonRecord(failure.detail.record, text);
   if (!hint.empty()) {
     text->Append("; ");
     // Escaped, as a hint may name a path that someone else chose.
     text->AppendEscaped(hint);
   }
-  AppendConfigurationNote(record, text);
+  AppendConfigurationNote(progress, text);
 }
 
-void ComposeErrorLine(const RunFailure& failure, const NodeRunRecord& record,
+void ComposeErrorLine(const RunFailure& failure,
+                      const NodeRunProgress& progress,
                       std::string_view working_directory, std::string_view hint,
-                      std::string_view taken_identity, ReportText* text) {
+                      ReportText* text) {
   text->Append("tolv: ");
-  ComposeFailureText(failure, record, working_directory, hint, taken_identity,
-                     text);
+  ComposeFailureText(failure, progress, working_directory, hint, text);
   text->EndLine();
 }
 

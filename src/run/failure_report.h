@@ -25,7 +25,7 @@ std::string_view FailureMeaning(const RunFailure& failure);
 /// The likely cause of `failure`, where the run can tell it, for the end
 /// of the standard-error line; empty otherwise.  `files` must still hold
 /// the file it concerns open.  Of a refusal of a path that someone else
-/// could have chosen, the file system's words (TrustRefusal).
+/// could have chosen, the words the failure carries.
 std::string_view FailureHint(const RunFailure& failure, text::FileTable& files);
 
 /// `file` as a report names it: its name as given in quotes, and the host
@@ -36,28 +36,29 @@ void AppendFileName(const text::FileName& file,
                     std::string_view working_directory, ReportText* text);
 
 /// "; the configuration begins with a UTF-8 byte order mark: save it
-/// without one" where the configuration that `record` read does
+/// without one" where the configuration that `progress` read does
 /// (BeginsWithByteOrderMark); nothing otherwise.
-void AppendConfigurationNote(const NodeRunRecord& record, ReportText* text);
+void AppendConfigurationNote(const NodeRunProgress& progress, ReportText* text);
 
 /// What the failure was: "error N at position P: meaning", then, when the
-/// place has a role and `record` has looked its file up, ": role" and the
+/// place has a role and `progress` has looked its file up, ": role" and the
 /// file (AppendFileName); of a refusal (75) in a run as root that took
-/// another user's identity, " (run as bbs, the owner of ...)" with
-/// `taken_identity` (FileSystem::TakenIdentity); for a logon record that
-/// breaks the layout, "; record N of M (byte B): " and the rule it broke;
+/// another user's identity, " (run as bbs, the owner of ...)" with the
+/// identity the failure carries; for a logon record that breaks the
+/// layout, "; record N of M (byte B): " and the rule it broke;
 /// then "; " and the `hint` when there is one, and the configuration's
 /// note (AppendConfigurationNote).
-void ComposeFailureText(const RunFailure& failure, const NodeRunRecord& record,
+void ComposeFailureText(const RunFailure& failure,
+                        const NodeRunProgress& progress,
                         std::string_view working_directory,
-                        std::string_view hint, std::string_view taken_identity,
-                        ReportText* text);
+                        std::string_view hint, ReportText* text);
 
 /// The standard-error line: "tolv: ", the failure's text
 /// (ComposeFailureText) and a line feed.
-void ComposeErrorLine(const RunFailure& failure, const NodeRunRecord& record,
+void ComposeErrorLine(const RunFailure& failure,
+                      const NodeRunProgress& progress,
                       std::string_view working_directory, std::string_view hint,
-                      std::string_view taken_identity, ReportText* text);
+                      ReportText* text);
 
 }  // namespace run
 

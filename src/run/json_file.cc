@@ -6,7 +6,7 @@
 
 namespace run {
 
-void JsonFile::Open(platform::FileSystem& file_system,
+void JsonFile::Open(text::FileTable& files,
                     const std::optional<std::string>& file,
                     const NodeFiles& node) {
   if (!file) return;
@@ -16,9 +16,10 @@ void JsonFile::Open(platform::FileSystem& file_system,
   }
   name_.given = *file;
   name_.host.path = *file;
+  platform::FileSystem& file_system = files.file_system();
   if (const ErrorNumber refusal = file_system.OpenDirectoryFor(*file, &target_);
       refusal != ErrorNumber::kNone) {
-    RunError(refusal, Position::kJsonWrite);
+    files.Fail(refusal, Position::kJsonWrite, target_.refusal_words);
   }
   name_.host = target_.host;
   // Written whole over one of the run's files, it would take the board's
@@ -29,14 +30,14 @@ void JsonFile::Open(platform::FileSystem& file_system,
        {&node.caller_log, &node.config, &node.header, &node.display}) {
     if (text::FileTable::NameTheSameFile(name_, **run_file)) {
       file_system.Close(target_.directory);
-      RunError(ErrorNumber::kSharingConflict, Position::kJsonIsAFileOfTheRun);
+      files.Fail(ErrorNumber::kSharingConflict, Position::kJsonIsAFileOfTheRun);
     }
     if ((*run_file)->host.exists && (*run_file)->host.is_disk_file) {
       run_files_.push_back((*run_file)->host.identity);
     }
   }
   if (node.config->host.is_disk_file) run_files_.push_back(node.config_read);
-  file_system_ = &file_system;
+  files_ = &files;
 }
 
 void JsonFile::Write(std::string_view json,
@@ -47,9 +48,10 @@ void JsonFile::Write(std::string_view json,
     }
     return;
   }
-  if (file_system_ == nullptr) return;
-  platform::FileSystem& file_system = *file_system_;
-  file_system_ = nullptr;
+  if (files_ == nullptr) return;
+  text::FileTable& files = *files_;
+  platform::FileSystem& file_system = files.file_system();
+  files_ = nullptr;
   // The name in the directory as it is now, a link not followed: a hard
   // link to one of the run's files put there meanwhile would be replaced
   // with it.
@@ -68,7 +70,7 @@ void JsonFile::Write(std::string_view json,
   }
   const ErrorNumber closed = file_system.Close(target_.directory);
   if (refusal == ErrorNumber::kNone) refusal = closed;
-  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
+  if (refusal != ErrorNumber::kNone) files.Fail(refusal, where);
 }
 
 }  // namespace run

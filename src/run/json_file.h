@@ -27,9 +27,10 @@ class JsonFile {
   /// that is one of `node`'s files by its name there (error 70 at position
   /// 140).  A link at FILE of another user, or any other refusal of the
   /// directory: at position 141.  Nothing is written.  Nothing for "-" or
-  /// no --json.  `file_system` must outlive this, until Write.
-  void Open(platform::FileSystem& file_system,
-            const std::optional<std::string>& file, const NodeFiles& node);
+  /// no --json.  `files` (whose file system opens the directory, and whose
+  /// failures carry the run's identity) must outlive this, until Write.
+  void Open(text::FileTable& files, const std::optional<std::string>& file,
+            const NodeFiles& node);
 
   /// Adds `file` to the run's files that FILE must not be by the time it
   /// is written: one the run made after Open (the display file, the log).
@@ -48,8 +49,12 @@ class JsonFile {
   /// its end), for reports; empty before Open.
   const text::FileName& name() const { return name_; }
 
+  /// Where FILE has a group that the run may not give the new file: why,
+  /// and what to do (platform::ReplaceTarget); empty otherwise.
+  std::string_view group_warning() const { return target_.group_warning; }
+
  private:
-  platform::FileSystem* file_system_ = nullptr;
+  text::FileTable* files_ = nullptr;
   bool is_standard_output_ = false;
   platform::ReplaceTarget target_;
   text::FileName name_;

@@ -32,21 +32,18 @@ bool BeginsWithByteOrderMark(const std::vector<std::string>& items) {
 }
 
 RunConfig ReadNodeConfig(text::FileTable& files,
-                         const text::FileName& config_file,
-                         platform::FileIdentity* read,
-                         std::vector<std::string>* items,
-                         std::int64_t* items_end) {
+                         const text::FileName& config_file, ConfigRead* read) {
   constexpr int kFile = kConfigFileNumber;
   files.OpenInput(config_file, kFile, Position::kConfigOpen,
                   Position::kConfigOpen);
   // Whoever may change the configuration may aim the run at any file, so a
   // run as root goes on with no more rights than they have.
   files.ActAsOwnerOf(kFile, Position::kConfigOwner);
-  if (read != nullptr) *read = files.IdentityOf(kFile, Position::kConfigOpen);
+  read->file = files.IdentityOf(kFile, Position::kConfigOpen);
 
   const auto text_item = [&](const ConfigItem& item) {
     std::string text = files.ReadItem(kFile, item.read_at);
-    if (items != nullptr) items->push_back(text);
+    read->items.push_back(text);
     return text;
   };
   // Each number is stored before the next item is read, so a count beyond
@@ -54,7 +51,7 @@ RunConfig ReadNodeConfig(text::FileTable& files,
   const auto number_item = [&](const ConfigItem& item) {
     std::string text = files.ReadNumberText(kFile, item.read_at);
     const long double value = text::TextValue(text);
-    if (items != nullptr) items->push_back(std::move(text));
+    read->items.push_back(std::move(text));
     return text::StoreSingle(value, item.stored_at);
   };
   RunConfig config;
@@ -64,7 +61,7 @@ RunConfig ReadNodeConfig(text::FileTable& files,
   config.CallerCount = number_item(kConfigItems[3]);
   config.BlankLineCount = number_item(kConfigItems[4]);
   // Asked of the buffer, not of the file: a run reads no further.
-  if (items_end != nullptr) *items_end = files.InputPosition(kFile);
+  read->items_end = files.InputPosition(kFile);
   files.CloseAll(Position::kConfigClose);
   return config;
 }

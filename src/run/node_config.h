@@ -1,4 +1,5 @@
-// The command line and the node configuration file.
+// The node number, the name of the node configuration file it makes
+// (TOLVn.CFG), and that file's five items.
 #ifndef SRC_RUN_NODE_CONFIG_H_
 #define SRC_RUN_NODE_CONFIG_H_
 
@@ -20,8 +21,20 @@ std::string NodeNumber(const std::vector<std::string>& arguments);
 /// "TOLV" + node_number + ".CFG".  Too long a name: error 15.
 std::string ConfigFileName(std::string_view node_number);
 
-/// Whether the configuration, as its items were read (`items` of
-/// ReadNodeConfig), begins with a UTF-8 byte order mark, which a run takes
+/// What ReadNodeConfig read, filled in as it goes, so that after a failure
+/// it holds the items before.
+struct ConfigRead {
+  platform::FileIdentity file;  // the file that was read, once it is open
+  // The text of each item as it was read (of a number, the text it is
+  // converted from).
+  std::vector<std::string> items;
+  // The file offset after the fifth item and its separator, once it is
+  // read, where whatever else the file holds begins; -1 before.
+  std::int64_t items_end = -1;
+};
+
+/// Whether the configuration, as its items were read (ConfigRead::items),
+/// begins with a UTF-8 byte order mark, which a run takes
 /// as the first bytes of the caller log's name.
 bool BeginsWithByteOrderMark(const std::vector<std::string>& items);
 
@@ -33,17 +46,10 @@ inline constexpr std::string_view kByteOrderMarkAdvice =
 /// closed): three path items, then the caller count and the blank-line
 /// count, each number stored in single precision as it is read.  Run by
 /// root, the run takes the identity of the file's owner once it is open
-/// (FileSystem::ActAsOwnerOf), before anything else is looked up or opened.
-/// `*read`, when given, is set to the file that was read; `*items`, when
-/// given, gets the text of each item as it is read (of a number, the text
-/// it is converted from), so that after a failure it holds those before;
-/// `*items_end`, when given, the file offset after the fifth item and its
-/// separator, once it is read, where whatever else the file holds begins.
+/// (FileSystem::ActAsOwnerOf), before anything else is looked up or opened,
+/// and reads the items only then.  *read gets what was read as it is read.
 RunConfig ReadNodeConfig(text::FileTable& files,
-                         const text::FileName& config_file,
-                         platform::FileIdentity* read = nullptr,
-                         std::vector<std::string>* items = nullptr,
-                         std::int64_t* items_end = nullptr);
+                         const text::FileName& config_file, ConfigRead* read);
 
 }  // namespace run
 

@@ -33,7 +33,8 @@ class NodeConfigTest : public ::testing::Test {
     return ReadConfig(ConfigFileName(node));
   }
   RunConfig ReadConfig(const std::string& config_file_name) {
-    return ReadNodeConfig(files_, files_.Resolve(config_file_name));
+    ConfigRead read;
+    return ReadNodeConfig(files_, files_.Resolve(config_file_name), &read);
   }
 
   platform::MemoryFileSystem file_system_;
@@ -114,12 +115,11 @@ TEST_F(NodeConfigTest, KeepsTheTextOfEachItemAsReadUpToAFailure) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.contents);
     file_system_.SetFile("TOLV1.CFG", c.contents);
-    std::vector<std::string> items;
-    FailureOf([&] {
-      ReadNodeConfig(files_, files_.Resolve("TOLV1.CFG"), nullptr, &items);
-    });
+    ConfigRead read;
+    FailureOf(
+        [&] { ReadNodeConfig(files_, files_.Resolve("TOLV1.CFG"), &read); });
     files_.CloseAllQuietly();
-    EXPECT_EQ(c.items, items);
+    EXPECT_EQ(c.items, read.items);
   }
 }
 

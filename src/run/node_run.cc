@@ -10,22 +10,22 @@
 namespace run {
 
 bool RunNode(const CommandLine& command_line, std::string_view node_number,
-             text::FileTable& files, NodeRunRecord* record,
+             text::FileTable& files, NodeRunProgress* progress,
              const SlipWatch* watch) {
   // Whether the run may go on after `step`.
   const auto may_go_on = [&](RunStep step) {
     if (watch == nullptr) return true;
-    watch->find_slips(step, record, files, watch->probes);
-    if (!command_line.is_strict || record->warnings.empty()) return true;
+    watch->find_slips(step, progress, files, watch->probes);
+    if (!command_line.is_strict || progress->warnings.empty()) return true;
     // Nothing open has been written to: closing it loses nothing.
     files.CloseAllQuietly();
     return false;
   };
-  NodeFiles& node = record->files;
+  NodeFiles& node = progress->files;
   node.config = files.Resolve(ConfigFileName(node_number));
   const RunConfig config =
-      ReadNodeConfig(files, *node.config, &node.config_read,
-                     &record->config_items, &record->config_items_end);
+      ReadNodeConfig(files, *node.config, &progress->config_read);
+  node.config_read = progress->config_read.file;
   node.caller_log = files.Resolve(config.CallerLogPath);
   node.display = files.Resolve(config.DisplayFilePath);
   node.header = files.Resolve(config.HeaderFilePath);
@@ -37,8 +37,8 @@ bool RunNode(const CommandLine& command_line, std::string_view node_number,
     node.json = json;
   }
   if (!may_go_on(RunStep::kNamesLookedUp)) return false;
-  record->json.Open(files.file_system(), command_line.json_file, node);
-  if (node.json) node.json = record->json.name();
+  progress->json.Open(files, command_line.json_file, node);
+  if (node.json) node.json = progress->json.name();
 
   // In the order a run has always taken them, so that each failure has the
   // error number and the place it always had; but nothing is written yet.
@@ -47,21 +47,21 @@ bool RunNode(const CommandLine& command_line, std::string_view node_number,
   // nothing made.
   if (!command_line.is_strict) OpenDisplayFile(files, node);
   const std::vector<std::string> header = ReadHeader(files, *node.header);
-  record->is_head_read = true;
+  progress->is_head_read = true;
   if (!may_go_on(RunStep::kHeaderRead)) return false;
   if (command_line.is_strict) OpenDisplayFile(files, node);
   callerlog::BackwardScan(files, *node.caller_log, kCallerLogFileNumber,
                           config.CallerCount, command_line.hidden_names,
-                          &record->list);
+                          &progress->list);
   // As opened: either may have been made by this run.
   for (const int file : {kDisplayFileNumber, kCallerLogFileNumber}) {
-    record->json.AddRunFile(files.IdentityOf(file, Position::kTrailerClose));
+    progress->json.AddRunFile(files.IdentityOf(file, Position::kTrailerClose));
   }
   const std::vector<text::OutputLine> lines =
-      ComposeDisplayFile(header, record->list, config, record->texts);
-  record->display_length = 0;
+      ComposeDisplayFile(header, progress->list, config, progress->texts);
+  progress->display_length = 0;
   for (const text::OutputLine& line : lines) {
-    record->display_length += static_cast<std::int64_t>(line.text.size()) + 2;
+    progress->display_length += static_cast<std::int64_t>(line.text.size()) + 2;
   }
   if (!may_go_on(RunStep::kListMade)) return false;
   WriteDisplayFile(files, lines);
@@ -71,17 +71,19 @@ bool RunNode(const CommandLine& command_line, std::string_view node_number,
 // After a good run only, so that a web page never shows a list the display
 // file doesn't have.
 void WriteJsonList(const CommandLine& command_line, std::string_view node,
-                   const RunContext& context, NodeRunRecord& record) {
+                   const RunContext& context, NodeRunProgress& progress) {
   if (!command_line.json_file) return;
-  record.json.Write(ComposeJsonList(node, record.list, record.texts,
-                                    context.clock.SecondsSinceEpoch()),
-                    context.streams);
+  progress.json.Write(ComposeJsonList(node, progress.list, progress.texts,
+                                      context.clock.SecondsSinceEpoch()),
+                      context.streams);
 }
 
-void ShowRunOnConsole(console::Console& console, const NodeRunRecord& record) {
-  if (!record.is_head_read) return;
-  console.ShowBanner(record.texts.console_credit, record.texts.console_contact);
-  for (const callerlog::ListEntry& entry : record.list.entries) {
+void ShowRunOnConsole(console::Console& console,
+                      const NodeRunProgress& progress) {
+  if (!progress.is_head_read) return;
+  console.ShowBanner(progress.texts.console_credit,
+                     progress.texts.console_contact);
+  for (const callerlog::ListEntry& entry : progress.list.entries) {
     if (!entry.is_dropped_carrier) {
       console.ShowListLine(entry.row, {entry.line});
       continue;

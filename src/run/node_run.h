@@ -16,6 +16,7 @@
 #include "run/board_texts.h"
 #include "run/command_line.h"
 #include "run/json_file.h"
+#include "run/node_config.h"
 #include "run/node_files.h"
 #include "run/run_context.h"
 #include "text/file_table.h"
@@ -25,13 +26,11 @@ namespace run {
 /// What the steps read and found, filled in as they go, so that after a
 /// failure it tells how far they got: what the console shows, which file a
 /// report names.
-struct NodeRunRecord {
-  BoardTexts texts;                       // the banner's and the trailer's
-  std::vector<std::string> config_items;  // each item's text as read
-  // The configuration's offset after its fifth item, once that is read.
-  std::int64_t config_items_end = -1;
-  NodeFiles files;  // the names looked up so far
-  JsonFile json;    // --json's, opened before the display file is touched
+struct NodeRunProgress {
+  BoardTexts texts;        // the banner's and the trailer's
+  ConfigRead config_read;  // the configuration, as far as it was read
+  NodeFiles files;         // the names looked up so far
+  JsonFile json;  // --json's, opened before the display file is touched
   bool is_head_read = false;   // the header has been read
   callerlog::CallerList list;  // the scan's list so far
   // The length of the display file the run is about to write, once its
@@ -53,10 +52,10 @@ enum class RunStep {
 
 /// The table of likely mistakes (check/likely_mistakes.h), which lives
 /// with the check of a node's set-up so that a run and a check never tell
-/// them apart: adds to `record->warnings` what it finds after `step`,
+/// them apart: adds to `progress->warnings` what it finds after `step`,
 /// looking at the files of `files` and asking `probes` only once something
 /// is already odd.
-using SlipFinder = void (*)(RunStep step, NodeRunRecord* record,
+using SlipFinder = void (*)(RunStep step, NodeRunProgress* progress,
                             text::FileTable& files,
                             platform::FileProbes& probes);
 
@@ -70,24 +69,25 @@ struct SlipWatch {
 /// (and --json's), opens the display file, reads the header, scans the
 /// caller log and writes the display file whole.  Nothing is written before
 /// the run has every line.  After each RunStep, `watch` (when given)
-/// notes the likely mistakes in `record->warnings`; under --strict the
+/// notes the likely mistakes in `progress->warnings`; under --strict the
 /// first one ends the run there, every file closed, and RunNode returns
 /// false: nothing is created or changed.  A failure leaves as RunFailure.
 bool RunNode(const CommandLine& command_line, std::string_view node_number,
-             text::FileTable& files, NodeRunRecord* record,
+             text::FileTable& files, NodeRunProgress* progress,
              const SlipWatch* watch = nullptr);
 
-/// After a good run: --json's list of `record`, written whole in the place
+/// After a good run: --json's list of `progress`, written whole in the place
 /// of its file (JsonFile::Write), or to standard output for "-".  Nothing
 /// without --json.
 void WriteJsonList(const CommandLine& command_line, std::string_view node,
-                   const RunContext& context, NodeRunRecord& record);
+                   const RunContext& context, NodeRunProgress& progress);
 
 /// What the console shows of a run, once the board's files are written or
 /// after a failure, as far as the run got: from the header's reading on,
 /// the banner, then the list, each drop with its message.  Takes no memory
 /// from the heap.
-void ShowRunOnConsole(console::Console& console, const NodeRunRecord& record);
+void ShowRunOnConsole(console::Console& console,
+                      const NodeRunProgress& progress);
 
 }  // namespace run
 

@@ -14,7 +14,7 @@ namespace text {
 /// (FileTable::Resolve).
 struct FileName {
   std::string given;
-  // kBadFileName or kDeviceName by the name rules, reported by the open.
+  // kBadFileName or kBadFileMode by the name rules, reported by the open.
   ErrorNumber name_refusal = ErrorNumber::kNone;
   platform::HostPath host;
 };

@@ -22,7 +22,7 @@ FileName FileTable::Resolve(std::string_view name) {
   if (IsBadFileName(normalized)) {
     file_name.name_refusal = ErrorNumber::kBadFileName;
   } else if (IsDeviceFileName(normalized)) {
-    file_name.name_refusal = ErrorNumber::kDeviceName;
+    file_name.name_refusal = ErrorNumber::kBadFileMode;
   } else {
     file_name.host = file_system_.Resolve(normalized);
   }
@@ -40,20 +40,20 @@ platform::OpenedFile FileTable::Open(const FileName& name, int file_number,
   // The name rules come in this order: a bad name before a number already
   // open, a device name after it.
   if (name.name_refusal == ErrorNumber::kBadFileName) {
-    RunError(ErrorNumber::kBadFileName, where);
+    Fail(ErrorNumber::kBadFileName, where);
   }
   if (entries_.count(file_number) != 0) {
-    RunError(ErrorNumber::kAlreadyOpen, where);
+    Fail(ErrorNumber::kAlreadyOpen, where);
   }
   if (name.name_refusal != ErrorNumber::kNone) {
-    RunError(name.name_refusal, where);
+    Fail(name.name_refusal, where);
   }
   platform::OpenedFile file;
   const ErrorNumber refusal =
       mode == Mode::kOutput ? file_system_.OpenForWriting(name.host, &file)
                             : file_system_.OpenForReading(
                                   name.host, mode == Mode::kRecord, &file);
-  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
+  if (refusal != ErrorNumber::kNone) Fail(refusal, where, file.refusal_words);
   return file;
 }
 
@@ -86,7 +86,7 @@ void FileTable::RefuseIfBeingWritten(const platform::OpenedFile& file,
         entry.identity == file.identity) {
       // Not in the table yet, so nothing else would close it.
       file_system_.Close(file.handle);
-      RunError(ErrorNumber::kSharingConflict, where);
+      Fail(ErrorNumber::kSharingConflict, where);
     }
   }
 }
@@ -111,7 +111,7 @@ void FileTable::OpenOutput(const FileName& name, int file_number,
     if (file.kind == platform::FileKind::kDisk && file.identity == input) {
       // Not in the table yet, so nothing else would close it.
       file_system_.Close(file.handle);
-      RunError(ErrorNumber::kSharingConflict, is_an_input);
+      Fail(ErrorNumber::kSharingConflict, is_an_input);
     }
   }
   Entry& entry = AddEntry(file_number, file, Mode::kOutput);
@@ -159,21 +159,33 @@ bool FileTable::HasUnixLineEnds(int file_number) const {
 }
 
 void FileTable::ActAsOwnerOf(int file_number, Position where) {
+  platform::OwnerTaken taken;
   const ErrorNumber refusal =
-      file_system_.ActAsOwnerOf(Find(file_number, where).handle);
-  if (refusal != ErrorNumber::kNone) RunError(refusal, where);
+      file_system_.ActAsOwnerOf(Find(file_number, where).handle, &taken);
+  identity_.Assign(taken.identity);
+  if (refusal != ErrorNumber::kNone) Fail(refusal, where, taken.refusal_words);
+}
+
+void FileTable::Fail(ErrorNumber error_number, Position where,
+                     std::string_view refusal_words) const {
+  FailureDetail detail;
+  if (error_number == ErrorNumber::kAccessRefused) {
+    detail.refusal.Assign(refusal_words);
+    detail.identity = identity_;
+  }
+  RunError(error_number, where, detail);
 }
 
 FileTable::Entry& FileTable::Find(int file_number, Position where) {
   auto it = entries_.find(file_number);
-  if (it == entries_.end()) RunError(ErrorNumber::kNotOpen, where);
+  if (it == entries_.end()) Fail(ErrorNumber::kNotOpen, where);
   return it->second;
 }
 
 FileTable::Entry& FileTable::FindFor(int file_number, Mode mode,
                                      Position where) {
   Entry& entry = Find(file_number, where);
-  if (entry.mode != mode) RunError(ErrorNumber::kDeviceName, where);
+  if (entry.mode != mode) Fail(ErrorNumber::kBadFileMode, where);
   return entry;
 }
 
@@ -203,11 +215,11 @@ void FileTable::WriteWhole(int file_number, std::span<const OutputLine> lines,
   // ready.
   platform::FileIdentity held;
   ErrorNumber refusal = file_system_.Hold(entry.handle, &held);
-  if (refusal != ErrorNumber::kNone) RunError(refusal, hold_at);
+  if (refusal != ErrorNumber::kNone) Fail(refusal, hold_at);
   if (entry.kind == platform::FileKind::kDisk && held != entry.identity) {
     for (const platform::FileIdentity& input : entry.inputs) {
       if (held == input) {
-        RunError(ErrorNumber::kSharingConflict, entry.is_an_input);
+        Fail(ErrorNumber::kSharingConflict, entry.is_an_input);
       }
     }
   }
@@ -220,9 +232,9 @@ void FileTable::WriteWhole(int file_number, std::span<const OutputLine> lines,
   std::size_t line_end = 0;
   for (const OutputLine& line : lines) {
     line_end += line.text.size() + 2;
-    if (written < line_end) RunError(refusal, line.where);
+    if (written < line_end) Fail(refusal, line.where);
   }
-  RunError(refusal, hold_at);
+  Fail(refusal, hold_at);
 }
 
 std::int64_t FileTable::LengthAtOpen(int file_number, Position where) {
@@ -236,7 +248,7 @@ std::int64_t FileTable::LengthAfter(int file_number,
   if (const ErrorNumber refusal = file_system_.LengthAfter(
           FindFor(file_number, Mode::kRecord, where).handle, pause, &length);
       refusal != ErrorNumber::kNone) {
-    RunError(refusal, where);
+    Fail(refusal, where);
   }
   return length;
 }
@@ -248,7 +260,7 @@ std::size_t FileTable::ReadAt(int file_number, std::int64_t offset,
   if (const ErrorNumber refusal =
           file_system_.ReadAt(entry.handle, offset, buffer, size, &bytes_read);
       refusal != ErrorNumber::kNone) {
-    RunError(refusal, where);
+    Fail(refusal, where);
   }
   return bytes_read;
 }
@@ -265,7 +277,7 @@ void FileTable::CloseFile(int file_number, Position where) {
   entries_.erase(it);
   if (const ErrorNumber refusal = file_system_.Close(handle);
       refusal != ErrorNumber::kNone) {
-    RunError(refusal, where);
+    Fail(refusal, where);
   }
 }
 

@@ -25,6 +25,7 @@
 
 #include "failure/error_number.h"
 #include "failure/position.h"
+#include "failure/run_error.h"
 #include "platform/file_system.h"
 #include "text/file_name.h"
 #include "text/input_buffer.h"
@@ -108,6 +109,12 @@ class FileTable {
   /// `file_number` (FileSystem::ActAsOwnerOf).
   void ActAsOwnerOf(int file_number, Position where);
 
+  /// Ends the run with `error_number` at `where`.  A refusal of access
+  /// carries `refusal_words` (why, where the file system could say more)
+  /// and, once a run as root took another user's identity, that identity.
+  [[noreturn]] void Fail(ErrorNumber error_number, Position where,
+                         std::string_view refusal_words = {}) const;
+
   /// The next text item.  No data left, or a 1Ah next: 62.  Longer than
   /// MaxTextLength: 15.
   std::string ReadItem(int file_number, Position where);
@@ -182,6 +189,8 @@ class FileTable {
     bool joined_lines = false;  // of an input read by item
   };
   std::map<int, Kept> kept_;
+  // Whose identity ActAsOwnerOf took, for the failures after it.
+  decltype(FailureDetail::identity) identity_;
 };
 
 }  // namespace text

@@ -80,10 +80,13 @@ void MemoryFileSystem::SetAfterRead(AfterRead after_read) {
   after_read_ = std::move(after_read);
 }
 
-ErrorNumber MemoryFileSystem::Refusal(std::string_view name) {
+ErrorNumber MemoryFileSystem::Refusal(std::string_view name,
+                                      std::string* words) {
   auto it = refusals_.find(name);
-  const auto words = refusal_words_.find(name);
-  trust_refusal_ = words == refusal_words_.end() ? "" : words->second;
+  if (const auto said = refusal_words_.find(name);
+      words != nullptr && said != refusal_words_.end()) {
+    *words = said->second;
+  }
   return it == refusals_.end() ? ErrorNumber::kNone : it->second;
 }
 
@@ -124,7 +127,7 @@ HostPath MemoryFileSystem::Resolve(std::string_view name) {
 ErrorNumber MemoryFileSystem::Open(const HostPath& name, bool may_create,
                                    bool is_for_writing, OpenedFile* file) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  if (const ErrorNumber refusal = Refusal(name.path);
+  if (const ErrorNumber refusal = Refusal(name.path, &file->refusal_words);
       refusal != ErrorNumber::kNone) {
     return refusal;
   }
@@ -150,9 +153,10 @@ ErrorNumber MemoryFileSystem::OpenForWriting(const HostPath& name,
   return Open(name, true, true, file);
 }
 
-ErrorNumber MemoryFileSystem::MayWrite(const HostPath& name, WriteKind) {
+ErrorNumber MemoryFileSystem::MayWrite(const HostPath& name, WriteKind,
+                                       std::string* why) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  return Refusal(name.path);
+  return Refusal(name.path, why);
 }
 
 void MemoryFileSystem::SetBeforeWrite(BeforeWrite before_write) {
@@ -177,7 +181,7 @@ ErrorNumber MemoryFileSystem::ReplaceIn(int directory, std::string_view file,
 
 ErrorNumber MemoryFileSystem::OpenDirectoryFor(std::string_view path,
                                                ReplaceTarget* target) {
-  if (const ErrorNumber refusal = Refusal(path);
+  if (const ErrorNumber refusal = Refusal(path, &target->refusal_words);
       refusal != ErrorNumber::kNone) {
     return refusal;
   }
@@ -228,12 +232,13 @@ ErrorNumber MemoryFileSystem::IsHeld(const HostPath& name, bool* is_held) {
   return ErrorNumber::kNone;
 }
 
-ErrorNumber MemoryFileSystem::ActAsOwnerOf(int handle) {
+ErrorNumber MemoryFileSystem::ActAsOwnerOf(int handle, OwnerTaken* taken) {
+  *taken = {};
   Handle* open = FindHandle(handle);
   if (open == nullptr) return ErrorNumber::kBadRequest;
   owners_taken_.push_back(open->name);
   if (const auto owner = owners_.find(open->name); owner != owners_.end()) {
-    taken_identity_ = owner->second + ", the configuration's owner";
+    taken->identity = owner->second + ", the configuration's owner";
   }
   return ErrorNumber::kNone;
 }

@@ -62,11 +62,11 @@ class MemoryFileSystem final : public FileSystem, public FileProbes {
   /// Another run holds `name` now, as IsHeld tells; a Hold of it is still
   /// given (the other lets go in time) unless FailHoldsOf says otherwise.
   void HoldByAnother(std::string_view name);
-  /// As FailOpensOf with kAccessRefused, and TrustRefusal tells `words`: a
+  /// As FailOpensOf with kAccessRefused, with `words` as the refusal's: a
   /// path that someone else could have chosen.
   void RefuseAsChosenByOthers(std::string_view name, std::string_view words);
   /// ActAsOwnerOf of the file `name` takes the identity of `owner` (a
-  /// user's name): TakenIdentity tells it as the configuration's owner.
+  /// user's name), told as the configuration's owner.
   void SetOwner(std::string_view name, std::string_view owner);
   /// A full disk after `bytes` more bytes: a replacement beyond them gives
   /// kDiskFull and leaves the file as it was (*bytes_written what fit); a
@@ -127,7 +127,8 @@ class MemoryFileSystem final : public FileSystem, public FileProbes {
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostPath& name, OpenedFile* file) override;
   /// What FailOpensOf says of the name; nothing else is refused here.
-  ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
+  ErrorNumber MayWrite(const HostPath& name, WriteKind kind,
+                       std::string* why) override;
   /// Notes the hold (or gives what FailHoldsOf set); nothing else holds a
   /// file here.
   ErrorNumber Hold(int handle, FileIdentity* held) override;
@@ -137,9 +138,7 @@ class MemoryFileSystem final : public FileSystem, public FileProbes {
   /// What HoldByAnother said of the name.
   ErrorNumber IsHeld(const HostPath& name, bool* is_held) override;
   /// Notes whose identity was taken; the process stays as it is.
-  ErrorNumber ActAsOwnerOf(int handle) override;
-  std::string_view TrustRefusal() override { return trust_refusal_; }
-  std::string_view TakenIdentity() override { return taken_identity_; }
+  ErrorNumber ActAsOwnerOf(int handle, OwnerTaken* taken) override;
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
@@ -166,8 +165,9 @@ class MemoryFileSystem final : public FileSystem, public FileProbes {
     bool is_directory = false;
   };
 
-  // What FailOpensOf says of `name`; sets what TrustRefusal tells.
-  ErrorNumber Refusal(std::string_view name);
+  // What FailOpensOf says of `name`; *words, where given, gets what
+  // RefuseAsChosenByOthers says of it.
+  ErrorNumber Refusal(std::string_view name, std::string* words = nullptr);
   // Opens `name`, made empty first when missing and `may_create`.
   ErrorNumber Open(const HostPath& name, bool may_create, bool is_for_writing,
                    OpenedFile* file);
@@ -186,8 +186,6 @@ class MemoryFileSystem final : public FileSystem, public FileProbes {
   std::set<std::string, std::less<>> held_by_another_;
   std::map<std::string, std::string, std::less<>> refusal_words_;
   std::map<std::string, std::string, std::less<>> owners_;
-  std::string trust_refusal_;
-  std::string taken_identity_;
   std::map<int, Handle> handles_;
   int next_handle_ = 3;  // never reused, so a stale handle shows
   std::uint64_t next_inode_ = 1;

@@ -57,8 +57,10 @@ std::chrono::milliseconds TimeLeft(
   return std::max(left, std::chrono::milliseconds(0));
 }
 
-// What an open file must pass before the run may use it.
-ErrorNumber Admit(const struct stat& status, bool is_for_writing) {
+}  // namespace
+
+ErrorNumber HostFileSystem::Admit(const struct stat& status,
+                                  bool is_for_writing) {
   // Linux opens a directory for reading; a DOS program could not.
   if (S_ISDIR(status.st_mode)) return ErrorNumber::kAccessRefused;
   // Root may write any file; a file that nobody may write is the host's
@@ -69,8 +71,6 @@ ErrorNumber Admit(const struct stat& status, bool is_for_writing) {
   }
   return ErrorNumber::kNone;
 }
-
-}  // namespace
 
 HostFileSystem::HostFileSystem(const Environment& environment,
                                std::chrono::milliseconds wait)
@@ -93,9 +93,17 @@ HostPath HostFileSystem::ResolveAsWritten(std::string_view path) {
 
 ErrorNumber HostFileSystem::OpenDirectoryFor(std::string_view path,
                                              ReplaceTarget* target) {
-  trust_refusal_.clear();
-  ErrorNumber refusal = OpenDirectoryOf(path, static_cast<unsigned>(geteuid()),
-                                        target, &trust_refusal_);
+  const ErrorNumber refusal = OpenTargetDirectory(path, target);
+  if (refusal == ErrorNumber::kNone) NoteALostGroup(target);
+  return refusal;
+}
+
+ErrorNumber HostFileSystem::OpenTargetDirectory(std::string_view path,
+                                                ReplaceTarget* target) {
+  std::string* why = &target->refusal_words;
+  why->clear();
+  ErrorNumber refusal =
+      OpenDirectoryOf(path, static_cast<unsigned>(geteuid()), target, why);
   if (refusal != ErrorNumber::kNone) return refusal;
   opened_[target->directory] = {
       FileKind::kDisk, target->host.directory, std::string(path), true, {}};
@@ -103,10 +111,10 @@ ErrorNumber HostFileSystem::OpenDirectoryFor(std::string_view path,
   // changed in between.
   if (stays_root_) {
     RootsPath walked;
-    refusal = RefuseUnlessRoots(std::string(path), nullptr, &walked);
+    refusal = RefuseUnlessRoots(std::string(path), nullptr, &walked, why);
     if (refusal == ErrorNumber::kNone &&
         walked.directory != target->host.directory) {
-      trust_refusal_ = ChangedWhileOpened(path);
+      *why = ChangedWhileOpened(path);
       refusal = ErrorNumber::kAccessRefused;
     }
     if (refusal != ErrorNumber::kNone) {
@@ -135,34 +143,47 @@ ErrorNumber HostFileSystem::ReplaceIn(int directory, std::string_view name,
 ErrorNumber HostFileSystem::Open(const HostPath& name, int flags,
                                  bool may_create, OpenedFile* file) {
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  trust_refusal_.clear();
-  // Looked at before the open, so that nothing is created, and no pipe or
+  std::string* why = &file->refusal_words;
+  why->clear();
+  bool was_created = false;
+  int fd = -1;
+  // Judged before the open, so that nothing is created, and no pipe or
   // device opened, where the path is not root's alone.
   RootsPath walked;
   if (stays_root_) {
-    if (const ErrorNumber refusal =
-            RefuseUnlessRoots(name.path, nullptr, &walked);
+    if (const ErrorNumber refusal = OpenJudged(name, flags, may_create, &fd,
+                                               &was_created, &walked, why);
         refusal != ErrorNumber::kNone) {
       return refusal;
     }
-  }
-  bool was_created = false;
-  const int fd =
-      OpenOrCreate(name.path.c_str(), flags, may_create, &was_created);
-  if (fd < 0) {
-    return ErrorNumberOf(errno,
-                         may_create ? HostCall::kCreate : HostCall::kOpen);
+  } else {
+    fd = OpenOrCreate(name.path.c_str(), flags, may_create, &was_created);
+    if (fd < 0) {
+      return ErrorNumberOf(errno,
+                           may_create ? HostCall::kCreate : HostCall::kOpen);
+    }
   }
   struct stat status = {};
   ErrorNumber refusal = fstat(fd, &status) == 0
-                            ? Admit(status, (flags & O_ACCMODE) != O_RDONLY)
+                            ? ErrorNumber::kNone
                             : ErrorNumberOf(errno, HostCall::kOther);
-  // The file opened is the one the walk found, or one the run made; a file
-  // that appeared in between is walked to again.
+  // Whatever the umask, a file the run made stays writable by its owner:
+  // the next run would refuse one that no one may write.
+  if (refusal == ErrorNumber::kNone && was_created &&
+      (status.st_mode & S_IWUSR) == 0 &&
+      fchmod(fd, (status.st_mode & 07777) | S_IWUSR) == 0) {
+    status.st_mode |= S_IWUSR;
+  }
+  if (refusal == ErrorNumber::kNone) {
+    refusal = Admit(status, (flags & O_ACCMODE) != O_RDONLY);
+  }
+  // The file opened is the one the walk found, or one the run made; one
+  // that took its place in between (another run replaced it whole) is
+  // walked to again.
   const FileIdentity opened = IdentityOf(status);
   if (refusal == ErrorNumber::kNone && stays_root_ && !was_created &&
       (!walked.end_exists || walked.end != opened)) {
-    refusal = RefuseUnlessRoots(name.path, &opened, &walked);
+    refusal = RefuseUnlessRoots(JudgedPath(name), &opened, &walked, why);
   }
   if (refusal != ErrorNumber::kNone) {
     close(fd);
@@ -204,7 +225,7 @@ ErrorNumber HostFileSystem::OpenForWriting(const HostPath& name,
   // not the file opened (a link of another user, a rename in between), the
   // file is written where it is.
   ReplaceTarget target;
-  if (OpenDirectoryFor(name.path, &target) == ErrorNumber::kNone) {
+  if (OpenTargetDirectory(name.path, &target) == ErrorNumber::kNone) {
     if (target.host.is_disk_file && target.host.identity == file->identity) {
       Opened& opened = opened_.at(file->handle);
       opened.directory = target.directory;
@@ -214,41 +235,7 @@ ErrorNumber HostFileSystem::OpenForWriting(const HostPath& name,
       Close(target.directory);
     }
   }
-  trust_refusal_.clear();
   return ErrorNumber::kNone;
-}
-
-ErrorNumber HostFileSystem::MayWrite(const HostPath& name, WriteKind kind) {
-  if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  trust_refusal_.clear();
-  if (const ErrorNumber refusal = RefuseUnlessRootsPath(name.path);
-      refusal != ErrorNumber::kNone) {
-    return refusal;
-  }
-  struct stat status;
-  if (stat(name.path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) return ErrorNumber::kAccessRefused;
-    // A disk file replaced whole is a new file renamed into its directory:
-    // the old one's permissions don't matter, the directory's do.
-    if (kind == WriteKind::kInPlace || !S_ISREG(status.st_mode)) {
-      if (const ErrorNumber refusal = Admit(status, true);
-          refusal != ErrorNumber::kNone) {
-        return refusal;
-      }
-      return faccessat(AT_FDCWD, name.path.c_str(), W_OK, AT_EACCESS) == 0
-                 ? ErrorNumber::kNone
-                 : ErrorNumberOf(errno, HostCall::kOpen);
-    }
-  } else if (errno != ENOENT) {
-    return ErrorNumberOf(errno, HostCall::kOpen);
-  }
-  // Made (or renamed) in its directory.
-  const std::size_t slash = name.path.find_last_of('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : name.path.substr(0, slash + 1);
-  return faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0
-             ? ErrorNumber::kNone
-             : ErrorNumberOf(errno, HostCall::kCreate);
 }
 
 bool HostFileSystem::HoldAgain(Opened& file, int handle) {

@@ -13,6 +13,7 @@
 //   kDeviceFailed.
 // - A missing file is created with O_EXCL, which follows no symbolic link:
 //   a name taken meanwhile is opened as it is found, not created through.
+//   It keeps its owner's write bit whatever the umask.
 // - A file replaced whole goes to the directory opened for it
 //   (platform/host_replace_whole.h): by OpenDirectoryFor, or for a file
 //   opened for writing by OpenForWriting, once the file is open.  Where
@@ -73,14 +74,13 @@ class HostFileSystem final : public FileSystem, public FileProbes {
   ErrorNumber OpenForReading(const HostPath& name, bool create_if_missing,
                              OpenedFile* file) override;
   ErrorNumber OpenForWriting(const HostPath& name, OpenedFile* file) override;
-  ErrorNumber MayWrite(const HostPath& name, WriteKind kind) override;
+  ErrorNumber MayWrite(const HostPath& name, WriteKind kind,
+                       std::string* why) override;
   ErrorNumber Hold(int handle, FileIdentity* held) override;
   ErrorNumber ReplaceWhole(int handle, std::string_view bytes,
                            std::size_t* bytes_written) override;
   ErrorNumber IsHeld(const HostPath& name, bool* is_held) override;
-  ErrorNumber ActAsOwnerOf(int handle) override;
-  std::string_view TrustRefusal() override { return trust_refusal_; }
-  std::string_view TakenIdentity() override { return taken_identity_; }
+  ErrorNumber ActAsOwnerOf(int handle, OwnerTaken* taken) override;
   ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* bytes_read) override;
   ErrorNumber Length(int handle, std::int64_t* length) override;
@@ -98,15 +98,51 @@ class HostFileSystem final : public FileSystem, public FileProbes {
   ErrorNumber Open(const HostPath& name, int flags, bool may_create,
                    OpenedFile* file);
   bool IsDevice(int handle) const;
+  // What an open file must pass before the run may use it (MayWrite asks
+  // the same of one it doesn't open).
+  static ErrorNumber Admit(const struct stat& status, bool is_for_writing);
   // Run as root, after the configuration showed that the run stays so: a
   // refusal of `path` unless root alone could have chosen where it leads
   // (and, when `opened` is given, it leads to that file); *walked is what
-  // the walk found.
+  // the walk found, *why the refusal's words.
   ErrorNumber RefuseUnlessRoots(const std::string& path,
-                                const FileIdentity* opened, RootsPath* walked);
+                                const FileIdentity* opened, RootsPath* walked,
+                                std::string* why);
   // The same for a path the call only looks at, and for any run: kNone
   // unless the run stays root.
-  ErrorNumber RefuseUnlessRootsPath(const std::string& path);
+  // With `is_to_be_created`, a missing end is judged as one to create
+  // (LookAlongForRoot).
+  // *why, where given, gets a refusal's words.
+  ErrorNumber RefuseUnlessRootsPath(const std::string& path,
+                                    bool is_to_be_created = false,
+                                    std::string* why = nullptr);
+  // The path a run that stays root judges for `name`: a link that leads
+  // nowhere where there is one, as it is what would be followed.
+  static const std::string& JudgedPath(const HostPath& name) {
+    return name.dangling_link.empty() ? name.path : name.dangling_link;
+  }
+  // Run as root, after the configuration showed that the run stays so:
+  // judges `name` link by link (a link at its end that leads nowhere
+  // included), then opens (or creates) it in the directory the walk
+  // reached, held open while it is checked to be the one judged, with
+  // O_NOFOLLOW: a name swapped for a link after the judgement is refused,
+  // never followed.  *fd is the file opened, *walked what the walk found,
+  // *why a refusal's words.
+  ErrorNumber OpenJudged(const HostPath& name, int flags, bool may_create,
+                         int* fd, bool* was_created, RootsPath* walked,
+                         std::string* why);
+
+  // OpenDirectoryFor but for its note of a lost group: the display file's
+  // directory, opened with it.
+  ErrorNumber OpenTargetDirectory(std::string_view path, ReplaceTarget* target);
+  // Sets target->group_warning where the file there has a group the run
+  // may not give the file that replaces it.
+  static void NoteALostGroup(ReplaceTarget* target);
+  struct Opened;
+  // After ActAsOwnerOf took an identity: `handle` (`opened`) opened again
+  // as that identity (`user`), in the same place.
+  ErrorNumber ReopenAsTaken(int handle, const Opened& opened,
+                            const std::string& user, std::string* why);
 
   const Environment& environment_;
   std::chrono::milliseconds wait_;
@@ -139,8 +175,6 @@ class HostFileSystem final : public FileSystem, public FileProbes {
   int held_count_ = 0;
   bool stays_root_ = false;  // run as root, and ActAsOwnerOf kept it so
   WalkMemo walk_memo_;       // of the walks of a run that stays root
-  std::string trust_refusal_;
-  std::string taken_identity_;
 
   char working_directory_[4096] = {};
 };

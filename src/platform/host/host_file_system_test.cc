@@ -547,7 +547,8 @@ TEST_F(HostFileSystemTest, TellsWhetherAFileMayBeWrittenWithoutTouchingIt) {
   ASSERT_EQ(0, chmod(Path("READONLY.BBS").c_str(), 0444));
   fs::create_directories(Path("SUB"));
   const auto may_write = [&](const std::string& name, WriteKind kind) {
-    return static_cast<int>(host_.MayWrite(host_.Resolve(name), kind));
+    std::string why;
+    return static_cast<int>(host_.MayWrite(host_.Resolve(name), kind, &why));
   };
   struct Case {
     std::string name;

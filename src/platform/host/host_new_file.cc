@@ -108,13 +108,25 @@ ErrorNumber NewFile::Make(std::string_view bytes, const struct stat* old,
   // taken.  Root may give any owner, a user only its own and a group it
   // is in.
   if (old != nullptr) {
-    if (fchown(fd_, old->st_uid, old->st_gid) != 0 && must_keep_owner) {
-      *may_not = true;
-      return ErrorNumber::kNone;
+    if (fchown(fd_, old->st_uid, old->st_gid) != 0) {
+      if (must_keep_owner) {
+        *may_not = true;
+        return ErrorNumber::kNone;
+      }
+      // The group alone, where the run's user is in it.
+      if (fchown(fd_, static_cast<uid_t>(-1), old->st_gid) != 0) {
+        // The run's own group, then, which the run warns of
+        // (ReplaceTarget::group_warning).
+      }
     }
     if (fchmod(fd_, old->st_mode & 0777) != 0) {
       // A new file of its own: the run may always change its mode.
     }
+  } else if (struct stat made;
+             fstat(fd_, &made) == 0 && (made.st_mode & S_IWUSR) == 0) {
+    // A new name, never read-only to its owner whatever the umask: the
+    // next run would refuse it.
+    fchmod(fd_, (made.st_mode & 07777) | S_IWUSR);
   }
   *bytes_written = WriteAll(fd_, bytes, wait);
   if (*bytes_written != bytes.size()) {

@@ -167,6 +167,7 @@ std::string WhereTheLinkLeads(std::string path) {
 std::string NoteWhatIsThere(Part part, HostPath* host) {
   struct stat status = part.status;
   if (!part.is_stated && stat(part.path.c_str(), &status) != 0) {
+    host->dangling_link = part.path;
     std::string leads_to = WhereTheLinkLeads(std::move(part.path));
     NoteWhereItWouldBe(std::string(DirectoryOf(leads_to)), host);
     return leads_to;

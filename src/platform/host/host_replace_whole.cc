@@ -11,6 +11,7 @@
 #include "platform/host/host_identity.h"
 #include "platform/host/host_new_file.h"
 #include "platform/host/host_write_over.h"
+#include "platform/trust/host_accounts.h"
 #include "platform/trust/host_trust.h"
 
 namespace platform {

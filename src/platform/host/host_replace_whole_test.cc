@@ -57,6 +57,7 @@ class HostReplaceWholeTest : public ::testing::Test {
               void (*between)(const std::string& dir) = nullptr) {
     ReplaceTarget target;
     const ErrorNumber opened = host_.OpenDirectoryFor(Path(relative), &target);
+    refusal_words_ = target.refusal_words;
     if (opened != ErrorNumber::kNone) return static_cast<int>(opened);
     if (between != nullptr) between(dir_);
     const ErrorNumber replaced =
@@ -66,6 +67,7 @@ class HostReplaceWholeTest : public ::testing::Test {
   }
 
   std::string dir_;
+  std::string refusal_words_;      // of the last Replace
   MemoryEnvironment environment_;  // no drive letters
   HostFileSystem host_{environment_};
 };
@@ -103,8 +105,7 @@ TEST_F(HostReplaceWholeTest, FollowsALinkAtTheEndOnlyOfTheRunsUserOrRoot) {
   // Another user's link: refused, and said whose it is.
   ASSERT_EQ(0, lchown(Path("web/list.json").c_str(), 65534, 65534));
   EXPECT_EQ(75, Replace("web/list.json", "theirs"));
-  EXPECT_NE(std::string::npos,
-            std::string(host_.TrustRefusal()).find(" is a link of "));
+  EXPECT_NE(std::string::npos, refusal_words_.find(" is a link of "));
   EXPECT_EQ("new", Get("data/list.json"));
 }
 

@@ -67,6 +67,7 @@ struct Place {
   // for a sticky directory, whose entries only their owner may replace.
   bool is_roots = false;
   bool is_closed = false;  // no group or other write bit
+  unsigned mode = 0;
 };
 
 // Whether what lies in `place` stays as it is for all but root, where
@@ -76,9 +77,20 @@ bool HoldsStill(const Place& place) {
 }
 
 Place PlaceOf(std::string path, const struct stat& status, bool is_roots) {
-  return {std::move(path), (status.st_mode & S_ISVTX) != 0, IdentityOf(status),
+  return {std::move(path),
+          (status.st_mode & S_ISVTX) != 0,
+          IdentityOf(status),
           is_roots && status.st_uid == 0,
-          (status.st_mode & (S_IWGRP | S_IWOTH)) == 0};
+          (status.st_mode & (S_IWGRP | S_IWOTH)) == 0,
+          static_cast<unsigned>(status.st_mode & 07777)};
+}
+
+// Notes `here` as the directory the end lies (or would lie) in, as `name`.
+void NoteEndIn(const Place& here, std::string_view name, PathWalk* walk) {
+  walk->directory = here.identity;
+  walk->directory_path = here.path;
+  walk->directory_mode = here.mode;
+  walk->end_name = name;
 }
 
 // lstat, or what the memo holds of a directory of root's in a place that
@@ -152,7 +164,7 @@ PathWalk WalkPath(std::string_view path, WalkMemo* memo) {
     }
     if (LookAt(at, HoldsStill(here), memo, &status) != 0) {
       if (errno == ENOENT && pending.empty()) {
-        walk.directory = here.identity;
+        NoteEndIn(here, part, &walk);
         return walk;
       }
       walk.refusal = ErrorNumberOf(errno, HostCall::kPath);
@@ -189,7 +201,7 @@ PathWalk WalkPath(std::string_view path, WalkMemo* memo) {
     if (!is_directory) {
       walk.end_exists = true;
       walk.end = IdentityOf(status);
-      walk.directory = here.identity;
+      NoteEndIn(here, part, &walk);
       return walk;
     }
     places.push_back(PlaceOf(at, status, HoldsStill(here)));

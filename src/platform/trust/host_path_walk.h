@@ -26,6 +26,13 @@ struct PathWalk {
   bool end_exists = false;
   FileIdentity end;        // where it exists
   FileIdentity directory;  // of the directory the end lies (or would lie) in
+  // That directory's path with no link on it ("" for /), and the end's name
+  // there, where the walk reached the end: what an open made without
+  // following any link names.
+  std::string directory_path;
+  std::string end_name;
+  // That directory's mode (at least its permission and sticky bits).
+  unsigned directory_mode = 0;
   // A component that could not be looked at, or a link that changed while
   // it was read; kNone when the walk reached the end (there or not).
   ErrorNumber refusal = ErrorNumber::kNone;

@@ -1,11 +1,8 @@
 #include "platform/trust/host_trust.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
+#include "platform/trust/host_accounts.h"
 #include "platform/trust/host_path_walk.h"
 #include "platform/trust/path_trust.h"
 
@@ -73,12 +70,13 @@ RunIdentity IdentityForConfiguration(std::string_view path, FileIdentity opened,
     case PathTrust::Verdict::kOneUser: {
       identity.kind = RunIdentity::Kind::kUser;
       identity.user = trust.user;
-      identity.group = trust.group;
+      identity.account = AccountOf(trust.user);
       const PathStep& step = walk.steps[trust.step];
       identity.words =
-          UserName(trust.user) + (step.kind == PathStep::Kind::kEnd
-                                      ? ", the configuration's owner"
-                                      : ", the owner of " + step.path);
+          (identity.account.exists ? identity.account.name
+                                   : "user " + std::to_string(trust.user)) +
+          (step.kind == PathStep::Kind::kEnd ? ", the configuration's owner"
+                                             : ", the owner of " + step.path);
       return identity;
     }
     default:
@@ -93,7 +91,8 @@ RunIdentity IdentityForConfiguration(std::string_view path, FileIdentity opened,
   }
 }
 
-RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo) {
+RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo,
+                           bool is_to_be_created) {
   RootsPath roots;
   const PathWalk walk = WalkPath(path, memo);
   if (walk.refusal != ErrorNumber::kNone) {
@@ -106,6 +105,8 @@ RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo) {
   roots.end_exists = walk.end_exists;
   roots.end = walk.end;
   roots.directory = walk.directory;
+  roots.directory_path = walk.directory_path;
+  roots.end_name = walk.end_name;
   const PathTrust trust = JudgePath(walk.steps, PathEnd::kPlaceCounts);
   if (trust.verdict != PathTrust::Verdict::kRoot) {
     roots.refusal = ErrorNumber::kAccessRefused;
@@ -115,43 +116,19 @@ RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo) {
                  ": run as root, tolv opens only what root alone may "
                  "change: give the configuration to the board's user, or "
                  "the path to root");
+  } else if (is_to_be_created && !walk.end_exists &&
+             (walk.directory_mode & (kModeGroupWrite | kModeOtherWrite)) != 0) {
+    // A link put in the missing file's place would be followed by
+    // whatever opens the name next, so root makes no name there.
+    const std::string directory =
+        walk.directory_path.empty() ? "/" : walk.directory_path;
+    roots.refusal = ErrorNumber::kAccessRefused;
+    roots.words = directory + " may be written by others, who could put " +
+                  walk.end_name +
+                  " there first: run as root, tolv creates no file there; "
+                  "create it as root beforehand, or run as the board's user";
   }
   return roots;
-}
-
-std::string UserName(unsigned user) {
-  // Read as it is: tolv is linked statically and uses no name service, so
-  // a user that only a directory service knows is told by number.
-  std::string text;
-  const int fd = open("/etc/passwd", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    char buffer[4096];
-    ssize_t count;
-    while (text.size() < (1 << 20) &&
-           ((count = read(fd, buffer, sizeof buffer)) > 0 ||
-            (count < 0 && errno == EINTR))) {
-      if (count > 0) text.append(buffer, static_cast<std::size_t>(count));
-    }
-    close(fd);
-  }
-  // name:password:uid:...
-  const std::string number = std::to_string(user);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + start, end - start);
-    const std::size_t first = line.find(':');
-    const std::size_t second = line.find(':', first + 1);
-    const std::size_t third = line.find(':', second + 1);
-    if (first != std::string_view::npos && second != std::string_view::npos &&
-        third != std::string_view::npos &&
-        line.substr(second + 1, third - second - 1) == number) {
-      return std::string(line.substr(0, first));
-    }
-    start = end + 1;
-  }
-  return "user " + number;
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 
 #include "failure/error_number.h"
 #include "platform/file_system.h"
+#include "platform/trust/host_accounts.h"
 #include "platform/trust/host_path_walk.h"
 
 namespace platform {
@@ -19,8 +20,8 @@ namespace platform {
 struct RunIdentity {
   enum class Kind { kRoot, kUser, kRefused };
   Kind kind = Kind::kRoot;
-  unsigned user = 0;                         // kUser
-  unsigned group = 0;                        // kUser
+  unsigned user = 0;  // kUser
+  Account account;    // kUser: the user's, as /etc/passwd and /etc/group say
   ErrorNumber refusal = ErrorNumber::kNone;  // kRefused
   // kUser: who, and why: "bbs, the configuration's owner"; kRefused: why,
   // and what to do.
@@ -35,22 +36,27 @@ RunIdentity IdentityForConfiguration(std::string_view path, FileIdentity opened,
                                      WalkMemo* memo);
 
 /// What a run that stays root finds along `path` before it opens the file
-/// there: kNone where only root could have chosen where it leads.
+/// there: kNone where only root could have chosen where it leads.  With
+/// `is_to_be_created`, a missing end is refused too where anyone but root
+/// may write the directory it would be made in (sticky or not): someone
+/// else could put a name there first.
 struct RootsPath {
   ErrorNumber refusal = ErrorNumber::kNone;
   std::string words;  // a refusal's: why, and what to do
   bool end_exists = false;
   FileIdentity end;        // where it exists
   FileIdentity directory;  // of the directory it lies in
+  // Where the walk reached the end: that directory's path with no link on
+  // it ("" for /), and the end's name in it (PathWalk).
+  std::string directory_path;
+  std::string end_name;
 };
-RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo);
+RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo,
+                           bool is_to_be_created = false);
 
 /// The words of a refusal to use `path` because it no longer leads to the
 /// file that was opened.
 std::string ChangedWhileOpened(std::string_view path);
-
-/// The name /etc/passwd gives `user`, or "user N" where it gives none.
-std::string UserName(unsigned user);
 
 }  // namespace platform
 

@@ -32,25 +32,20 @@ PathTrust JudgePath(std::span<const PathStep> steps, PathEnd end) {
     const PathStep& step = steps[i];
     if (WriteBitsCount(step, end)) {
       if ((step.mode & kModeOtherWrite) != 0) {
-        return {PathTrust::Verdict::kAnyoneMayWrite, 0, 0, i, 0, 0};
+        return {PathTrust::Verdict::kAnyoneMayWrite, 0, i, 0, 0};
       }
       if ((step.mode & kModeGroupWrite) != 0) {
-        return {PathTrust::Verdict::kGroupMayWrite, 0, 0, i, 0, 0};
+        return {PathTrust::Verdict::kGroupMayWrite, 0, i, 0, 0};
       }
     }
     if (!OwnerCounts(step, end) || step.owner == 0) continue;
     if (has_user && step.owner != trust.user) {
-      return {PathTrust::Verdict::kTwoUsers,
-              step.owner,
-              0,
-              i,
-              trust.user,
+      return {PathTrust::Verdict::kTwoUsers, step.owner, i, trust.user,
               trust.step};
     }
     has_user = true;
     trust.verdict = PathTrust::Verdict::kOneUser;
     trust.user = step.owner;
-    trust.group = step.group;
     trust.step = i;
   }
   return trust;

@@ -57,9 +57,6 @@ struct PathTrust {
   };
   Verdict verdict = Verdict::kRoot;
   unsigned user = 0;
-  // kOneUser: the group of the step nearest the end that `user` owns, the
-  // group a run as that user takes.
-  unsigned group = 0;
   // kOneUser: the step nearest the end that `user` owns; a refusal: the
   // step that stands in the way.
   std::size_t step = 0;

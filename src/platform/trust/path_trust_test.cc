@@ -151,18 +151,16 @@ TEST(PathTrust, TellsWhoCouldHaveChosenWhatAPathLeadsTo) {
   }
 }
 
-TEST(PathTrust, TakesTheGroupOfTheStepNearestTheEndThatTheUserOwns) {
+TEST(PathTrust, NamesTheStepNearestTheEndThatTheUserOwnsAndTheFirstOfTwo) {
   std::vector<PathStep> steps = {Dir(0, 0755), Dir(kBbs, 0755),
                                  End(kBbs, 0640)};
-  steps[1].group = 50;
-  steps[2].group = 60;
   PathTrust trust = JudgePath(steps, PathEnd::kContentCounts);
   EXPECT_EQ(Verdict::kOneUser, trust.verdict);
-  EXPECT_EQ(60u, trust.group);
-  // The configuration of root's: the directory's group, not root's.
+  EXPECT_EQ(2u, trust.step);
+  // The configuration of root's: the directory is the user's step.
   steps[2] = End(0, 0644);
   trust = JudgePath(steps, PathEnd::kContentCounts);
-  EXPECT_EQ(50u, trust.group);
+  EXPECT_EQ(1u, trust.step);
   // The first of two users is named too.
   steps[2] = End(kAlice, 0644);
   trust = JudgePath(steps, PathEnd::kContentCounts);
