@@ -64,16 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::optional<std::string> line;
   try {
     const std::optional<callerlog::CallerFields> fields =
-        callerlog::BuildCallerLine(logon, below);
+        callerlog::ParseCallerFields(logon, below);
     if (fields) line = callerlog::LayOutCallerLine(*fields);
   } catch (const RunFailure& failure) {
     // A declined logon never fails.
     FUZZ_CHECK(!is_unavailable);
     FUZZ_CHECK(failure.error_number == 5);
     FUZZ_CHECK(IsLayoutFailure(failure));
-    // The rule broken can be told in words.
-    FUZZ_CHECK(!callerlog::LayoutRuleBroken(failure.position(), logon, below)
-                    .words.empty());
+    // The failure names the rule broken in words.
+    FUZZ_CHECK(!failure.detail.record.rule.empty());
     return 0;
   }
   FUZZ_CHECK(line.has_value() == !is_unavailable);

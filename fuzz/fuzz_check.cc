@@ -50,7 +50,7 @@ struct Outcome {
 
 Outcome RunOn(platform::MemoryFileSystem& disk) {
   text::FileTable files(disk);
-  run::NodeRunRecord record;
+  run::NodeRunProgress record;
   run::ReadBoardTexts(platform::MemoryEnvironment(), &record.texts);
   Outcome outcome;
   try {
@@ -88,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     std::string check = "--check";
     std::string node = "1";
     char* arguments[] = {check.data(), node.data()};
-    status = run::RunAndReport(arguments,
-                               {files, console, streams, environment, clock},
-                               check::CheckNode);
+    status = run::RunAndReport(
+        arguments, {files, console, streams, environment, clock, disk},
+        {check::CheckNode});
   }
   FUZZ_CHECK(status == run::ExitStatus::kDone ||
              status == run::ExitStatus::kFailed);

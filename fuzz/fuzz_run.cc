@@ -61,7 +61,9 @@ std::optional<run::RunConfig> ConfigOf(std::string_view config) {
   disk.SetFile(kConfig, config);
   text::FileTable files(disk);
   try {
-    return run::ReadNodeConfig(files, files.Resolve(run::ConfigFileName("1")));
+    run::ConfigRead read;
+    return run::ReadNodeConfig(files, files.Resolve(run::ConfigFileName("1")),
+                               &read);
   } catch (const RunFailure&) {
     return std::nullopt;
   }
@@ -158,11 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   {
     console::Console console(terminal);
     text::FileTable files(disk);
-    const run::RunContext context{files, console, streams, environment, clock};
-    run::NodeRunRecord record;
+    const run::RunContext context{files,       console, streams,
+                                  environment, clock,   disk};
+    run::NodeRunProgress record;
     run::ExitStatus status;
     try {
-      status = run::Run(arguments, context, nullptr, &record);
+      status = run::Run(arguments, context, {}, &record);
     } catch (const RunFailure& failure) {
       FUZZ_CHECK(fuzz::IsProgramErrorNumber(failure.error_number));
       has_failed = true;

@@ -8,7 +8,10 @@ import re
 import subprocess
 import unittest
 
-import jsonschema
+try:
+    import jsonschema
+except ImportError:  # a machine without python3-jsonschema skips those checks
+    jsonschema = None
 
 import tolv_e2e
 from records import RECORD_SIZE, log, logon, record
@@ -19,12 +22,14 @@ SAMPLE = os.path.join(HERE, "..", "examples", "node1")
 with open(os.path.join(HERE, "..", "doc", "callers.schema.json"),
           encoding="utf-8") as schema_file:
     SCHEMA = json.load(schema_file)
-VALIDATOR = jsonschema.Draft202012Validator(
+VALIDATOR = jsonschema and jsonschema.Draft202012Validator(
     SCHEMA, format_checker=jsonschema.Draft202012Validator.FORMAT_CHECKER)
 
 
 def schema_errors(value):
     """How `value` breaks the schema, one line each; none when it holds."""
+    if VALIDATOR is None:
+        raise unittest.SkipTest("python3-jsonschema is not installed")
     return [f"{'/'.join(map(str, error.absolute_path))}: {error.message}"
             for error in VALIDATOR.iter_errors(value)]
 
@@ -101,6 +106,7 @@ def speed_numbers(speed):
     return (int(digits.group(1)) if digits else None), speed.endswith(" MNP")
 
 
+@unittest.skipIf(jsonschema is None, "python3-jsonschema is not installed")
 class SchemaTest(unittest.TestCase):
     """The schema itself, so that a list that passes it is one that holds
     to what the schema says."""
@@ -177,6 +183,8 @@ class JsonTest(NodeTest):
             self.assertIn(name, text)
 
     def test_random_boards_give_the_display_files_list(self):
+        if VALIDATOR is None:
+            self.skipTest("python3-jsonschema is not installed")
         rng = random.Random(1216)
         listed = 0
         for board in range(40):

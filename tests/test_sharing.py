@@ -70,6 +70,10 @@ class SharedDisplayFileTest(NodeTest):
         if has_two_names:
             os.link(shared, os.path.join(self.dir, "HARD.BBS"))
         before = os.stat(shared)
+        # Kept open, so that its inode number is not free to be given to a
+        # file that replaces it.
+        old = open(shared, "rb")
+        self.addCleanup(old.close)
 
         mixed = []
         for attempt in range(pairs):
