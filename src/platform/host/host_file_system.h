@@ -133,8 +133,10 @@ class HostFileSystem final : public FileSystem, public FileProbes {
                          std::string* why);
 
   // OpenDirectoryFor but for its note of a lost group: the display file's
-  // directory, opened with it.
-  ErrorNumber OpenTargetDirectory(std::string_view path, ReplaceTarget* target);
+  // directory, opened with it.  `may_be_made`: the file may not exist yet
+  // (--json's), and is told by its directory.
+  ErrorNumber OpenTargetDirectory(std::string_view path, bool may_be_made,
+                                  ReplaceTarget* target);
   // Sets target->group_warning where the file there has a group the run
   // may not give the file that replaces it.
   void NoteALostGroup(ReplaceTarget* target);

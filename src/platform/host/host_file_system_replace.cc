@@ -22,17 +22,24 @@ namespace platform {
 
 ErrorNumber HostFileSystem::OpenDirectoryFor(std::string_view path,
                                              ReplaceTarget* target) {
-  const ErrorNumber refusal = OpenTargetDirectory(path, target);
+  const ErrorNumber refusal = OpenTargetDirectory(path, true, target);
   if (refusal == ErrorNumber::kNone) NoteALostGroup(target);
   return refusal;
 }
 
 ErrorNumber HostFileSystem::OpenTargetDirectory(std::string_view path,
+                                                bool may_be_made,
                                                 ReplaceTarget* target) {
   std::string* why = &target->refusal_words;
   why->clear();
   ErrorNumber refusal = OpenDirectoryOf(path, RunUser(), target, why);
   if (refusal != ErrorNumber::kNone) return refusal;
+  // The directory's identity tells a file yet to be made from another
+  // (HostPath::directory), and the root walk's end from another directory.
+  if (struct stat status;
+      (may_be_made || stays_root_) && fstat(target->directory, &status) == 0) {
+    target->host.directory = IdentityOf(status);
+  }
   opened_[target->directory] = {
       FileKind::kDisk, target->host.directory, std::string(path), true, {}};
   // The walk ends in the directory that the open reached, or the path has
@@ -81,7 +88,7 @@ ErrorNumber HostFileSystem::OpenForWriting(const HostPath& name,
   // not the file opened (a link of another user, a rename in between), the
   // file is written where it is.
   ReplaceTarget target;
-  if (OpenTargetDirectory(name.path, &target) == ErrorNumber::kNone) {
+  if (OpenTargetDirectory(name.path, false, &target) == ErrorNumber::kNone) {
     if (target.host.is_disk_file && target.host.identity == file->identity) {
       Opened& opened = opened_.at(file->handle);
       opened.directory = target.directory;

@@ -81,7 +81,6 @@ ErrorNumber OpenDirectoryOf(std::string_view path, unsigned run_user,
     target->name = name;
     target->host = HostPath();
     target->host.path = host_path;
-    if (fstat(fd, &status) == 0) target->host.directory = IdentityOf(status);
     if (fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) return ErrorNumber::kNone;  // made by the run
       refusal = ErrorNumberOf(errno, HostCall::kPath);

@@ -21,7 +21,9 @@ namespace platform {
 
 /// Opens the directory of `path`, following a link at its end only where
 /// it belongs to `run_user` or to root.  A link of another user is refused
-/// with kAccessRefused and `*why` naming it.
+/// with kAccessRefused and `*why` naming it.  target->host is what was at
+/// the name; its `directory` identity is left to the caller, which asks
+/// for it only where it needs it.
 ErrorNumber OpenDirectoryOf(std::string_view path, unsigned run_user,
                             ReplaceTarget* target, std::string* why);
 
