@@ -25,9 +25,12 @@ What it does, in a scratch directory that it removes at the end:
    /dev/null), spawned with posix_spawn and reaped with wait4: wall time from
    the spawn to the reaping, CPU time (user + system) and minor page faults
    from wait4.  Every round runs each program once in turn (A B C A B C ...)
-   so that drift in the machine falls on all alike, and starts one program
-   further on than the last, so that each follows each as often; the figures
-   are medians.  The longest scan is timed in rounds of its own: a run that
+   so that drift in the machine falls on all alike, in an order shuffled
+   afresh each round (from a fixed seed), so that each follows each about
+   as often: a run that replaces the display file leaves the file system
+   work that slows the next run a little, and a fixed order (even one that
+   starts one further on each round) would give each program the same
+   predecessor every time.  The figures are medians.  The longest scan is timed in rounds of its own: a run that
    long slows the next few short runs.
    --also adds more builds of tolv to the rounds, on the 2 MB board and
    the 1 GiB longest scan, to compare builds side by side (an older one as
@@ -59,6 +62,7 @@ agree.  Build tolv as a release first (see run_bench.sh).
 import argparse
 import os
 import pwd
+import random
 import re
 import resource  # noqa: F401 (os.wait4's, loaded before --as-user)
 import shutil
@@ -238,13 +242,13 @@ def check_same_job(spawner, tolv, floor, node):
 
 def time_rounds(spawner, entries, runs):
     """Runs every (label, program, node) once per round, for WARMUP_ROUNDS +
-    `runs` rounds; each round starts one entry further on, so that each
-    follows each as often.  Returns {label: (median wall, median CPU, median
+    `runs` rounds, in an order shuffled afresh each round, so that each
+    follows each about as often.  Returns {label: (median wall, median CPU, median
     minor page faults)} over the timed rounds."""
     samples = {label: [] for label, _, _ in entries}
+    order = random.Random(20270101)
     for round_number in range(WARMUP_ROUNDS + runs):
-        turn = round_number % len(entries)
-        for label, program, node in entries[turn:] + entries[:turn]:
+        for label, program, node in order.sample(entries, len(entries)):
             wall, usage = spawner.run(program, node)
             if round_number >= WARMUP_ROUNDS:
                 samples[label].append(

@@ -7,8 +7,8 @@ The 1 GiB log is written once (it takes 1 GiB of the scratch directory's
 disk) and read once by cat before timing, so that every run finds it in the
 page cache.  Its runs take tens of milliseconds, grep's seconds (the log has
 no line ends, so grep holds it whole as one line), so they are timed in
-rounds of their own, fewer than the short runs: A B C A B C ..., each round
-starting one program further on.  The 5 GiB log is a hole and then the
+rounds of their own, fewer than the short runs: A B C A B C ..., in an order
+shuffled afresh each round.  The 5 GiB log is a hole and then the
 board's records; it takes no disk.
 """
 import os
