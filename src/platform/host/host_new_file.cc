@@ -55,7 +55,7 @@ int NewFile::OpenNamed() {
                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       temporary_ = tried;
-      flock(fd, LOCK_EX);
+      if (!is_held_alone_) flock(fd, LOCK_EX);
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -68,7 +68,7 @@ int NewFile::OpenNamed() {
 bool NewFile::Name() {
   // Held by its flock from before it has a name, so that no other run
   // takes it for a leftover.
-  if (flock(fd_, LOCK_EX) != 0) return false;
+  if (!is_held_alone_ && flock(fd_, LOCK_EX) != 0) return false;
   held_.emplace();
   const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
   for (int number = 0; number < kNames; ++number) {

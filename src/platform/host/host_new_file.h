@@ -6,7 +6,8 @@
 // renamed: ".NAME.tolv-N", N from 0.  A run killed in between leaves that
 // name; the run that next wants it removes it, once it can take the
 // new file's flock, which a live run keeps on it until the rename, so
-// that two runs never take each other's.
+// that two runs never take each other's.  A display file's runs go one at
+// a time under its own lock already, and take no flock of the new file.
 //
 // Neither the file nor the directory is synced: that cost more than a
 // tenth of a whole run.  ext4 (as a Raspberry Pi's SD card has it) writes
@@ -32,8 +33,12 @@ namespace platform {
 class NewFile final {
  public:
   /// In `directory`, for `name` there; the directory must outlive this.
-  NewFile(int directory, const std::string& name)
-      : directory_(directory), name_(name) {}
+  /// `is_held_alone`: the caller holds the display file's lock, which
+  /// every run that replaces that name takes first, so a new file found
+  /// under one of its names is a killed run's, and this one needs no
+  /// flock of its own.
+  NewFile(int directory, const std::string& name, bool is_held_alone)
+      : directory_(directory), name_(name), is_held_alone_(is_held_alone) {}
   /// Closes it, and removes it unless it was renamed.
   ~NewFile();
   NewFile(const NewFile&) = delete;
@@ -61,6 +66,7 @@ class NewFile final {
 
   int directory_;
   std::string name_;
+  bool is_held_alone_;
   int fd_ = -1;
   std::string temporary_;  // its name beside the file, while it has one
   std::optional<EndingSignalsHeld> held_;

@@ -146,7 +146,7 @@ ErrorNumber ReplaceInPlace(int directory, const std::string& name,
                 O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 && (errno == EACCES || errno == EPERM)) {
-    NewFile made(directory, name);
+    NewFile made(directory, name, false);
     bool may_not = false;
     ErrorNumber refusal =
         made.Make(bytes, old, false, wait, bytes_written, &may_not);
@@ -217,7 +217,7 @@ ErrorNumber ReplaceInDirectory(int directory, const std::string& name,
   }
   // Another name of the same file would keep the old text.
   if (file == nullptr || file->st_nlink == 1) {
-    NewFile made(directory, name);
+    NewFile made(directory, name, held != nullptr);
     bool may_not = false;
     const ErrorNumber refusal =
         made.Make(bytes, file, true, wait, bytes_written, &may_not);
