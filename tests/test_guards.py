@@ -138,7 +138,9 @@ class GuardTest(NodeTest):
             self.assertEqual(b"root's own\n", f.read())
         # A configuration of root's own is run with root's rights.
         os.chown(os.path.join(self.dir, "TOLV1.CFG"), 0, 0)
-        self.assertCleanEnd(self.run_tolv("1"))
+        # Root's key is no display file, and the run says so as it goes on.
+        self.assertCleanEnd(self.run_tolv("1"), warned=(
+            "display file: holds 11 bytes that are not a display file",))
         with open(secret, "rb") as f:
             self.assertTrue(f.read().startswith(b"{NS\r\n"))
 

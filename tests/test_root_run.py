@@ -179,7 +179,9 @@ class RootRunTest(RootNode):
             os.chown(os.path.join(self.node_dir, name), 0, 0)
         target = self.target("0600")
         self.in_node("RECENT.BBS", link=target, owner=(0, 0))
-        self.assertCleanEnd(self.run_as_root("1"))
+        # Root's file is no display file, and the run says so as it goes on.
+        self.assertCleanEnd(self.run_as_root("1"), warned=(
+            f"display file: holds {len(SECRET)} bytes that are not",))
         with open(target, "rb") as f:
             self.assertTrue(f.read().startswith(b"{NS\r\n"))
 

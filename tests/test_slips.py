@@ -52,6 +52,12 @@ SLIPS = [
      {"DISPLAY.BBS": b"The sysop's notes\r\n" * 200},
      "display file: holds 3800 bytes that are not a display file (it does "
      "not begin with {NS); a run would replace them", None),
+    ("the display file and the header swapped",
+     # (the old display file, read as the header, is needed in every case)
+     {"TOLV1.CFG": config(display="HEADER.TXT", header="DISPLAY.BBS"),
+      "DISPLAY.BBS": DISPLAY},
+     "display file: holds 9 bytes that are not a display file (it does "
+     "not begin with {NS); a run would replace them", None),
 ]
 
 

@@ -270,7 +270,9 @@ void CallerLog(NodeRunProgress* progress, FileTable& files,
 // Most likely a slip in the configuration that names another of the
 // board's files, which a run would replace.  Its first bytes are read only
 // when its length is none that a display file of this board could have:
-// one with the same header and trailer and up to a full list.
+// one with the same header and trailer and a list of none up to a full
+// console's rows (another of the board's files, the header among them, is
+// most often shorter than the header and trailer alone).
 void WhatTheDisplayFileHolds(NodeRunProgress* progress, FileTable& files,
                              platform::FileProbes&) {
   const text::FileName* display = UsableName(*progress, FileRole::kDisplayFile);
@@ -279,10 +281,10 @@ void WhatTheDisplayFileHolds(NodeRunProgress* progress, FileTable& files,
     return;
   }
   const std::int64_t length = display->host.length;
-  const std::int64_t spread = console::kListRows * kMostListLineBytes;
-  if (progress->display_length >= 0 &&
-      length >= progress->display_length - spread &&
-      length <= progress->display_length + spread) {
+  const std::int64_t without_list =
+      progress->display_length - progress->display_list_length;
+  if (progress->display_length >= 0 && length >= without_list &&
+      length <= without_list + console::kListRows * kMostListLineBytes) {
     return;
   }
   platform::FileSystem& file_system = files.file_system();

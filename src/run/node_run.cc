@@ -60,8 +60,15 @@ bool RunNode(const CommandLine& command_line, std::string_view node_number,
   const std::vector<text::OutputLine> lines =
       ComposeDisplayFile(header, progress->list, config, progress->texts);
   progress->display_length = 0;
-  for (const text::OutputLine& line : lines) {
-    progress->display_length += static_cast<std::int64_t>(line.text.size()) + 2;
+  progress->display_list_length = 0;
+  // The list's lines follow the opening marker and the header.
+  const std::size_t list_begin = 1 + header.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto bytes = static_cast<std::int64_t>(lines[i].text.size()) + 2;
+    progress->display_length += bytes;
+    if (i >= list_begin && i < list_begin + progress->list.entries.size()) {
+      progress->display_list_length += bytes;
+    }
   }
   if (!may_go_on(RunStep::kListMade)) return false;
   WriteDisplayFile(files, lines);

@@ -34,8 +34,9 @@ struct NodeRunProgress {
   bool is_head_read = false;   // the header has been read
   callerlog::CallerList list;  // the scan's list so far
   // The length of the display file the run is about to write, once its
-  // lines are made.
+  // lines are made, and how much of it the list takes.
   std::int64_t display_length = -1;
+  std::int64_t display_list_length = 0;
   // "caller log: does not exist: ...", each likely mistake met so far, as
   // the table of likely mistakes words it.
   std::vector<std::string> warnings;
