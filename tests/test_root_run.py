@@ -411,6 +411,18 @@ class AccountRightsTest(RootNode):
             self.assertIn(f"make {self.bbs.name} a member of "
                           f"{self.other.name}", run.stderr.decode())
             self.assertIn(b'"callers"', self.read("node1/callers.json"))
+        # Under --strict it is refused before either list is touched.
+        os.chown(page, self.other.uid, self.other.gid)
+        before = {name: self.read(f"node1/{name}")
+                  for name in ("callers.json", "RECENT.BBS")}
+        run = self.run_as_root("--strict", "--json", page, "1")
+        self.assertEqual(1, run.code)
+        self.assertTrue(run.stderr.decode().startswith(
+            warning.replace("warning: ", "")), run.stderr)
+        self.assertIn("(refused under --strict)", run.stderr.decode())
+        self.assertEqual(before, {name: self.read(f"node1/{name}")
+                                  for name in before})
+        self.assertEqual(self.other.gid, os.stat(page).st_gid)
 
     def test_a_file_made_under_a_strict_umask_stays_writable(self):
         self.board_node((0, 0), (0, 0, 0o755))

@@ -100,14 +100,6 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     return RefuseUnderStrict(*progress, streams);
   }
   WriteJsonList(command_line, node_number, context, *progress);
-  // On every run, with the other warnings, so that cron's mail or the
-  // journal keeps saying it.
-  if (const std::string_view lost = progress->json.group_warning();
-      !lost.empty()) {
-    ReportText warning;
-    warning.AppendEscaped(lost);
-    progress->warnings.emplace_back(warning.view());
-  }
   // Last, so that a terminal that is slow or stopped delays only its own
   // screen, never the board's files.
   progress->is_console_shown = true;

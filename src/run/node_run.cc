@@ -5,6 +5,7 @@
 #include "run/display_file.h"
 #include "run/json_list.h"
 #include "run/node_config.h"
+#include "run/report_text.h"
 #include "run/run_config.h"
 
 namespace run {
@@ -39,6 +40,14 @@ bool RunNode(const CommandLine& command_line, std::string_view node_number,
   if (!may_go_on(RunStep::kNamesLookedUp)) return false;
   progress->json.Open(files, command_line.json_file, node);
   if (node.json) node.json = progress->json.name();
+  // Known once FILE's directory is open, before anything is written: a
+  // likely mistake like the others, which --strict refuses.
+  if (const std::string_view lost = progress->json.group_warning();
+      !lost.empty()) {
+    ReportText warning;
+    warning.AppendEscaped(lost);
+    progress->warnings.emplace_back(warning.view());
+  }
 
   // In the order a run has always taken them, so that each failure has the
   // error number and the place it always had; but nothing is written yet.
