@@ -7,7 +7,6 @@
 #include "run/board_texts.h"
 #include "run/hidden_setting.h"
 #include "run/node_config.h"
-#include "run/report_text.h"
 #include "text/text.h"
 
 namespace run {
