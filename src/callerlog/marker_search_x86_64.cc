@@ -1,7 +1,14 @@
 // The wider searches of x86-64, taken where the processor running the
 // program has them: AVX2's 32 bytes at once, AVX-512's 64.
 #include <immintrin.h>
+// The C library's header is written for C, whose _Bool clang's C++ lacks.
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 
 #include <cstdint>
 #include <string_view>
