@@ -50,4 +50,9 @@ ErrorNumber ErrorNumberOf(int error, HostCall call) {
   }
 }
 
+ErrorNumber ShortWriteRefusal() {
+  return errno == 0 ? ErrorNumber::kDiskFull
+                    : ErrorNumberOf(errno, HostCall::kWrite);
+}
+
 }  // namespace platform

@@ -20,6 +20,11 @@ enum class HostCall {
 /// The error number of `error` (an errno value) refused in `call`.
 ErrorNumber ErrorNumberOf(int error, HostCall call);
 
+/// Why a write (WriteAll, host_io.h) stored fewer bytes than it was given,
+/// from errno: the system's refusal, or a full disk where it took nothing
+/// and said no more (errno 0).
+ErrorNumber ShortWriteRefusal();
+
 }  // namespace platform
 
 #endif  // SRC_PLATFORM_HOST_HOST_ERRORS_H_

@@ -159,8 +159,7 @@ ErrorNumber HostFileSystem::ReplaceWhole(int handle, std::string_view bytes,
     // A short write leaves its bytes; the next one tells why it stopped.
     *bytes_written = WriteAll(handle, bytes, wait_);
     if (*bytes_written == bytes.size()) return ErrorNumber::kNone;
-    return errno == 0 ? ErrorNumber::kDiskFull
-                      : ErrorNumberOf(errno, HostCall::kWrite);
+    return ShortWriteRefusal();
   }
   if (it->second.directory < 0) {
     struct stat status;

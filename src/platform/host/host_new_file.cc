@@ -130,8 +130,7 @@ ErrorNumber NewFile::Make(std::string_view bytes, const struct stat* old,
   }
   *bytes_written = WriteAll(fd_, bytes, wait);
   if (*bytes_written != bytes.size()) {
-    return errno == 0 ? ErrorNumber::kDiskFull
-                      : ErrorNumberOf(errno, HostCall::kWrite);
+    return ShortWriteRefusal();
   }
   if (is_unnamed && !Name()) return ErrorNumberOf(errno, HostCall::kCreate);
   return ErrorNumber::kNone;

@@ -13,11 +13,6 @@
 namespace platform {
 namespace {
 
-ErrorNumber WriteRefusal() {
-  return errno == 0 ? ErrorNumber::kDiskFull
-                    : ErrorNumberOf(errno, HostCall::kWrite);
-}
-
 // Room for `length` bytes: fallocate where the file system has it (it
 // changes neither the length nor a byte); elsewhere the file grown with
 // zeros past its old end, and cut back to `old_length` if that fails.
@@ -29,7 +24,7 @@ ErrorNumber Reserve(int fd, std::int64_t old_length, std::int64_t length) {
                        static_cast<off_t>(length - old_length));
   } while (result != 0 && errno == EINTR);
   if (result == 0) return ErrorNumber::kNone;
-  if (errno != EOPNOTSUPP && errno != ENOSYS) return WriteRefusal();
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return ShortWriteRefusal();
   static constexpr char kZeros[4096] = {};
   for (std::int64_t at = old_length; at < length;) {
     const std::size_t size =
@@ -38,7 +33,7 @@ ErrorNumber Reserve(int fd, std::int64_t old_length, std::int64_t length) {
     if (count > 0) {
       at += count;
     } else if (count == 0 || errno != EINTR) {
-      const ErrorNumber refusal = WriteRefusal();
+      const ErrorNumber refusal = ShortWriteRefusal();
       if (ftruncate(fd, static_cast<off_t>(old_length)) != 0) {
         // Nothing more to do: the report is of the write.
       }
@@ -71,7 +66,7 @@ ErrorNumber WriteOver(int fd, std::int64_t length, std::string_view bytes,
   // The file's offset is still 0: opened for this, and never moved.
   *bytes_written = WriteAll(fd, bytes, wait);
   ErrorNumber refusal =
-      *bytes_written == bytes.size() ? ErrorNumber::kNone : WriteRefusal();
+      *bytes_written == bytes.size() ? ErrorNumber::kNone : ShortWriteRefusal();
   // Cut where the writing stopped: what was stored stays, nothing of the
   // old text after it.  Not emptied first: the file system would give up
   // the file's blocks and take new ones for much the same text.
@@ -105,7 +100,8 @@ ErrorNumber WriteDevice(int directory, const std::string& name,
   if (refusal == ErrorNumber::kNone &&
       (S_ISFIFO(found->st_mode) || S_ISCHR(found->st_mode))) {
     *was_written = true;
-    if (WriteAll(fd, bytes, wait) != bytes.size()) refusal = WriteRefusal();
+    if (WriteAll(fd, bytes, wait) != bytes.size())
+      refusal = ShortWriteRefusal();
   }
   if (close(fd) != 0 && errno != EINTR && refusal == ErrorNumber::kNone) {
     refusal = ErrorNumberOf(errno, HostCall::kWrite);
