@@ -26,6 +26,7 @@
 #include "failure/failure_for_tests.h"
 #include "platform/fakes/memory_environment.h"
 #include "platform/host/host_process.h"
+#include "platform/host/host_scratch_directory_for_tests.h"
 
 namespace platform {
 namespace {
@@ -51,44 +52,16 @@ int InChild(const std::function<int()>& body) {
   return WEXITSTATUS(status);
 }
 
-class HostFileSystemTest : public ::testing::Test {
+class HostFileSystemTest : public HostScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tolv-files-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  // The place of `relative` in the temporary directory, as the host has it.
-  std::string Path(const std::string& relative) const {
-    return dir_ + "/" + relative;
-  }
-  // The same place named as a sysop would: upper-cased, with backslashes.
+  // The place of `relative` named as a sysop would: upper-cased, with
+  // backslashes.
   std::string DosName(const std::string& relative) const {
     std::string name = Upper(dir_ + "/" + relative);
     for (char& c : name) {
       if (c == '/') c = '\\';
     }
     return name;
-  }
-
-  void Put(const std::string& relative, const std::string& bytes) {
-    fs::create_directories(fs::path(Path(relative)).parent_path());
-    std::ofstream(Path(relative), std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& relative) const {
-    std::ifstream in(Path(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::set<std::string> Listing(const std::string& relative) const {
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(Path(relative)))
-      names.insert(e.path().filename().string());
-    return names;
   }
 
   // Looks the name up and opens it, as the file table does.
@@ -153,7 +126,6 @@ class HostFileSystemTest : public ::testing::Test {
     return bytes;
   }
 
-  std::string dir_;
   MemoryEnvironment environment_;  // no drive letters
   HostFileSystem host_{environment_};
 };

@@ -17,41 +17,15 @@
 #include "failure/failure_for_tests.h"
 #include "platform/fakes/memory_environment.h"
 #include "platform/host/host_file_system.h"
+#include "platform/host/host_scratch_directory_for_tests.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class HostReplaceWholeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tolv-whole-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string Path(const std::string& relative) const {
-    return dir_ + "/" + relative;
-  }
-  void Put(const std::string& relative, const std::string& bytes) {
-    fs::create_directories(fs::path(Path(relative)).parent_path());
-    std::ofstream(Path(relative), std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& relative) const {
-    std::ifstream in(Path(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::set<std::string> Listing(const std::string& relative) const {
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(Path(relative)))
-      names.insert(e.path().filename().string());
-    return names;
-  }
-  // Opens `relative`'s directory, replaces it there with `bytes` and
+class HostReplaceWholeTest : public HostScratchDirectoryTest {
+ protected:  // Opens `relative`'s directory, replaces it there with `bytes` and
   // closes it; `between` runs after the open.
   int Replace(const std::string& relative, const std::string& bytes,
               void (*between)(const std::string& dir) = nullptr) {
@@ -66,7 +40,6 @@ class HostReplaceWholeTest : public ::testing::Test {
     return static_cast<int>(replaced);
   }
 
-  std::string dir_;
   std::string refusal_words_;      // of the last Replace
   MemoryEnvironment environment_;  // no drive letters
   HostFileSystem host_{environment_};

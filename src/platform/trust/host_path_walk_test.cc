@@ -13,18 +13,18 @@
 
 #include "failure/failure_for_tests.h"
 #include "platform/host/host_identity.h"
+#include "platform/host/host_scratch_directory_for_tests.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class HostPathWalkTest : public ::testing::Test {
+class HostPathWalkTest : public HostScratchDirectoryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tolv-walk-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
+    HostScratchDirectoryTest::SetUp();
+    if (HasFatalFailure()) return;
     // s is sticky; s/l leads to d; d/f is the file.
     fs::create_directory(Path("s"));
     ASSERT_EQ(0, chmod(Path("s").c_str(), 01777));
@@ -32,20 +32,11 @@ class HostPathWalkTest : public ::testing::Test {
     std::ofstream(Path("d/f")) << "f";
     ASSERT_EQ(0, symlink("../d", Path("s/l").c_str()));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string Path(const std::string& relative) const {
-    return dir_ + "/" + relative;
-  }
   FileIdentity Identity(const std::string& relative) const {
     struct stat status;
     EXPECT_EQ(0, lstat(Path(relative).c_str(), &status));
     return IdentityOf(status);
   }
-
-  std::string dir_;
 };
 
 // The steps below the temporary directory, as "kind path" with the
