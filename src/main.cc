@@ -1,7 +1,6 @@
 // tolv: lists a board's most recent callers in a display file.
 #include <span>
 
-#include "check/likely_mistakes.h"
 #include "check/node_check.h"
 #include "console/console.h"
 #include "platform/host/host_clock.h"
@@ -27,6 +26,5 @@ int main(int argc, char** argv) {
   const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
   return static_cast<int>(run::RunAndReport(
       arguments.empty() ? arguments : arguments.subspan(1),
-      {files, console, streams, environment, clock, file_system},
-      {check::CheckNode, check::FindLikelyMistakes}));
+      {files, console, streams, environment, clock}, {check::CheckNode}));
 }

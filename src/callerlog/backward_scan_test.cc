@@ -11,6 +11,7 @@
 #include "callerlog/caller_log.h"
 #include "failure/failure_for_tests.h"
 #include "platform/fakes/memory_file_system.h"
+#include "text/rights_for_tests.h"
 
 namespace callerlog {
 namespace {
@@ -70,6 +71,7 @@ struct Node {
 
   platform::MemoryFileSystem disk;
   text::FileTable files{disk};
+  bool has_rights = (text::DecideRights(disk, files), true);
 };
 
 // The list's lines as the display file gets them.

@@ -14,6 +14,7 @@
 
 #include "failure/failure_for_tests.h"
 #include "platform/fakes/memory_file_system.h"
+#include "text/rights_for_tests.h"
 
 namespace callerlog {
 namespace {
@@ -61,6 +62,7 @@ class CallerLogTest : public ::testing::Test {
 
   platform::MemoryFileSystem disk_;
   text::FileTable files_{disk_};
+  bool has_rights_ = (text::DecideRights(disk_, files_), true);
   CallerLog log_{files_, kLogFile};
 };
 

@@ -2,45 +2,37 @@
 // set-up: the run's steps read the host's files through it, and what they
 // would write stays in memory.
 //
-// - Disk files are read from the host, where they are.
-// - An open for writing opens nothing on the host: once the host says the
-//   file may be written (FileProbes::MayWrite), the run writes a file in
-//   memory that stands for it, with the host file's identity when there is
-//   one, so that the run's guards compare files as they would.  Holding
-//   and replacing it touch only that file; ReplaceIn keeps nothing: it
-//   tells what the host says of writing the file whole.
-// - A directory for ReplaceIn is opened on the host (that changes
-//   nothing), so that the link rule and a run as root's rule apply there
-//   as in a run.
+// - The run's rights are decided as a run decides them (a check as root
+//   takes the identity of the configuration's owner, as a run does), and
+//   disk files are read from the host, where they are, with those rights.
+// - A file to be replaced is not opened for writing: the host's probe tells
+//   what a run would find there and decide (FileProbes::PlanReplacement),
+//   and the run's lines go to memory.  A missing one is made in memory,
+//   with an identity no host file has, so that the run's guards compare
+//   files as they would.
 // - A missing file opened with create_if_missing (the caller log) is not
-//   made: the run reads an empty file in memory, created as far as it can
-//   tell.
+//   made: once the host says it could be, the run reads an empty file in
+//   memory.
 // - A pipe or a device is never opened, so that nothing waits and no other
 //   program sees an end of its pipe: it reads as empty and takes whatever
 //   is written, and its path is noted (passed_over).
 #ifndef SRC_CHECK_DRY_RUN_FILE_SYSTEM_H_
 #define SRC_CHECK_DRY_RUN_FILE_SYSTEM_H_
 
-#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/file_probes.h"
 #include "platform/file_system.h"
 
 namespace check {
 
 class DryRunFileSystem final : public platform::FileSystem {
  public:
-  /// `host` and `probes` (the host's) must outlive this.
-  DryRunFileSystem(platform::FileSystem& host, platform::FileProbes& probes)
-      : host_(host), probes_(probes) {}
-  /// Closes what the host still has open.
-  ~DryRunFileSystem() override;
+  /// `host` must outlive this, and this every opener it gives.
+  explicit DryRunFileSystem(platform::FileSystem& host) : host_(host) {}
   DryRunFileSystem(const DryRunFileSystem&) = delete;
   DryRunFileSystem& operator=(const DryRunFileSystem&) = delete;
 
@@ -51,64 +43,23 @@ class DryRunFileSystem final : public platform::FileSystem {
   platform::HostPath Resolve(std::string_view name) override {
     return host_.Resolve(name);
   }
-  platform::HostPath ResolveAsWritten(std::string_view path) override {
-    return host_.ResolveAsWritten(path);
-  }
-  ErrorNumber OpenDirectoryFor(std::string_view path,
-                               platform::ReplaceTarget* target) override;
-  platform::HostPath LookIn(int directory, std::string_view name) override;
-  ErrorNumber ReplaceIn(int directory, std::string_view name,
-                        std::string_view bytes) override;
-  ErrorNumber OpenForReading(const platform::HostPath& name,
-                             bool create_if_missing,
-                             platform::OpenedFile* file) override;
-  ErrorNumber OpenForWriting(const platform::HostPath& name,
-                             platform::OpenedFile* file) override;
-  ErrorNumber Hold(int handle, platform::FileIdentity* held) override;
-  ErrorNumber ReplaceWhole(int handle, std::string_view bytes,
-                           std::size_t* bytes_written) override;
-  /// Of a host file: as the host does it (a run as root goes on with the
-  /// rights of the configuration's owner, so that the check finds what
-  /// the run would); of a file in memory, nothing.
-  ErrorNumber ActAsOwnerOf(int handle, platform::OwnerTaken* taken) override;
-  ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
-                     std::size_t size, std::size_t* bytes_read) override;
-  ErrorNumber Length(int handle, std::int64_t* length) override;
-  /// Of a host file: as the host tells it; of a file in memory, at once.
-  ErrorNumber LengthAfter(int handle, std::chrono::milliseconds pause,
-                          std::int64_t* length) override;
-  ErrorNumber Close(int handle) override;
+  /// As the host decides it; the opener given opens as described above.
+  platform::Refusal ActFor(std::string_view normalized,
+                           platform::HostPath* config,
+                           std::unique_ptr<platform::Opener>* opener) override;
   std::string_view WorkingDirectory() override {
     return host_.WorkingDirectory();
   }
 
- private:
-  struct Handle {
-    // A host file open for reading, or a host directory for ReplaceIn; -1:
-    // a file in memory.
-    int host_handle = -1;
-    platform::FileKind kind = platform::FileKind::kDisk;
-    std::string bytes;                // of a file in memory
-    platform::FileIdentity identity;  // of a file in memory
-    // Of a directory: what the file to be replaced in it was when opened.
-    std::optional<platform::HostPath> replaced;
-  };
-
-  // Opens a file in memory for `name`: a pipe or a device as itself, a file
-  // that exists with its identity, a missing one as a new file.
-  ErrorNumber OpenInMemory(const platform::HostPath& name,
-                           platform::OpenedFile* file);
-  int Add(Handle handle);
-  Handle* Find(int handle);
-  // Whether `name` is a pipe or a device, noted as passed over if so.
+  /// Whether `name` is a pipe or a device, noted as passed over if so.
   bool PassesOver(const platform::HostPath& name);
+  /// An identity that no host file has, for a file made in memory.
+  platform::FileIdentity NewIdentity();
 
+ private:
   platform::FileSystem& host_;
-  platform::FileProbes& probes_;
-  std::map<int, Handle> handles_;
-  int next_handle_ = 1;
-  std::uint64_t next_inode_ = 1;
   std::vector<std::string> passed_over_;
+  std::uint64_t next_inode_ = 1;
 };
 
 }  // namespace check

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "failure/failure_for_tests.h"
+#include "platform/fakes/fixed_clock.h"
 #include "platform/fakes/memory_file_system.h"
 #include "run/node_for_tests.h"
 #include "run/node_run.h"
@@ -36,7 +37,9 @@ void MakeNode(platform::MemoryFileSystem& disk, const std::string& config) {
 std::optional<RunFailure> RunSteps(text::FileTable& files,
                                    NodeRunProgress* progress,
                                    CommandLine command_line = {}) {
-  return FailureOf([&] { run::RunNode(command_line, "1", files, progress); });
+  const platform::FixedClock clock{run::NodeForTests::kNow};
+  return FailureOf(
+      [&] { run::RunNode(command_line, "1", files, clock, progress); });
 }
 
 // The list as the display file has it.
@@ -51,15 +54,15 @@ std::vector<std::string> Listed(const NodeRunProgress& progress) {
 TEST(DryRunFileSystem, TakesTheRunsStepsAndChangesNothing) {
   platform::MemoryFileSystem real_disk;
   MakeNode(real_disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
-  real_disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+  real_disk.SetFile("OUT.BBS", "{NS\r\nyesterday's list\r\n");
   text::FileTable real_files(real_disk);
   NodeRunProgress run;
   ASSERT_FALSE(RunSteps(real_files, &run));
 
   platform::MemoryFileSystem disk;
   MakeNode(disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
-  disk.SetFile("OUT.BBS", "yesterday's list\r\n");
-  DryRunFileSystem dry(disk, disk);
+  disk.SetFile("OUT.BBS", "{NS\r\nyesterday's list\r\n");
+  DryRunFileSystem dry(disk);
   text::FileTable files(dry);
   NodeRunProgress check;
   ASSERT_FALSE(RunSteps(files, &check));
@@ -72,7 +75,7 @@ TEST(DryRunFileSystem, TakesTheRunsStepsAndChangesNothing) {
   EXPECT_TRUE(disk.changed_names().empty());
   EXPECT_TRUE(disk.writes().empty());
   EXPECT_TRUE(disk.held_names().empty());
-  EXPECT_EQ("yesterday's list\r\n", disk.Contents("OUT.BBS"));
+  EXPECT_EQ("{NS\r\nyesterday's list\r\n", disk.Contents("OUT.BBS"));
   EXPECT_EQ(0u, disk.open_count());
   EXPECT_TRUE(dry.passed_over().empty());
 }
@@ -80,12 +83,11 @@ TEST(DryRunFileSystem, TakesTheRunsStepsAndChangesNothing) {
 TEST(DryRunFileSystem, AMissingLogIsReadAsEmptyAndNotMade) {
   platform::MemoryFileSystem disk;
   MakeNode(disk, "NEW.LOG,OUT.BBS,HEAD.TXT,10,1");
-  DryRunFileSystem dry(disk, disk);
+  DryRunFileSystem dry(disk);
   text::FileTable files(dry);
   NodeRunProgress check;
   ASSERT_FALSE(RunSteps(files, &check));
   EXPECT_TRUE(Listed(check).empty());
-  EXPECT_TRUE(files.WasCreated(1));
   EXPECT_FALSE(disk.Exists("NEW.LOG"));
   EXPECT_FALSE(disk.Exists("OUT.BBS"));
   EXPECT_TRUE(disk.changed_names().empty());
@@ -105,20 +107,13 @@ TEST(DryRunFileSystem, RefusesWhatTheHostWouldRefuseWithoutOpeningIt) {
     platform::MemoryFileSystem disk;
     MakeNode(disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
     disk.FailOpensOf(refused, ErrorNumber::kAccessRefused);
-    DryRunFileSystem dry(disk, disk);
+    DryRunFileSystem dry(disk);
     text::FileTable files(dry);
     NodeRunProgress check;
     CommandLine command_line;
     command_line.json_file = "WEB.JSON";
-    std::optional<RunFailure> failure = RunSteps(files, &check, command_line);
-    if (!failure) {
-      run::NodeForTests node;
-      const run::RunContext context{files,        node.console,
-                                    node.streams, node.environment,
-                                    node.clock,   disk};
-      failure = FailureOf(
-          [&] { run::WriteJsonList(command_line, "1", context, check); });
-    }
+    const std::optional<RunFailure> failure =
+        RunSteps(files, &check, command_line);
     ASSERT_TRUE(failure);
     EXPECT_EQ(75, failure->error_number);
     EXPECT_FALSE(disk.Exists("WEB.JSON"));
@@ -131,7 +126,7 @@ TEST(DryRunFileSystem, APipeOrDeviceIsNeverRead) {
   MakeNode(disk, "CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
   disk.SetDevice("HEAD.TXT", "Top\r\n");
   disk.SetDevice("OUT.BBS", "");
-  DryRunFileSystem dry(disk, disk);
+  DryRunFileSystem dry(disk);
   text::FileTable files(dry);
   NodeRunProgress check;
   ASSERT_FALSE(RunSteps(files, &check));

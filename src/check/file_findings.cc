@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "callerlog/caller_log.h"
+#include "platform/file_probes.h"
+#include "run/display_file.h"
+#include "run/json_file.h"
 #include "text/line_end_scan.h"
 
 namespace check {
@@ -72,13 +75,15 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
   }
   // A missing log is a likely mistake, which the table of them tells.
   if (!host.exists && role == FileRole::kCallerLog) return;
-  platform::OpenedFile file;
-  const ErrorNumber refusal = context.files.OpenForReading(host, false, &file);
-  if (refusal != ErrorNumber::kNone) {
+  if (context.opener == nullptr) return;  // the summary tells why
+  std::unique_ptr<platform::InputFile> file;
+  const platform::Refusal refusal =
+      context.opener->OpenInput(host, false, &file);
+  if (refusal.is_refused()) {
     line.Append(!host.exists        ? "does not exist: opening it fails with "
                 : host.is_directory ? "is a directory: opening it fails with "
                                     : "exists, but opening it fails with ");
-    AppendError(refusal, &line);
+    AppendError(refusal.number, &line);
     findings->Add(line);
     return;
   }
@@ -86,13 +91,11 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
   text::LineEndScan scan;
   ErrorNumber read_refusal = ErrorNumber::kNone;
   if (role == FileRole::kCallerLog) {
-    std::int64_t length = 0;
-    read_refusal = context.files.Length(file.handle, &length);
-    if (read_refusal == ErrorNumber::kNone) DescribeLength(length, &line);
+    DescribeLength(file->facts().length, &line);
   } else {
-    read_refusal = ScanFile(context.files, file.handle, &scan);
+    read_refusal = ScanFile(*file, &scan);
   }
-  context.files.Close(file.handle);
+  file->Close();
   if (read_refusal != ErrorNumber::kNone) {
     line.Append(", but reading it fails with ");
     AppendError(read_refusal, &line);
@@ -101,35 +104,79 @@ void DescribeInput(FileRole role, const platform::HostPath& host,
   if (role != FileRole::kCallerLog) DescribeLineEnds(role, scan, findings);
 }
 
-// A file the run writes: the display file, or --json's.
+// A file the run replaces: the display file, or --json's; what a run finds
+// there and would do, by the plan a run decides.
 void DescribeOutput(FileRole role, const platform::HostPath& host,
-                    platform::WriteKind kind, const CheckContext& context,
-                    ReportText* line) {
-  std::string why;  // the run's failure tells it
-  const ErrorNumber refusal = context.probes.MayWrite(host, kind, &why);
-  const bool is_whole = kind == platform::WriteKind::kWhole;
-  if (host.is_directory) {
-    line->Append("is a directory: opening it fails with ");
-  } else if (IsPipeOrDevice(host)) {
+                    const CheckContext& context, ReportText* line) {
+  const bool is_display = role == FileRole::kDisplayFile;
+  if (IsPipeOrDevice(host)) {
     line->Append("is a pipe or a device: not written by the check");
-    if (role == FileRole::kDisplayFile) {
+    if (is_display) {
       line->Append("; a run refuses a pipe that nothing reads, with ");
       AppendError(ErrorNumber::kNoSuchDevice, line);
     }
-    if (refusal == ErrorNumber::kNone) return;
-    line->Append(", and opening it fails with ");
-  } else if (!host.exists) {
-    line->Append(refusal == ErrorNumber::kNone
-                     ? "does not exist: a run creates it"
-                     : "does not exist, and creating it fails with ");
-  } else if (refusal == ErrorNumber::kNone) {
-    line->Append(is_whole ? "exists and can be replaced"
-                          : "exists and can be written");
-  } else {
-    line->Append(is_whole ? "exists, but replacing it fails with "
-                          : "exists, but opening it for writing fails with ");
+    return;
   }
-  if (refusal != ErrorNumber::kNone) AppendError(refusal, line);
+  if (context.opener == nullptr) {
+    line->Append("not looked at, as a run goes no further (see the summary)");
+    return;
+  }
+  platform::FileProbes& probes = context.opener->probes();
+  platform::ReplaceFinding finding;
+  const platform::Refusal refusal = probes.PlanReplacement(
+      host,
+      is_display ? platform::ReplacedUse::kDisplayFile
+                 : platform::ReplacedUse::kJsonList,
+      is_display ? run::kDisplayListTest : run::kJsonListTest, &finding);
+  if (refusal.is_refused()) {
+    line->Append(host.is_directory ? "is a directory: opening it fails with "
+                 : !host.exists ? "does not exist, and creating it fails with "
+                 : is_display ? "exists, but opening it for writing fails with "
+                              : "exists, but replacing it fails with ");
+    AppendError(refusal.number, line);
+    return;
+  }
+  using Action = platform::ReplacePlan::Action;
+  const platform::ReplacePlan& plan = finding.plan;
+  switch (plan.action) {
+    case Action::kMake: {
+      const platform::Refusal creating = probes.MayCreate(host);
+      if (!creating.is_refused()) {
+        line->Append("does not exist: a run creates it");
+      } else {
+        line->Append("does not exist, and creating it fails with ");
+        AppendError(creating.number, line);
+      }
+      return;
+    }
+    case Action::kRename:
+      line->Append(is_display ? "exists and can be written"
+                              : "exists and can be replaced");
+      return;
+    case Action::kInPlace:
+      line->Append(is_display ? "exists and can be written"
+                              : "exists and can be replaced");
+      line->Append(", but in place, as ");
+      line->Append(platform::WhyWords(plan.why));
+      line->Append(
+          ": a reader that takes no lock may see the new list's start with "
+          "the old one's end while a run writes it");
+      return;
+    case Action::kDevice:
+      line->Append("is a pipe or a device: not written by the check");
+      return;
+    case Action::kRefuse:
+      line->Append("exists, but a run refuses to replace it: ");
+      if (plan.why == platform::ReplacePlan::Why::kSomethingElse) {
+        line->AppendEscaped(run::SomethingElseWords(
+            finding.start, finding.found.length,
+            is_display ? "a list of callers" : "a JSON list of callers",
+            "a run replaces only a list"));
+      } else {
+        line->Append(platform::WhyWords(plan.why));
+      }
+      return;
+  }
 }
 
 // Another node's run holds the display file for about a millisecond while
@@ -140,9 +187,10 @@ void DescribeOutput(FileRole role, const platform::HostPath& host,
 // gives up on with error 70.
 void DescribeHold(const platform::HostPath& host, const CheckContext& context,
                   Findings* findings) {
-  if (!host.exists || !host.is_disk_file) return;
+  if (!host.exists || !host.is_disk_file || context.opener == nullptr) return;
   bool is_held = false;
-  if (context.probes.IsHeld(host, &is_held) != ErrorNumber::kNone || !is_held) {
+  if (context.opener->probes().IsHeld(host, &is_held) != ErrorNumber::kNone ||
+      !is_held) {
     return;  // a refusal: the line before has said what opening it meets
   }
   ReportText line;
@@ -168,8 +216,7 @@ void DescribeFile(FileRole role, const text::FileName& name,
   }
   ReportText line;
   BeginLine(role, &line);
-  DescribeOutput(role, name.host, platform::WriteKind::kInPlace, context,
-                 &line);
+  DescribeOutput(role, name.host, context, &line);
   findings->Add(line);
   DescribeHold(name.host, context, findings);
 }
@@ -180,8 +227,7 @@ void DescribeJsonFile(const text::FileName& name, const CheckContext& context,
   line.Append("JSON list (--json): \"");
   line.AppendEscaped(name.given);
   line.Append("\" ");
-  DescribeOutput(FileRole::kJsonList, name.host, platform::WriteKind::kWhole,
-                 context, &line);
+  DescribeOutput(FileRole::kJsonList, name.host, context, &line);
   findings->Add(line);
 }
 

@@ -12,31 +12,17 @@ bool IsPipeOrDevice(const platform::HostPath& host) {
   return host.exists && !host.is_disk_file && !host.is_directory;
 }
 
-ErrorNumber ScanFile(platform::FileSystem& files, int handle,
-                     text::LineEndScan* scan) {
+ErrorNumber ScanFile(platform::InputFile& file, text::LineEndScan* scan) {
   char buffer[4096];
   std::int64_t offset = 0;
   for (;;) {
     std::size_t count = 0;
     const ErrorNumber refusal =
-        files.ReadAt(handle, offset, buffer, sizeof buffer, &count);
+        file.ReadAt(offset, buffer, sizeof buffer, &count);
     if (refusal != ErrorNumber::kNone || count == 0) return refusal;
     scan->Take(std::string_view(buffer, count));
     offset += static_cast<std::int64_t>(count);
   }
-}
-
-void AppendError(ErrorNumber error, ReportText* line) {
-  line->Append("error ");
-  line->AppendNumber(static_cast<int>(error));
-  line->Append(" (");
-  line->Append(ErrorMeaning(error));
-  line->Append(")");
-}
-
-void BeginLine(FileRole role, ReportText* line) {
-  line->Append(FileRoleName(role));
-  line->Append(": ");
 }
 
 void AppendPath(std::string_view path, std::string_view working_directory,

@@ -9,13 +9,15 @@
 #include "failure/error_number.h"
 #include "failure/position.h"
 #include "platform/environment.h"
-#include "platform/file_probes.h"
 #include "platform/file_system.h"
+#include "run/finding_words.h"
 #include "run/report_text.h"
 #include "text/line_end_scan.h"
 
 namespace check {
 
+using run::AppendError;
+using run::BeginLine;
 using run::ReportText;
 
 /// The lines of a check, in order, and how many tell of a likely mistake:
@@ -35,16 +37,8 @@ class Findings {
 /// Whether `host` is a pipe or a device, which a check never opens.
 bool IsPipeOrDevice(const platform::HostPath& host);
 
-/// Reads the open file `handle` of `files` to its end into `scan`; the
-/// first refusal, if any.
-ErrorNumber ScanFile(platform::FileSystem& files, int handle,
-                     text::LineEndScan* scan);
-
-/// "error 75 (access refused)".
-void AppendError(ErrorNumber error, ReportText* line);
-
-/// "caller log: " and the like.
-void BeginLine(FileRole role, ReportText* line);
+/// Takes the whole of `file` into `scan`; the refusal of a read.
+ErrorNumber ScanFile(platform::InputFile& file, text::LineEndScan* scan);
 
 /// `path`, a relative one after `working_directory` when that is known.
 void AppendPath(std::string_view path, std::string_view working_directory,
@@ -52,8 +46,9 @@ void AppendPath(std::string_view path, std::string_view working_directory,
 
 /// Where the host's files are, to show relative paths whole.
 struct CheckContext {
-  platform::FileSystem& files;  // read only, as DryRunFileSystem does
-  platform::FileProbes& probes;
+  // The dry run's opener, with the run's rights; null where a run could not
+  // decide them (its configuration's path was refused).
+  platform::Opener* opener;
   const platform::Environment& environment;
   std::string working_directory;
 };

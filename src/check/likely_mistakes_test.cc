@@ -1,4 +1,4 @@
-#include "check/likely_mistakes.h"
+#include "run/likely_mistakes.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,7 @@ struct Node : run::NodeForTests {
     if (board.display) disk.SetFile("OUT.BBS", *board.display);
   }
   ExitStatus Program(std::vector<std::string> arguments) {
-    return NodeForTests::Program(std::move(arguments),
-                                 {CheckNode, FindLikelyMistakes});
+    return run::NodeForTests::Program(std::move(arguments), {CheckNode});
   }
   // What the run warned of, each line without "tolv: warning: ".
   std::vector<std::string> Warnings() const {
@@ -111,13 +110,14 @@ TEST(LikelyMistakes, AreWarnedOfOnEveryRunAndRefusedUnderStrict) {
        {kGoodConfig, "Top\nMore\r\n"},
        kHeaderLineFeed,
        kHeaderLineFeed},
+      // On a new board, where the items it moves down name nothing that a
+      // run refuses to replace.
       {"a comment line at the top",
-       {"; node 1, the front desk\r\nCALLERS.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n"
-        "10\r\n2\r\n"},
+       {"; node 1\r\nNEW.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n"},
        kComment,
        kComment},
       {"a REM line at the top",
-       {"REM the front desk\r\nCALLERS.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n"
+       {"REM the front desk\r\nNEW.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n"
         "2\r\n"},
        kRem,
        kRem},
@@ -140,12 +140,6 @@ TEST(LikelyMistakes, AreWarnedOfOnEveryRunAndRefusedUnderStrict) {
        "\"3\"",
        "configuration: has text after its fifth item, which a run ignores: "
        "\"3\""},
-      // Replaced by the first run, it is a display file for the next.
-      {"a display file that holds something else",
-       {kGoodConfig, "Top\r\n", std::string(4000, 'x')},
-       "display file: holds 4000 bytes that are not a display file (it does "
-       "not begin with {NS); a run would replace them",
-       ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -192,6 +186,35 @@ TEST(LikelyMistakes, AreWarnedOfOnEveryRunAndRefusedUnderStrict) {
     EXPECT_NE(std::string::npos, check.streams.output().find(c.first + "\n"))
         << check.streams.output();
   }
+}
+
+TEST(LikelyMistakes, ACommentLineOnABoardThatHasRunChangesNothing) {
+  // Every item moves down one: the caller log is named as the display
+  // file, which holds the board's records, not a list.
+  Board board;
+  board.config =
+      "; Node 1 of The Harbour BBS\r\nCALLERS.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n"
+      "10\r\n2\r\n";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"1"}, {"--strict", "1"}}) {
+    SCOPED_TRACE(arguments.front());
+    Node node(board);
+    EXPECT_EQ(ExitStatus::kFailed, node.Program(arguments));
+    EXPECT_EQ(kLog, node.disk.Contents("CALLERS.LOG"));
+    EXPECT_EQ(*board.display, node.disk.Contents("OUT.BBS"));
+    EXPECT_TRUE(node.disk.changed_names().empty());
+    EXPECT_TRUE(node.disk.writes().empty());
+    EXPECT_FALSE(node.disk.Exists("; NODE 1 OF THE HARBOUR BBS"));
+    EXPECT_EQ(0u, node.disk.open_count());
+  }
+  Node node(board);
+  EXPECT_EQ(ExitStatus::kFailed, node.Program({"1"}));
+  EXPECT_NE(std::string::npos,
+            node.streams.error().find(
+                "tolv: error 75 at position 127: access refused: display "
+                "file \"CALLERS.LOG\" (CALLERS.LOG); it holds 256 bytes that "
+                "are not a list of callers"))
+      << node.streams.error();
 }
 
 TEST(LikelyMistakes, AHealthyBoardIsSilentUnderStrict) {

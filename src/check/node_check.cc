@@ -10,12 +10,13 @@
 #include "check/file_findings.h"
 #include "check/findings.h"
 #include "check/item_findings.h"
-#include "check/likely_mistakes.h"
 #include "check/name_findings.h"
 #include "check/text_findings.h"
+#include "platform/file_probes.h"
 #include "run/board_texts.h"
 #include "run/config_items.h"
 #include "run/failure_report.h"
+#include "run/likely_mistakes.h"
 #include "run/node_config.h"
 #include "run/node_run.h"
 #include "text/text.h"
@@ -25,48 +26,41 @@ namespace {
 
 using run::ReportText;
 
-// What the run's own steps did on files that are only read.
+// What the run's own steps did on files that are only read, and the files
+// they did it on, for the findings after them.
 struct DryRun {
+  explicit DryRun(platform::FileSystem& host) : dry(host), files(dry) {}
+  DryRunFileSystem dry;
+  text::FileTable files;
   run::NodeRunProgress progress;
   std::optional<RunFailure> failure;
   ReportText failure_text;  // "error N at position P: ..." and the hint
-  std::vector<std::string> passed_over;  // pipes and devices not opened
 };
 
-DryRun RunDry(const run::CommandLine& command_line,
-              std::string_view node_number, const run::BoardTexts& texts,
-              const run::RunContext& context) {
-  DryRunFileSystem dry(context.files.file_system(), context.probes);
-  text::FileTable files(dry);
-  const run::RunContext dry_context{files,           context.console,
-                                    context.streams, context.environment,
-                                    context.clock,   context.probes};
-  DryRun result;
-  result.progress.texts = texts;
+void RunDry(const run::CommandLine& command_line, std::string_view node_number,
+            const run::BoardTexts& texts, const run::RunContext& context,
+            DryRun* result) {
+  result->progress.texts = texts;
   // A failure here is what the check has found, not a failure of the
   // check: it is told in the summary, as a run would report it.
   try {
-    run::RunNode(command_line, node_number, files, &result.progress);
-    if (command_line.json_file && *command_line.json_file != "-") {
-      run::WriteJsonList(command_line, node_number, dry_context,
-                         result.progress);
-    }
+    run::RunNode(command_line, node_number, result->files, context.clock,
+                 &result->progress);
   } catch (const RunFailure& failure) {
-    result.failure = failure;
+    result->failure = failure;
     // While the file it concerns is still open, for the hint.
-    run::ComposeFailureText(failure, result.progress, files.WorkingDirectory(),
-                            run::FailureHint(failure, files),
-                            &result.failure_text);
+    run::ComposeFailureText(
+        failure, result->progress, result->files.WorkingDirectory(),
+        run::FailureHint(failure, result->files), &result->failure_text);
+    // The looks that the failure kept the run from: each row looks only
+    // at what was read.
+    for (const run::RunStep step :
+         {run::RunStep::kNamesLookedUp, run::RunStep::kHeaderRead}) {
+      if (!result->progress.has_looked(step)) {
+        run::FindLikelyMistakes(step, &result->progress, result->files);
+      }
+    }
   }
-  // Every step, also those a failure kept the run from: each row looks
-  // only at what was read.
-  for (const run::RunStep step :
-       {run::RunStep::kNamesLookedUp, run::RunStep::kHeaderRead,
-        run::RunStep::kListMade}) {
-    FindLikelyMistakes(step, &result.progress, files, context.probes);
-  }
-  result.passed_over = dry.passed_over();
-  return result;
 }
 
 // "guard: the display file is the caller log: a run refuses it with error
@@ -132,16 +126,12 @@ void DescribeItems(const run::CommandLine& command_line, const DryRun& dry,
     json = *looked_up.json;
   } else {
     json.given = *command_line.json_file;
-    json.host = context.files.ResolveAsWritten(json.given);
+    json.host.path = json.given;
+    if (context.opener != nullptr) {
+      json.host = context.opener->probes().ResolveAsWritten(json.given);
+    }
   }
   DescribeJsonFile(json, context, findings);
-  if (const std::string_view lost = dry.progress.json.group_warning();
-      !lost.empty()) {
-    ReportText line;
-    line.Append("JSON list (--json): a run writes it, but warns: ");
-    line.AppendEscaped(lost);
-    findings->Add(line, true);
-  }
   for (const auto& [file, role] : read) {
     if (text::FileTable::NameTheSameFile(json, *file)) {
       DescribeGuard("JSON list's file", role, findings);
@@ -203,7 +193,7 @@ void Summarize(const std::optional<std::string>& text_refusal,
       line.Append(" like a mistake");
     }
   }
-  if (!dry.passed_over.empty()) {
+  if (!dry.dry.passed_over().empty()) {
     line.Append(
         " (as far as the check can tell: it opened no pipe or device "
         "above)");
@@ -232,12 +222,12 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
     line.AppendEscaped(std::string_view(*text_refusal).substr(6));
     findings.Add(line);
   }
-  const DryRun dry = RunDry(command_line, node_number, texts, context);
-
-  DryRunFileSystem probe(context.files.file_system(), context.probes);
-  text::FileTable names(probe);
-  const CheckContext check_context{probe, context.probes, context.environment,
-                                   std::string(probe.WorkingDirectory())};
+  DryRun dry(context.files.file_system());
+  RunDry(command_line, node_number, texts, context, &dry);
+  text::FileTable& names = dry.files;
+  const CheckContext check_context{
+      names.has_opener() ? &names.opener(Position::kAnywhere) : nullptr,
+      context.environment, std::string(names.WorkingDirectory())};
   bool is_config_unread = false;
   if (const text::FileName* config =
           dry.progress.files.Of(FileRole::kConfiguration)) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "build_texts.h"
-#include "check/likely_mistakes.h"
 #include "run/node_for_tests.h"
 
 namespace check {
@@ -41,8 +40,7 @@ struct Node : run::NodeForTests {
   }
 
   ExitStatus Program(std::vector<std::string> arguments) {
-    return NodeForTests::Program(std::move(arguments),
-                                 {CheckNode, FindLikelyMistakes});
+    return NodeForTests::Program(std::move(arguments), {CheckNode});
   }
   ExitStatus Check() { return Program({"--check", "1"}); }
 
@@ -113,7 +111,7 @@ TEST(NodeCheck, SaysWhatARunWouldReadAndListAndChangesNothing) {
 
   // A run then lists what the check said it would.
   Node run;
-  run.disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+  run.disk.SetFile("OUT.BBS", "{NS\r\nyesterday's list\r\n");
   ASSERT_EQ(ExitStatus::kDone, run.Program({"1"}));
   EXPECT_EQ(0u, run.disk.Contents("OUT.BBS").find("{NS\r\nTop\r\n" + kBoLine +
                                                   "\r\n" + kAlLine + "\r\n"));
@@ -261,16 +259,20 @@ TEST(NodeCheck, NamesTheFailureARunWouldMeetAndWhy) {
        {"blank-line count (item 5): missing, as the configuration ends "
         "before it: reading it fails with error 62 (no data left)"}},
       // A comment line at the top moves every item down: the display
-      // file's item names the board's log, which a run would replace.
+      // file's item names the board's log, which a run refuses to replace.
       {"a line added at the top of the configuration",
        "; node 1\r\nCALLERS.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n",
        "Top\r\n",
        kLog,
        ExitStatus::kFailed,
-       {"display file: holds 256 bytes that are not a display file (it does "
-        "not begin with {NS); a run would replace them",
-        "summary: a run would fail with error 53 at position 122: file not "
-        "found: header \"OUT.BBS\" (OUT.BBS)"}},
+       {"display file: exists, but a run refuses to replace it: it holds 256 "
+        "bytes that are not a list of callers (it begins \"AL on at "
+        "21:47:09 from T\"): a run replaces only a list",
+        "summary: a run would fail with error 75 at position 127: access "
+        "refused: display file \"CALLERS.LOG\" (CALLERS.LOG); it holds 256 "
+        "bytes that are not a list of callers (it begins \"AL on at "
+        "21:47:09 from T\"): a run replaces only a list; check the "
+        "configuration's items, or empty the file if it may be replaced"}},
       // Spaces before an item in quotes stay, and after any item.
       {"spaces around names",
        "\"  CALLERS.LOG\",OUT.BBS ,\" HEAD.TXT \",10,2",

@@ -5,9 +5,41 @@
 #include <vector>
 
 #include "failure/run_error.h"
+#include "run/report_text.h"
 #include "text/number.h"
 
 namespace run {
+namespace {
+
+// What SomethingElseWords shows of what a file begins with.
+constexpr std::size_t kShownStart = 24;
+
+bool HoldsADisplayList(std::string_view start, std::int64_t) {
+  return start.starts_with("{NS\r\n");
+}
+
+}  // namespace
+
+const platform::ContentTest kDisplayListTest = {64, HoldsADisplayList};
+
+std::string SomethingElseWords(std::string_view start, std::int64_t length,
+                               std::string_view what, std::string_view advice) {
+  ReportText words;
+  words.Append("it holds ");
+  words.AppendGrouped(length);
+  words.Append(length == 1 ? " byte that is not " : " bytes that are not ");
+  words.Append(what);
+  const std::string_view first_line =
+      start.substr(0, std::min(start.find_first_of("\r\n"), kShownStart));
+  if (!first_line.empty()) {
+    words.Append(" (it begins \"");
+    words.AppendEscaped(first_line);
+    words.Append("\")");
+  }
+  words.Append(": ");
+  words.Append(advice);
+  return std::string(words.view());
+}
 
 void OpenDisplayFile(text::FileTable& files, const NodeFiles& node) {
   // Named by a slip as one of the files the run reads, the display file
@@ -25,8 +57,27 @@ void OpenDisplayFile(text::FileTable& files, const NodeFiles& node) {
     }
     if ((*input)->host.exists) inputs.push_back((*input)->host.identity);
   }
-  files.OpenOutput(*node.display, kDisplayFileNumber, Position::kDisplayOpen,
-                   inputs, Position::kDisplayIsAnInput);
+  const platform::ReplacedFile& display = files.OpenOutput(
+      *node.display, kDisplayFileNumber, Position::kDisplayOpen,
+      kDisplayListTest, inputs, Position::kDisplayIsAnInput);
+  // What a run replaces is a list: anything else was named by a slip, and
+  // keeps what it holds.
+  const platform::ReplacePlan& plan = display.plan();
+  if (plan.action != platform::ReplacePlan::Action::kRefuse) return;
+  if (plan.why == platform::ReplacePlan::Why::kSomethingElse) {
+    files.Fail(ErrorNumber::kAccessRefused, Position::kDisplayIsAnInput,
+               SomethingElseWords(
+                   display.finding().start, display.found().length,
+                   "a list of callers",
+                   "a run replaces only a list; check the configuration's "
+                   "items, or empty the file if it may be replaced"));
+  }
+  files.Fail(ErrorNumber::kAccessRefused, Position::kDisplayOpen,
+             platform::WhyWords(plan.why));
+}
+
+void MakeDisplayFile(text::FileTable& files) {
+  files.CreateOutput(kDisplayFileNumber, Position::kDisplayOpen);
 }
 
 std::vector<std::string> ReadHeader(text::FileTable& files,
@@ -77,12 +128,6 @@ std::vector<text::OutputLine> ComposeDisplayFile(
   lines.push_back({texts.file_contact, Position::kTrailerContactLine});
   lines.push_back({"{PB", Position::kTrailerClosingMarker});
   return lines;
-}
-
-void WriteDisplayFile(text::FileTable& files,
-                      std::span<const text::OutputLine> lines) {
-  files.WriteWhole(kDisplayFileNumber, lines, Position::kDisplayOpen);
-  files.CloseAll(Position::kTrailerClose);
 }
 
 }  // namespace run

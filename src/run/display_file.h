@@ -29,13 +29,31 @@ namespace run {
 /// other file.
 inline constexpr std::string_view kOpeningMarker = "{NS";
 
-/// Opens the display file as kDisplayFileNumber, creating it when missing,
-/// and leaves it as it is.  A display file that is the caller log, the node
-/// configuration file or the header file is refused with error 70 at
+/// What a run looks at of an existing display file: whether it begins
+/// with the opening marker line, as every list a run wrote does.
+extern const platform::ContentTest kDisplayListTest;
+
+/// The words of a refusal of a file that holds `length` bytes beginning
+/// with `start` and fails a test for `what` ("a list of callers"): "holds
+/// 2,624 bytes that are not a list of callers (it begins "*** Node 1
+/// up"): " and `advice`.
+std::string SomethingElseWords(std::string_view start, std::int64_t length,
+                               std::string_view what, std::string_view advice);
+
+/// Opens the display file as kDisplayFileNumber and leaves it as it is; a
+/// missing one is not made yet.  A display file that is the caller log, the
+/// node configuration file or the header file is refused with error 70 at
 /// kDisplayIsAnInput before it is touched: by the name (the same file, or
 /// the same name in the same directory for a file yet to be made), and
-/// then by the file that was opened.
+/// then by the file that was opened.  One that holds something else than a
+/// list is refused with error 75 there too, saying what it holds; one that
+/// is read-only, or that the run may not write, with 75 at kDisplayOpen.
 void OpenDisplayFile(text::FileTable& files, const NodeFiles& node);
+
+/// Makes the display file, empty, where it was missing: a run that fails
+/// from here on leaves it so, and runs that share it take turns from the
+/// first.
+void MakeDisplayFile(text::FileTable& files);
 
 /// The header file's items, each a line of the display file: the header is
 /// opened as kHeaderFileNumber, read item by item (a comma in a header line
@@ -55,11 +73,6 @@ std::optional<int> BlankLinesFor(float blank_line_count);
 std::vector<text::OutputLine> ComposeDisplayFile(
     const std::vector<std::string>& header, const callerlog::CallerList& list,
     const RunConfig& config, const BoardTexts& texts);
-
-/// Puts `lines` in the display file, whole (FileTable::WriteWhole), and
-/// closes every file.
-void WriteDisplayFile(text::FileTable& files,
-                      std::span<const text::OutputLine> lines);
 
 }  // namespace run
 

@@ -71,6 +71,7 @@ ExitStatus Run(const std::vector<std::string>& arguments,
       streams.WriteError(command_line.refusal + "\n");
       return ExitStatus::kUsage;
     case CommandLine::Action::kCheck:
+      if (checks.check == nullptr) return ExitStatus::kUsage;
       return checks.check(command_line, context);
     case CommandLine::Action::kRun:
       break;
@@ -93,12 +94,12 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     }
     return ExitStatus::kUsage;
   }
-  const SlipWatch watch{checks.find_slips, context.probes};
-  if (!RunNode(command_line, node_number, context.files, progress,
-               checks.find_slips != nullptr ? &watch : nullptr)) {
+  if (!RunNode(command_line, node_number, context.files, context.clock,
+               progress)) {
     return RefuseUnderStrict(*progress, streams);
   }
-  WriteJsonList(command_line, node_number, context, *progress);
+  WriteJsonToOutput(command_line, node_number, context.clock, *progress,
+                    streams);
   // Last, so that a terminal that is slow or stopped delays only its own
   // screen, never the board's files.
   progress->is_console_shown = true;

@@ -25,12 +25,10 @@ enum class ExitStatus {
 using NodeCheck = ExitStatus (*)(const CommandLine& command_line,
                                  const RunContext& context);
 
-/// What lives above the run and main hands in: the check, and the table of
-/// likely mistakes that a run looks them up in.  Either may be null (a
-/// test's run without them).
+/// What lives above the run and main hands in: the check, which only
+/// --check enters.  May be null (a test's run without it).
 struct Checks {
   NodeCheck check = nullptr;
-  SlipFinder find_slips = nullptr;
 };
 
 /// Runs the program with the arguments after its name: --help, --version

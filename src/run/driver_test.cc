@@ -88,7 +88,7 @@ TEST(Driver, TheDisplayFileIsWrittenWholeAfterEveryReadAndBeforeTheConsole) {
     SCOPED_TRACE(is_header_a_device ? "device header" : "disk header");
     Node node;
     node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
-    node.disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+    node.disk.SetFile("OUT.BBS", "{NS\r\nyesterday's list\r\n");
     if (is_header_a_device) node.disk.SetDevice("HEAD.TXT", "Top\r\n");
     std::string logon = "AL on at 01:02:03 from TOWN,  2400 BAUD,N";
     logon.resize(64, ' ');
@@ -97,7 +97,7 @@ TEST(Driver, TheDisplayFileIsWrittenWholeAfterEveryReadAndBeforeTheConsole) {
     node.disk.SetBeforeRead([&](std::string_view, std::int64_t) {
       if (!node.disk.held_names().empty()) ++reads_while_held;
       // Until the display file is written it is as it was.
-      EXPECT_EQ("yesterday's list\r\n", node.disk.Contents("OUT.BBS"));
+      EXPECT_EQ("{NS\r\nyesterday's list\r\n", node.disk.Contents("OUT.BBS"));
     });
     std::string sent_before_written;
     node.disk.SetBeforeWrite([&](std::string_view name) {
@@ -216,9 +216,9 @@ TEST(Driver, AFailedRunLeavesTheDisplayFileAsItWasAndClosesEveryFile) {
     Node node;
     node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
     node.disk.SetFile("HEAD.TXT", "Top\r\n  ");
-    if (is_there) node.disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+    if (is_there) node.disk.SetFile("OUT.BBS", "{NS\r\nyesterday's list\r\n");
     EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
-    EXPECT_EQ(is_there ? "yesterday's list\r\n" : "",
+    EXPECT_EQ(is_there ? "{NS\r\nyesterday's list\r\n" : "",
               node.disk.Contents("OUT.BBS"));
     EXPECT_TRUE(node.disk.Exists("OUT.BBS"));
     EXPECT_TRUE(node.disk.writes().empty());
@@ -234,7 +234,7 @@ TEST(Driver, AFailureAfterTheHeaderShowsTheListSoFarThenTheReport) {
   // the display file is as it was.
   Node node;
   node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
-  node.disk.SetFile("OUT.BBS", "yesterday's list\r\n");
+  node.disk.SetFile("OUT.BBS", "{NS\r\nyesterday's list\r\n");
   auto record = [](std::string text) {
     text.resize(64, ' ');
     return text;
@@ -251,7 +251,7 @@ TEST(Driver, AFailureAfterTheHeaderShowsTheListSoFarThenTheReport) {
   EXPECT_EQ("AL", node.Row(5).substr(0, 2));
   EXPECT_EQ("", node.Row(6));
   EXPECT_EQ("Error 5 at position: 226", node.Row(7));
-  EXPECT_EQ("yesterday's list\r\n", node.disk.Contents("OUT.BBS"));
+  EXPECT_EQ("{NS\r\nyesterday's list\r\n", node.disk.Contents("OUT.BBS"));
 }
 
 TEST(Driver, StandardErrorTellsAFailureBelowTheConsole) {
@@ -484,7 +484,7 @@ TEST(Driver, JsonListIsWrittenWholeAfterAGoodRunOnly) {
   std::string logon = "AL on at 01:02:03 from TOWN,  2400 BAUD,N";
   logon.resize(64, ' ');
   node.disk.SetFile("CALLERS.LOG", logon);
-  node.disk.SetFile("LIST.JSON", "yesterday's");
+  node.disk.SetFile("LIST.JSON", "{\"version\": 1, \"callers\": [yesterday's]}");
   EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"--json", "LIST.JSON", "1"}));
   const std::string want =
       std::string(

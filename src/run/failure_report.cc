@@ -15,7 +15,8 @@ void ComposeConsoleReport(const RunFailure& failure, ReportText* text) {
 }
 
 std::string_view FailureMeaning(const RunFailure& failure) {
-  if (failure.position() == Position::kDisplayIsAnInput) {
+  if (failure.position() == Position::kDisplayIsAnInput &&
+      failure.error() == ErrorNumber::kSharingConflict) {
     return "the display file is the caller log, the configuration or the "
            "header";
   }
@@ -41,15 +42,13 @@ std::string_view FailureHint(const RunFailure& failure,
   const FileRole role = FileRoleAt(failure.position());
   if (failure.error() == ErrorNumber::kNoDataLeft &&
       role == FileRole::kConfiguration &&
-      files.HasUnixLineEnds(kConfigFileNumber)) {
+      files.LineEndsOf(kConfigFileNumber).has_unix_line_ends()) {
     return "it has Unix line ends: each line feed joins two lines; save it "
            "with CR LF";
   }
-  // A path that someone else could have chosen: which, and what to do.
-  if (failure.error() == ErrorNumber::kAccessRefused) {
-    return failure.detail.refusal.view();
-  }
-  return {};
+  // What the place that raised it knew of why: a path that someone else
+  // could have chosen, what a file holds, and what to do.
+  return failure.detail.refusal.view();
 }
 
 void AppendFileName(const text::FileName& file,

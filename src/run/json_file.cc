@@ -3,8 +3,20 @@
 #include <algorithm>
 
 #include "failure/run_error.h"
+#include "run/display_file.h"
 
 namespace run {
+namespace {
+
+// A JSON list that a run wrote begins so, and has its callers further on.
+bool HoldsAJsonList(std::string_view start, std::int64_t) {
+  return start.starts_with("{\"version\": ") &&
+         start.find("\"callers\": [") != std::string_view::npos;
+}
+
+}  // namespace
+
+const platform::ContentTest kJsonListTest = {64 << 10, HoldsAJsonList};
 
 void JsonFile::Open(text::FileTable& files,
                     const std::optional<std::string>& file,
@@ -16,12 +28,14 @@ void JsonFile::Open(text::FileTable& files,
   }
   name_.given = *file;
   name_.host.path = *file;
-  platform::FileSystem& file_system = files.file_system();
-  if (const ErrorNumber refusal = file_system.OpenDirectoryFor(*file, &target_);
-      refusal != ErrorNumber::kNone) {
-    files.Fail(refusal, Position::kJsonWrite, target_.refusal_words);
+  if (const platform::Refusal refusal =
+          files.opener(Position::kJsonWrite)
+              .OpenReplaced(name_.host, platform::ReplacedUse::kJsonList,
+                            kJsonListTest, &file_);
+      refusal.is_refused()) {
+    files.Fail(refusal.number, Position::kJsonWrite, refusal.words);
   }
-  name_.host = target_.host;
+  name_.host = file_->found();
   // Written whole over one of the run's files, it would take the board's
   // log, the node's settings, the header or the list itself.  Told by
   // name first, so that nothing is touched for a slip; a file yet to be
@@ -29,48 +43,67 @@ void JsonFile::Open(text::FileTable& files,
   for (const std::optional<text::FileName>* run_file :
        {&node.caller_log, &node.config, &node.header, &node.display}) {
     if (text::FileTable::NameTheSameFile(name_, **run_file)) {
-      file_system.Close(target_.directory);
       files.Fail(ErrorNumber::kSharingConflict, Position::kJsonIsAFileOfTheRun);
     }
-    if ((*run_file)->host.exists && (*run_file)->host.is_disk_file) {
-      run_files_.push_back((*run_file)->host.identity);
-    }
   }
-  if (node.config->host.is_disk_file) run_files_.push_back(node.config_read);
+  if (name_.host.is_disk_file && name_.host.identity == node.config_read) {
+    files.Fail(ErrorNumber::kSharingConflict, Position::kJsonIsAFileOfTheRun);
+  }
+  const platform::ReplacePlan& plan = file_->plan();
+  if (plan.action == platform::ReplacePlan::Action::kRefuse) {
+    files.Fail(ErrorNumber::kAccessRefused, Position::kJsonWrite,
+               plan.why == platform::ReplacePlan::Why::kSomethingElse
+                   ? SomethingElseWords(
+                         file_->finding().start, file_->found().length,
+                         "a JSON list of callers",
+                         "a run replaces only a list it wrote; check the "
+                         "file --json names, or empty it if it may be "
+                         "replaced")
+                   : std::string(platform::WhyWords(plan.why)));
+  }
   files_ = &files;
 }
 
-void JsonFile::Write(std::string_view json,
-                     platform::StandardStreams& streams) {
-  if (is_standard_output_) {
-    if (!streams.WriteOutput(json)) {
-      RunError(ErrorNumber::kDiskFull, Position::kJsonWrite);
-    }
-    return;
+void JsonFile::Prepare(std::string_view json,
+                       std::span<const platform::FileIdentity> run_files) {
+  if (files_ == nullptr) return;
+  // Held in turn with the runs that write the same file for another
+  // display file; another run may have replaced it meanwhile.
+  bool has_changed = false;
+  if (const platform::Refusal refusal = file_->Hold(&has_changed);
+      refusal.is_refused()) {
+    files_->Fail(refusal.number, Position::kJsonWrite, refusal.words);
   }
+  const platform::HostPath& now = file_->found();
+  if (now.is_disk_file && std::find(run_files.begin(), run_files.end(),
+                                    now.identity) != run_files.end()) {
+    files_->Fail(ErrorNumber::kSharingConflict, Position::kJsonIsAFileOfTheRun);
+  }
+  std::size_t written = 0;
+  if (const platform::Refusal refusal = file_->Prepare(json, &written);
+      refusal.is_refused()) {
+    files_->Fail(refusal.number, Position::kJsonWrite, refusal.words);
+  }
+}
+
+void JsonFile::Commit() {
   if (files_ == nullptr) return;
   text::FileTable& files = *files_;
-  platform::FileSystem& file_system = files.file_system();
   files_ = nullptr;
-  // The name in the directory as it is now, a link not followed: a hard
-  // link to one of the run's files put there meanwhile would be replaced
-  // with it.
-  const platform::HostPath now =
-      file_system.LookIn(target_.directory, target_.name);
-  ErrorNumber refusal = now.refusal;
-  Position where = Position::kJsonWrite;
-  if (refusal == ErrorNumber::kNone && now.is_disk_file &&
-      std::find(run_files_.begin(), run_files_.end(), now.identity) !=
-          run_files_.end()) {
-    refusal = ErrorNumber::kSharingConflict;
-    where = Position::kJsonIsAFileOfTheRun;
+  std::size_t written = 0;
+  platform::Refusal refusal = file_->Commit(&written);
+  const ErrorNumber closed = file_->Close();
+  if (!refusal.is_refused()) refusal.number = closed;
+  if (refusal.is_refused()) {
+    files.Fail(refusal.number, Position::kJsonWrite, refusal.words);
   }
-  if (refusal == ErrorNumber::kNone) {
-    refusal = file_system.ReplaceIn(target_.directory, target_.name, json);
+}
+
+void JsonFile::WriteToOutput(std::string_view json,
+                             platform::StandardStreams& streams) const {
+  if (is_standard_output_ && !streams.WriteOutput(json)) {
+    RunError(ErrorNumber::kDiskFull, Position::kJsonWrite);
   }
-  const ErrorNumber closed = file_system.Close(target_.directory);
-  if (refusal == ErrorNumber::kNone) refusal = closed;
-  if (refusal != ErrorNumber::kNone) files.Fail(refusal, where);
 }
 
 }  // namespace run

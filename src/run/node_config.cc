@@ -31,14 +31,11 @@ bool BeginsWithByteOrderMark(const std::vector<std::string>& items) {
   return !items.empty() && items.front().starts_with("\xEF\xBB\xBF");
 }
 
-RunConfig ReadNodeConfig(text::FileTable& files,
-                         const text::FileName& config_file, ConfigRead* read) {
+RunConfig ReadNodeConfig(text::FileTable& files, text::FileName* config_file,
+                         ConfigRead* read) {
   constexpr int kFile = kConfigFileNumber;
-  files.OpenInput(config_file, kFile, Position::kConfigOpen,
-                  Position::kConfigOpen);
-  // Whoever may change the configuration may aim the run at any file, so a
-  // run as root goes on with no more rights than they have.
-  files.ActAsOwnerOf(kFile, Position::kConfigOwner);
+  files.OpenConfiguration(config_file, kFile, Position::kConfigOpen,
+                          Position::kConfigOwner);
   read->file = files.IdentityOf(kFile, Position::kConfigOpen);
 
   const auto text_item = [&](const ConfigItem& item) {
@@ -62,6 +59,7 @@ RunConfig ReadNodeConfig(text::FileTable& files,
   config.BlankLineCount = number_item(kConfigItems[4]);
   // Asked of the buffer, not of the file: a run reads no further.
   read->items_end = files.InputPosition(kFile);
+  read->after_items = files.InputRest(kFile).substr(0, kKeptAfter);
   files.CloseAll(Position::kConfigClose);
   return config;
 }

@@ -31,7 +31,13 @@ struct ConfigRead {
   // The file offset after the fifth item and its separator, once it is
   // read, where whatever else the file holds begins; -1 before.
   std::int64_t items_end = -1;
+  // What follows there, as far as a likely mistake tells it (kKeptAfter
+  // bytes at most): a run reads it no further.
+  std::string after_items;
 };
+
+/// How much of what follows the fifth item ConfigRead keeps.
+inline constexpr std::size_t kKeptAfter = 512;
 
 /// Whether the configuration, as its items were read (ConfigRead::items),
 /// begins with a UTF-8 byte order mark, which a run takes
@@ -44,12 +50,13 @@ inline constexpr std::string_view kByteOrderMarkAdvice =
 
 /// Reads the node configuration file (opened as kConfigFileNumber, then
 /// closed): three path items, then the caller count and the blank-line
-/// count, each number stored in single precision as it is read.  Run by
-/// root, the run takes the identity of the file's owner once it is open
-/// (FileSystem::ActAsOwnerOf), before anything else is looked up or opened,
-/// and reads the items only then.  *read gets what was read as it is read.
-RunConfig ReadNodeConfig(text::FileTable& files,
-                         const text::FileName& config_file, ConfigRead* read);
+/// count, each number stored in single precision as it is read.  The run's
+/// rights are decided from its name before it is opened
+/// (FileTable::OpenConfiguration): run by root, the run takes the identity
+/// of the file's owner first, and *config_file is then the name as that
+/// identity sees it.  *read gets what was read as it is read.
+RunConfig ReadNodeConfig(text::FileTable& files, text::FileName* config_file,
+                         ConfigRead* read);
 
 }  // namespace run
 

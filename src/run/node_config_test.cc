@@ -34,7 +34,8 @@ class NodeConfigTest : public ::testing::Test {
   }
   RunConfig ReadConfig(const std::string& config_file_name) {
     ConfigRead read;
-    return ReadNodeConfig(files_, files_.Resolve(config_file_name), &read);
+    text::FileName config = files_.Resolve(config_file_name);
+    return ReadNodeConfig(files_, &config, &read);
   }
 
   platform::MemoryFileSystem file_system_;
@@ -116,8 +117,8 @@ TEST_F(NodeConfigTest, KeepsTheTextOfEachItemAsReadUpToAFailure) {
     SCOPED_TRACE(c.contents);
     file_system_.SetFile("TOLV1.CFG", c.contents);
     ConfigRead read;
-    FailureOf(
-        [&] { ReadNodeConfig(files_, files_.Resolve("TOLV1.CFG"), &read); });
+    text::FileName config = files_.Resolve("TOLV1.CFG");
+    FailureOf([&] { ReadNodeConfig(files_, &config, &read); });
     files_.CloseAllQuietly();
     EXPECT_EQ(c.items, read.items);
   }

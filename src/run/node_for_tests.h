@@ -30,12 +30,10 @@ struct NodeForTests {
   NodeForTests(const NodeForTests&) = delete;
   NodeForTests& operator=(const NodeForTests&) = delete;
 
-  RunContext context() {
-    return {files, console, streams, environment, clock, disk};
-  }
+  RunContext context() { return {files, console, streams, environment, clock}; }
 
-  /// Runs as main does, with `checks` for --check and the likely
-  /// mistakes: a failure is reported and every file closed.
+  /// Runs as main does, with `checks` for --check: a failure is reported
+  /// and every file closed.
   ExitStatus Program(std::vector<std::string> arguments, Checks checks = {}) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -1,97 +1,203 @@
 #include "run/node_run.h"
 
+#include <algorithm>
+#include <optional>
+#include <span>
+
 #include "callerlog/backward_scan.h"
 #include "callerlog/carrier_drop.h"
 #include "run/display_file.h"
 #include "run/json_list.h"
+#include "run/likely_mistakes.h"
 #include "run/node_config.h"
-#include "run/report_text.h"
 #include "run/run_config.h"
 
 namespace run {
+namespace {
+
+// What the steps share as they go.
+struct NodeRun {
+  const CommandLine& command_line;
+  std::string_view node_number;
+  text::FileTable& files;
+  const platform::Clock& clock;
+  NodeRunProgress& progress;
+  RunConfig config;
+  std::vector<std::string> header;
+  std::vector<text::OutputLine> lines;
+  bool is_held = false;  // the display file, from before the scan
+};
+
+void ReadConfiguration(NodeRun& run) {
+  NodeFiles& node = run.progress.files;
+  node.config = run.files.Resolve(ConfigFileName(run.node_number));
+  run.config =
+      ReadNodeConfig(run.files, &*node.config, &run.progress.config_read);
+  node.config_read = run.progress.config_read.file;
+}
+
+void LookUpNames(NodeRun& run) {
+  NodeFiles& node = run.progress.files;
+  node.caller_log = run.files.Resolve(run.config.CallerLogPath);
+  node.display = run.files.Resolve(run.config.DisplayFilePath);
+  node.header = run.files.Resolve(run.config.HeaderFilePath);
+  const std::optional<std::string>& json = run.command_line.json_file;
+  if (json && *json != "-") {
+    // Named as given until it is opened, for a report.
+    text::FileName named;
+    named.given = *json;
+    named.host.path = *json;
+    node.json = named;
+  }
+}
+
+void OpenJson(NodeRun& run) {
+  NodeFiles& node = run.progress.files;
+  run.progress.json.Open(run.files, run.command_line.json_file, node);
+  if (node.json) node.json = run.progress.json.name();
+}
+
+void OpenDisplay(NodeRun& run) {
+  OpenDisplayFile(run.files, run.progress.files);
+}
+
+void MakeDisplay(NodeRun& run) { MakeDisplayFile(run.files); }
+
+void ReadTheHeader(NodeRun& run) {
+  run.header = ReadHeader(run.files, *run.progress.files.header);
+  run.progress.is_head_read = true;
+}
+
+// A display file written in place is held from before the scan: a reader
+// that takes the shared lock sees the old list or the new, and no run can
+// write an older list over a newer one.  One replaced by a rename is held
+// only to be written, so that a long scan keeps no other node waiting.
+void HoldToWriteInPlace(NodeRun& run) {
+  if (run.files.OutputPlan(kDisplayFileNumber, Position::kDisplayOpen).action !=
+      platform::ReplacePlan::Action::kInPlace) {
+    return;
+  }
+  run.files.HoldOutput(kDisplayFileNumber, Position::kDisplayOpen);
+  run.is_held = true;
+}
+
+void ScanTheLog(NodeRun& run) {
+  NodeRunProgress& progress = run.progress;
+  progress.list = {};
+  callerlog::BackwardScan(run.files, *progress.files.caller_log,
+                          kCallerLogFileNumber, run.config.CallerCount,
+                          run.command_line.hidden_names, &progress.list);
+}
+
+void Compose(NodeRun& run) {
+  run.lines = ComposeDisplayFile(run.header, run.progress.list, run.config,
+                                 run.progress.texts);
+}
+
+void WriteTheFiles(NodeRun& run) {
+  text::FileTable& files = run.files;
+  // Another run that replaced the display file since this one opened it
+  // may have listed a newer call than this scan found: scanned again under
+  // the hold, so that a list never goes back.
+  if (!run.is_held &&
+      files.HoldOutput(kDisplayFileNumber, Position::kDisplayOpen)) {
+    files.CloseFile(kCallerLogFileNumber, Position::kTrailerClose);
+    ScanTheLog(run);
+    Compose(run);
+  }
+  // Both prepared before either is put in place: a failure in either
+  // leaves both as they were.
+  files.PrepareOutput(kDisplayFileNumber, run.lines, Position::kDisplayOpen);
+  if (run.command_line.json_file && *run.command_line.json_file != "-") {
+    // The run's files as they are now: the display file and the log held
+    // open, the configuration and the header as the board keeps them.
+    const NodeFiles& node = run.progress.files;
+    const platform::FileIdentity run_files[] = {
+        files.IdentityOf(kDisplayFileNumber, Position::kJsonIsAFileOfTheRun),
+        files.IdentityOf(kCallerLogFileNumber, Position::kJsonIsAFileOfTheRun),
+        node.config_read,
+        node.header->host.exists ? node.header->host.identity
+                                 : platform::FileIdentity{}};
+    run.progress.json.Prepare(
+        ComposeJsonList(run.node_number, run.progress.list, run.progress.texts,
+                        run.clock.SecondsSinceEpoch()),
+        run_files);
+  }
+  files.CommitOutput(kDisplayFileNumber, run.lines, Position::kDisplayOpen);
+  run.progress.json.Commit();
+  files.CloseAll(Position::kTrailerClose);
+}
+
+struct Step {
+  void (*take)(NodeRun& run);
+  // Looked for after the step: the likely mistakes of that point.
+  std::optional<RunStep> checkpoint;
+  // Makes a file where there is none: under --strict it waits until no
+  // checkpoint is left, so that a refused run has made nothing.
+  bool makes_a_file = false;
+};
+
+// In the order a run has always taken them, so that each failure has the
+// error number and the place it always had; but nothing is written before
+// the last.
+constexpr Step kSteps[] = {
+    {ReadConfiguration, std::nullopt, false},
+    {LookUpNames, RunStep::kNamesLookedUp, false},
+    {OpenJson, std::nullopt, false},
+    {OpenDisplay, std::nullopt, false},
+    {MakeDisplay, std::nullopt, true},
+    {ReadTheHeader, RunStep::kHeaderRead, false},
+    {HoldToWriteInPlace, std::nullopt, false},
+    {ScanTheLog, std::nullopt, true},
+    {Compose, std::nullopt, false},
+    {WriteTheFiles, std::nullopt, false},
+};
+
+}  // namespace
 
 bool RunNode(const CommandLine& command_line, std::string_view node_number,
-             text::FileTable& files, NodeRunProgress* progress,
-             const SlipWatch* watch) {
-  // Whether the run may go on after `step`.
-  const auto may_go_on = [&](RunStep step) {
-    if (watch == nullptr) return true;
-    watch->find_slips(step, progress, files, watch->probes);
-    if (!command_line.is_strict || progress->warnings.empty()) return true;
-    // Nothing open has been written to: closing it loses nothing.
-    files.CloseAllQuietly();
-    return false;
-  };
-  NodeFiles& node = progress->files;
-  node.config = files.Resolve(ConfigFileName(node_number));
-  const RunConfig config =
-      ReadNodeConfig(files, *node.config, &progress->config_read);
-  node.config_read = progress->config_read.file;
-  node.caller_log = files.Resolve(config.CallerLogPath);
-  node.display = files.Resolve(config.DisplayFilePath);
-  node.header = files.Resolve(config.HeaderFilePath);
-  if (command_line.json_file && *command_line.json_file != "-") {
-    // Named as given until its directory is opened, for a report.
-    text::FileName json;
-    json.given = *command_line.json_file;
-    json.host.path = *command_line.json_file;
-    node.json = json;
-  }
-  if (!may_go_on(RunStep::kNamesLookedUp)) return false;
-  progress->json.Open(files, command_line.json_file, node);
-  if (node.json) node.json = progress->json.name();
-  // Known once FILE's directory is open, before anything is written: a
-  // likely mistake like the others, which --strict refuses.
-  if (const std::string_view lost = progress->json.group_warning();
-      !lost.empty()) {
-    ReportText warning;
-    warning.AppendEscaped(lost);
-    progress->warnings.emplace_back(warning.view());
-  }
-
-  // In the order a run has always taken them, so that each failure has the
-  // error number and the place it always had; but nothing is written yet.
-  // Under --strict the header comes first: opening the display file makes
-  // a missing one, and a refusal of the header's line ends must leave
-  // nothing made.
-  if (!command_line.is_strict) OpenDisplayFile(files, node);
-  const std::vector<std::string> header = ReadHeader(files, *node.header);
-  progress->is_head_read = true;
-  if (!may_go_on(RunStep::kHeaderRead)) return false;
-  if (command_line.is_strict) OpenDisplayFile(files, node);
-  callerlog::BackwardScan(files, *node.caller_log, kCallerLogFileNumber,
-                          config.CallerCount, command_line.hidden_names,
-                          &progress->list);
-  // As opened: either may have been made by this run.
-  for (const int file : {kDisplayFileNumber, kCallerLogFileNumber}) {
-    progress->json.AddRunFile(files.IdentityOf(file, Position::kTrailerClose));
-  }
-  const std::vector<text::OutputLine> lines =
-      ComposeDisplayFile(header, progress->list, config, progress->texts);
-  progress->display_length = 0;
-  progress->display_list_length = 0;
-  // The list's lines follow the opening marker and the header.
-  const std::size_t list_begin = 1 + header.size();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto bytes = static_cast<std::int64_t>(lines[i].text.size()) + 2;
-    progress->display_length += bytes;
-    if (i >= list_begin && i < list_begin + progress->list.entries.size()) {
-      progress->display_list_length += bytes;
+             text::FileTable& files, const platform::Clock& clock,
+             NodeRunProgress* progress) {
+  NodeRun run{command_line, node_number, files, clock, *progress, {}, {}, {}};
+  const std::span<const Step> steps(kSteps);
+  const auto last_checkpoint = std::find_if(
+      steps.rbegin(), steps.rend(),
+      [](const Step& step) { return step.checkpoint.has_value(); });
+  const std::size_t last =
+      static_cast<std::size_t>(steps.rend() - last_checkpoint) - 1;
+  std::vector<const Step*> waiting;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    if (command_line.is_strict && step.makes_a_file && i < last) {
+      waiting.push_back(&step);
+      continue;
+    }
+    step.take(run);
+    if (step.checkpoint) {
+      progress->looked_at[static_cast<std::size_t>(*step.checkpoint)] = true;
+      FindLikelyMistakes(*step.checkpoint, progress, files);
+      if (command_line.is_strict && !progress->warnings.empty()) {
+        // Nothing open has been written to: closing it loses nothing.
+        files.CloseAllQuietly();
+        return false;
+      }
+    }
+    if (i == last) {
+      for (const Step* waited : waiting) waited->take(run);
     }
   }
-  if (!may_go_on(RunStep::kListMade)) return false;
-  WriteDisplayFile(files, lines);
   return true;
 }
 
-// After a good run only, so that a web page never shows a list the display
-// file doesn't have.
-void WriteJsonList(const CommandLine& command_line, std::string_view node,
-                   const RunContext& context, NodeRunProgress& progress) {
-  if (!command_line.json_file) return;
-  progress.json.Write(ComposeJsonList(node, progress.list, progress.texts,
-                                      context.clock.SecondsSinceEpoch()),
-                      context.streams);
+void WriteJsonToOutput(const CommandLine& command_line, std::string_view node,
+                       const platform::Clock& clock,
+                       const NodeRunProgress& progress,
+                       platform::StandardStreams& streams) {
+  if (!command_line.json_file || *command_line.json_file != "-") return;
+  progress.json.WriteToOutput(
+      ComposeJsonList(node, progress.list, progress.texts,
+                      clock.SecondsSinceEpoch()),
+      streams);
 }
 
 void ShowRunOnConsole(console::Console& console,

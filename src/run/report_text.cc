@@ -18,6 +18,16 @@ void ReportText::AppendNumber(std::int64_t number) {
   Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
+void ReportText::AppendGrouped(std::int64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  const std::string_view text(digits, static_cast<std::size_t>(end - digits));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != 0 && text[0] != '-' && (text.size() - i) % 3 == 0) Append(",");
+    Append(text.substr(i, 1));
+  }
+}
+
 void ReportText::AppendEscaped(std::string_view text) {
   constexpr char kHex[] = "0123456789ABCDEF";
   for (const char c : text) {

@@ -17,6 +17,8 @@ class ReportText {
 
   void Append(std::string_view text);
   void AppendNumber(std::int64_t number);
+  /// A number of 0 or more with its thousands set apart: "2,624".
+  void AppendGrouped(std::int64_t number);
   /// Bytes below 20h, 7Fh and bytes above it as \xNN (two capital hex
   /// digits), so that none reaches a terminal or a log viewer raw.
   void AppendEscaped(std::string_view text);

@@ -6,7 +6,6 @@
 #include "console/console.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
-#include "platform/file_probes.h"
 #include "platform/standard_streams.h"
 #include "text/file_table.h"
 
@@ -18,8 +17,6 @@ struct RunContext {
   platform::StandardStreams& streams;
   const platform::Environment& environment;
   const platform::Clock& clock;
-  // For a check; a run asks only once a likely mistake is already odd.
-  platform::FileProbes& probes;
 };
 
 }  // namespace run

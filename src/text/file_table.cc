@@ -1,5 +1,6 @@
 #include "text/file_table.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,10 +36,8 @@ bool FileTable::NameTheSameFile(const FileName& name, const FileName& other) {
          platform::AreTheSameFile(name.host, other.host);
 }
 
-platform::OpenedFile FileTable::Open(const FileName& name, int file_number,
-                                     Mode mode, Position where) {
-  // The name rules come in this order: a bad name before a number already
-  // open, a device name after it.
+void FileTable::CheckOpen(const FileName& name, int file_number,
+                          Position where) {
   if (name.name_refusal == ErrorNumber::kBadFileName) {
     Fail(ErrorNumber::kBadFileName, where);
   }
@@ -48,136 +47,247 @@ platform::OpenedFile FileTable::Open(const FileName& name, int file_number,
   if (name.name_refusal != ErrorNumber::kNone) {
     Fail(name.name_refusal, where);
   }
-  platform::OpenedFile file;
-  const ErrorNumber refusal =
-      mode == Mode::kOutput ? file_system_.OpenForWriting(name.host, &file)
-                            : file_system_.OpenForReading(
-                                  name.host, mode == Mode::kRecord, &file);
-  if (refusal != ErrorNumber::kNone) Fail(refusal, where, file.refusal_words);
-  return file;
 }
 
-FileTable::Entry& FileTable::AddEntry(int file_number,
-                                      const platform::OpenedFile& file,
-                                      Mode mode) {
-  kept_[file_number] = {file.was_created, false};
-  Entry& entry = entries_[file_number];
-  entry.handle = file.handle;
-  entry.mode = mode;
-  entry.kind = file.kind;
-  entry.identity = file.identity;
-  entry.length_at_open = file.length;
-  if (mode == Mode::kInput) {
-    entry.input = InputBuffer(file_system_, file.handle, file.kind);
+void FileTable::OpenConfiguration(FileName* config, int file_number,
+                                  Position where, Position owner_at) {
+  CheckOpen(*config, file_number, where);
+  if (const platform::Refusal refusal = file_system_.ActFor(
+          NormalizedFileName(config->given), &config->host, &opener_);
+      refusal.is_refused()) {
+    Fail(refusal.number, owner_at, refusal.words);
   }
-  return entry;
+  identity_.Assign(opener_->identity());
+  std::unique_ptr<platform::InputFile> file;
+  if (platform::Refusal refusal =
+          opener_->OpenInput(config->host, false, &file);
+      refusal.is_refused()) {
+    // Told at the identity's place: the run has the account's rights, and
+    // the account may not read its own configuration.
+    if (refusal.number == ErrorNumber::kAccessRefused &&
+        !opener_->identity().empty()) {
+      if (refusal.words.empty()) {
+        refusal.words = config->host.path + " may not be read by " +
+                        std::string(opener_->identity().substr(
+                            0, opener_->identity().find(','))) +
+                        ": let the board's user read it (chmod u+r)";
+      }
+      Fail(refusal.number, owner_at, refusal.words);
+    }
+    Fail(refusal.number, where, refusal.words);
+  }
+  Entry& entry = entries_[file_number];
+  entry.mode = Mode::kInput;
+  entry.kind = file->facts().kind;
+  entry.identity = file->facts().identity;
+  entry.input = std::make_unique<InputBuffer>(*file);
+  entry.input_file = std::move(file);
+  line_ends_.erase(file_number);
 }
 
-// Reading a disk file that is open here for writing would read back what is
-// being written: a header named as the display file would be copied into
-// itself line by line until the disk is full, a caller log would be read as
-// display text.  Refused as a sharing conflict instead.
-void FileTable::RefuseIfBeingWritten(const platform::OpenedFile& file,
-                                     Position where) {
-  if (file.kind != platform::FileKind::kDisk) return;
-  for (const auto& [number, entry] : entries_) {
-    if (entry.mode == Mode::kOutput &&
-        entry.kind == platform::FileKind::kDisk &&
-        entry.identity == file.identity) {
-      // Not in the table yet, so nothing else would close it.
-      file_system_.Close(file.handle);
-      Fail(ErrorNumber::kSharingConflict, where);
+platform::Opener& FileTable::opener(Position where) {
+  if (!opener_) Fail(ErrorNumber::kBadRequest, where);
+  return *opener_;
+}
+
+FileTable::Entry& FileTable::OpenForReading(const FileName& name,
+                                            int file_number, Mode mode,
+                                            Position where,
+                                            Position is_being_written) {
+  CheckOpen(name, file_number, where);
+  std::unique_ptr<platform::InputFile> file;
+  if (const platform::Refusal refusal =
+          opener(where).OpenInput(name.host, mode == Mode::kRecord, &file);
+      refusal.is_refused()) {
+    Fail(refusal.number, where, refusal.words);
+  }
+  // Reading a disk file that is open here for writing would read back what
+  // is being written: a header named as the display file would be copied
+  // into itself, a caller log would be read as display text.  Refused as a
+  // sharing conflict instead.
+  const platform::FileFacts& facts = file->facts();
+  if (facts.kind == platform::FileKind::kDisk) {
+    for (const auto& [number, entry] : entries_) {
+      if (entry.mode == Mode::kOutput &&
+          entry.kind == platform::FileKind::kDisk &&
+          entry.identity == facts.identity) {
+        Fail(ErrorNumber::kSharingConflict, is_being_written);
+      }
     }
   }
+  Entry& entry = entries_[file_number];
+  entry.mode = mode;
+  entry.kind = facts.kind;
+  entry.identity = facts.identity;
+  if (mode == Mode::kInput) {
+    entry.input = std::make_unique<InputBuffer>(*file);
+    line_ends_.erase(file_number);
+  }
+  entry.input_file = std::move(file);
+  return entry;
 }
 
 void FileTable::OpenInput(const FileName& name, int file_number, Position where,
                           Position is_being_written) {
-  const platform::OpenedFile file =
-      Open(name, file_number, Mode::kInput, where);
-  RefuseIfBeingWritten(file, is_being_written);
-  AddEntry(file_number, file, Mode::kInput);
-}
-
-void FileTable::OpenOutput(const FileName& name, int file_number,
-                           Position where,
-                           std::span<const platform::FileIdentity> inputs,
-                           Position is_an_input) {
-  const platform::OpenedFile file =
-      Open(name, file_number, Mode::kOutput, where);
-  // Decided on the file opened, not on the name: the name may lead
-  // elsewhere by now (a link or a directory renamed meanwhile).
-  for (const platform::FileIdentity& input : inputs) {
-    if (file.kind == platform::FileKind::kDisk && file.identity == input) {
-      // Not in the table yet, so nothing else would close it.
-      file_system_.Close(file.handle);
-      Fail(ErrorNumber::kSharingConflict, is_an_input);
-    }
-  }
-  Entry& entry = AddEntry(file_number, file, Mode::kOutput);
-  entry.inputs.assign(inputs.begin(), inputs.end());
-  entry.is_an_input = is_an_input;
+  OpenForReading(name, file_number, Mode::kInput, where, is_being_written);
 }
 
 void FileTable::OpenRecordInput(const FileName& name, int file_number,
                                 Position where, Position is_being_written) {
-  const platform::OpenedFile file =
-      Open(name, file_number, Mode::kRecord, where);
-  RefuseIfBeingWritten(file, is_being_written);
-  AddEntry(file_number, file, Mode::kRecord);
+  OpenForReading(name, file_number, Mode::kRecord, where, is_being_written);
+}
+
+const platform::ReplacedFile& FileTable::OpenOutput(
+    const FileName& name, int file_number, Position where,
+    const platform::ContentTest& test,
+    std::span<const platform::FileIdentity> inputs, Position is_an_input) {
+  CheckOpen(name, file_number, where);
+  std::unique_ptr<platform::ReplacedFile> file;
+  if (const platform::Refusal refusal = opener(where).OpenReplaced(
+          name.host, platform::ReplacedUse::kDisplayFile, test, &file);
+      refusal.is_refused()) {
+    Fail(refusal.number, where, refusal.words);
+  }
+  // Decided on the file opened, not on the name: the name may lead
+  // elsewhere by now (a link or a directory renamed meanwhile).
+  const platform::HostPath& found = file->found();
+  if (found.is_disk_file &&
+      std::find(inputs.begin(), inputs.end(), found.identity) != inputs.end()) {
+    Fail(ErrorNumber::kSharingConflict, is_an_input);
+  }
+  Entry& entry = entries_[file_number];
+  entry.mode = Mode::kOutput;
+  entry.kind = found.exists && !found.is_disk_file ? platform::FileKind::kDevice
+                                                   : platform::FileKind::kDisk;
+  entry.identity = found.identity;
+  entry.inputs.assign(inputs.begin(), inputs.end());
+  entry.is_an_input = is_an_input;
+  entry.output_file = std::move(file);
+  return *entry.output_file;
+}
+
+const platform::ReplacePlan& FileTable::OutputPlan(int file_number,
+                                                   Position where) {
+  return FindFor(file_number, Mode::kOutput, where).output_file->plan();
+}
+
+void FileTable::CreateOutput(int file_number, Position where) {
+  Entry& entry = FindFor(file_number, Mode::kOutput, where);
+  if (const platform::Refusal refusal = entry.output_file->Create();
+      refusal.is_refused()) {
+    Fail(refusal.number, where, refusal.words);
+  }
+  entry.identity = entry.output_file->found().identity;
+}
+
+bool FileTable::HoldOutput(int file_number, Position hold_at) {
+  Entry& entry = FindFor(file_number, Mode::kOutput, hold_at);
+  bool has_changed = false;
+  if (const platform::Refusal refusal = entry.output_file->Hold(&has_changed);
+      refusal.is_refused()) {
+    Fail(refusal.number, hold_at, refusal.words);
+  }
+  // Another run may have put another file under the name meanwhile: one of
+  // the run's inputs is not replaced either.
+  const platform::HostPath& held = entry.output_file->found();
+  if (held.is_disk_file && held.identity != entry.identity) {
+    for (const platform::FileIdentity& input : entry.inputs) {
+      if (held.identity == input) {
+        Fail(ErrorNumber::kSharingConflict, entry.is_an_input);
+      }
+    }
+    entry.identity = held.identity;
+  }
+  return has_changed;
+}
+
+std::string FileTable::BytesOf(std::span<const OutputLine> lines) {
+  std::size_t size = 0;
+  for (const OutputLine& line : lines) size += line.text.size() + 2;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const OutputLine& line : lines) {
+    bytes += line.text;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+void FileTable::FailInLines(const platform::Refusal& refusal,
+                            std::size_t written,
+                            std::span<const OutputLine> lines,
+                            Position otherwise) const {
+  // The report names the line in which the write stopped, as a write of
+  // that line alone would have.
+  if (refusal.number == ErrorNumber::kDiskFull) {
+    std::size_t line_end = 0;
+    for (const OutputLine& line : lines) {
+      line_end += line.text.size() + 2;
+      if (written < line_end) Fail(refusal.number, line.where, refusal.words);
+    }
+  }
+  Fail(refusal.number, otherwise, refusal.words);
+}
+
+void FileTable::PrepareOutput(int file_number,
+                              std::span<const OutputLine> lines,
+                              Position hold_at) {
+  Entry& entry = FindFor(file_number, Mode::kOutput, hold_at);
+  std::size_t written = 0;
+  if (const platform::Refusal refusal =
+          entry.output_file->Prepare(BytesOf(lines), &written);
+      refusal.is_refused()) {
+    FailInLines(refusal, written, lines, hold_at);
+  }
+}
+
+void FileTable::CommitOutput(int file_number, std::span<const OutputLine> lines,
+                             Position hold_at) {
+  Entry& entry = FindFor(file_number, Mode::kOutput, hold_at);
+  std::size_t written = 0;
+  if (const platform::Refusal refusal = entry.output_file->Commit(&written);
+      refusal.is_refused()) {
+    FailInLines(refusal, written, lines, hold_at);
+  }
 }
 
 platform::FileIdentity FileTable::IdentityOf(int file_number, Position where) {
   return Find(file_number, where).identity;
 }
 
-bool FileTable::WasCreated(int file_number) const {
-  const auto it = kept_.find(file_number);
-  return it != kept_.end() && it->second.was_created;
-}
-
-bool FileTable::JoinedLines(int file_number) const {
+LineEndScan FileTable::LineEndsOf(int file_number) const {
   const auto open = entries_.find(file_number);
-  if (open != entries_.end()) {
-    return open->second.mode == Mode::kInput &&
-           open->second.input.has_joined_lines();
+  if (open != entries_.end() && open->second.input) {
+    return open->second.input->ScanOfConsumed();
   }
-  const auto it = kept_.find(file_number);
-  return it != kept_.end() && it->second.joined_lines;
+  const auto kept = line_ends_.find(file_number);
+  return kept != line_ends_.end() ? kept->second : LineEndScan();
 }
 
 std::int64_t FileTable::InputPosition(int file_number) const {
   const auto it = entries_.find(file_number);
-  if (it == entries_.end() || it->second.mode != Mode::kInput) return -1;
-  return it->second.input.position();
+  if (it == entries_.end() || !it->second.input) return -1;
+  return it->second.input->position();
 }
 
-bool FileTable::HasUnixLineEnds(int file_number) const {
+std::string_view FileTable::InputRest(int file_number) const {
   const auto it = entries_.find(file_number);
-  return it != entries_.end() && it->second.mode == Mode::kInput &&
-         it->second.input.has_unix_line_ends();
-}
-
-void FileTable::ActAsOwnerOf(int file_number, Position where) {
-  platform::OwnerTaken taken;
-  const ErrorNumber refusal =
-      file_system_.ActAsOwnerOf(Find(file_number, where).handle, &taken);
-  identity_.Assign(taken.identity);
-  if (refusal != ErrorNumber::kNone) Fail(refusal, where, taken.refusal_words);
+  if (it == entries_.end() || !it->second.input) return {};
+  return it->second.input->rest();
 }
 
 void FileTable::Fail(ErrorNumber error_number, Position where,
                      std::string_view refusal_words) const {
   FailureDetail detail;
+  detail.refusal.Assign(refusal_words);
   if (error_number == ErrorNumber::kAccessRefused) {
-    detail.refusal.Assign(refusal_words);
     detail.identity = identity_;
   }
   RunError(error_number, where, detail);
 }
 
 FileTable::Entry& FileTable::Find(int file_number, Position where) {
-  auto it = entries_.find(file_number);
+  const auto it = entries_.find(file_number);
   if (it == entries_.end()) Fail(ErrorNumber::kNotOpen, where);
   return it->second;
 }
@@ -190,63 +300,29 @@ FileTable::Entry& FileTable::FindFor(int file_number, Mode mode,
 }
 
 std::string FileTable::ReadItem(int file_number, Position where) {
-  return ReadItemFrom(FindFor(file_number, Mode::kInput, where).input, where);
+  return ReadItemFrom(*FindFor(file_number, Mode::kInput, where).input, where);
 }
 
 std::string FileTable::ReadNumberText(int file_number, Position where) {
-  return ReadNumberTextFrom(FindFor(file_number, Mode::kInput, where).input,
+  return ReadNumberTextFrom(*FindFor(file_number, Mode::kInput, where).input,
                             where);
 }
 
 bool FileTable::AtEnd(int file_number, Position where) {
-  return IsAtEnd(FindFor(file_number, Mode::kInput, where).input, where);
-}
-
-void FileTable::WriteWhole(int file_number, std::span<const OutputLine> lines,
-                           Position hold_at) {
-  Entry& entry = FindFor(file_number, Mode::kOutput, hold_at);
-  std::string bytes;
-  for (const OutputLine& line : lines) {
-    bytes += line.text;
-    bytes += "\r\n";
-  }
-  // Held before it is replaced, so that a run that shares the file and is
-  // replacing it loses nothing; replaced only now, once everything is
-  // ready.
-  platform::FileIdentity held;
-  ErrorNumber refusal = file_system_.Hold(entry.handle, &held);
-  if (refusal != ErrorNumber::kNone) Fail(refusal, hold_at);
-  if (entry.kind == platform::FileKind::kDisk && held != entry.identity) {
-    for (const platform::FileIdentity& input : entry.inputs) {
-      if (held == input) {
-        Fail(ErrorNumber::kSharingConflict, entry.is_an_input);
-      }
-    }
-  }
-  entry.identity = held;
-  std::size_t written = 0;
-  refusal = file_system_.ReplaceWhole(entry.handle, bytes, &written);
-  if (refusal == ErrorNumber::kNone) return;
-  // The report names the line in which the write stopped, as a write of
-  // that line alone would have.
-  std::size_t line_end = 0;
-  for (const OutputLine& line : lines) {
-    line_end += line.text.size() + 2;
-    if (written < line_end) Fail(refusal, line.where);
-  }
-  Fail(refusal, hold_at);
+  return IsAtEnd(*FindFor(file_number, Mode::kInput, where).input, where);
 }
 
 std::int64_t FileTable::LengthAtOpen(int file_number, Position where) {
-  return Find(file_number, where).length_at_open;
+  const Entry& entry = Find(file_number, where);
+  return entry.input_file ? entry.input_file->facts().length : 0;
 }
 
 std::int64_t FileTable::LengthAfter(int file_number,
                                     std::chrono::milliseconds pause,
                                     Position where) {
   std::int64_t length = 0;
-  if (const ErrorNumber refusal = file_system_.LengthAfter(
-          FindFor(file_number, Mode::kRecord, where).handle, pause, &length);
+  if (const ErrorNumber refusal = FindFor(file_number, Mode::kRecord, where)
+                                      .input_file->LengthAfter(pause, &length);
       refusal != ErrorNumber::kNone) {
     Fail(refusal, where);
   }
@@ -255,10 +331,10 @@ std::int64_t FileTable::LengthAfter(int file_number,
 
 std::size_t FileTable::ReadAt(int file_number, std::int64_t offset,
                               char* buffer, std::size_t size, Position where) {
-  const Entry& entry = FindFor(file_number, Mode::kRecord, where);
   std::size_t bytes_read = 0;
   if (const ErrorNumber refusal =
-          file_system_.ReadAt(entry.handle, offset, buffer, size, &bytes_read);
+          FindFor(file_number, Mode::kRecord, where)
+              .input_file->ReadAt(offset, buffer, size, &bytes_read);
       refusal != ErrorNumber::kNone) {
     Fail(refusal, where);
   }
@@ -269,16 +345,13 @@ void FileTable::CloseFile(int file_number, Position where) {
   auto it = entries_.find(file_number);
   if (it == entries_.end()) return;
   // Out of the table before anything can fail, so the failure path doesn't
-  // close the handle a second time.
-  const int handle = it->second.handle;
-  if (it->second.mode == Mode::kInput) {
-    kept_[file_number].joined_lines = it->second.input.has_joined_lines();
-  }
+  // close it a second time.
+  Entry entry = std::move(it->second);
   entries_.erase(it);
-  if (const ErrorNumber refusal = file_system_.Close(handle);
-      refusal != ErrorNumber::kNone) {
-    Fail(refusal, where);
-  }
+  if (entry.input) line_ends_[file_number] = entry.input->ScanOfConsumed();
+  const ErrorNumber refusal = entry.output_file ? entry.output_file->Close()
+                                                : entry.input_file->Close();
+  if (refusal != ErrorNumber::kNone) Fail(refusal, where);
 }
 
 void FileTable::CloseAll(Position where) {
@@ -286,9 +359,7 @@ void FileTable::CloseAll(Position where) {
 }
 
 void FileTable::CloseAllQuietly() noexcept {
-  for (const auto& numbered : entries_) {
-    file_system_.Close(numbered.second.handle);
-  }
+  // Each file's destructor closes it, and removes a new file not renamed.
   entries_.clear();
 }
 

@@ -1,12 +1,14 @@
 // Sequential text files, opened by number: the node configuration file and
 // the header file are read by item (text/item_syntax.h), the display file is
-// written whole, and the caller log is read by record.  Every failure ends
+// replaced whole, and the caller log is read by record.  Every failure ends
 // the run through RunError at the caller's `where`.
 //
-// Input goes through a buffer that is filled again from the file at the
-// start of every ReadItem, ReadNumberText and AtEnd (text/input_buffer.h).
-// Output is put in the file's place in one piece once it is complete
-// (WriteWhole), so that a file is either as it was or whole.  Nothing ever
+// Nothing is opened before the run's rights are decided from the
+// configuration's name (OpenConfiguration, platform::FileSystem::ActFor):
+// every later open goes through the opener that gave.  An input read by
+// item is read whole at its first item (text/input_buffer.h).  Output is
+// put in the file's place in one piece once it is complete (Prepare, then
+// Commit), so that a file is either as it was or whole.  Nothing ever
 // writes an end-of-file byte (1Ah).
 //
 // A name is looked up once (Resolve), and what the lookup found is what
@@ -18,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +32,7 @@
 #include "platform/file_system.h"
 #include "text/file_name.h"
 #include "text/input_buffer.h"
+#include "text/line_end_scan.h"
 
 namespace text {
 
@@ -52,8 +56,10 @@ class FileTable {
   /// follows.  Never fails: what stands in the way is reported by the open.
   FileName Resolve(std::string_view name);
 
-  /// The file system the table opens its files in.
+  /// The file system the table opens its files in: for a check, which
+  /// takes a run's steps on one that changes nothing.
   platform::FileSystem& file_system() { return file_system_; }
+
   /// Where relative host paths start, for reports (FileSystem).
   std::string_view WorkingDirectory() {
     return file_system_.WorkingDirectory();
@@ -63,20 +69,66 @@ class FileTable {
   /// name the open would refuse is no file.
   static bool NameTheSameFile(const FileName& name, const FileName& other);
 
+  /// Decides the run's rights from the configuration's name (`*config`,
+  /// looked up as the identity sees it afterwards), before anything is
+  /// opened, and opens it for reading by item as `file_number`.  A refusal
+  /// of the rights: at `owner_at`, as is a configuration that a run as
+  /// root, having taken its owner's identity, may not read; any other
+  /// refusal of the open at `where`.
+  void OpenConfiguration(FileName* config, int file_number, Position where,
+                         Position owner_at);
+
+  /// The run's rights: whose identity the run took ("bbs, the
+  /// configuration's owner"), empty for its own or before it is decided.
+  std::string_view identity() const { return identity_.view(); }
+
+  /// The run's opener, for a file that is not opened by number (--json's).
+  /// None before OpenConfiguration: a fault of the program, error 51.
+  platform::Opener& opener(Position where);
+  /// Whether the run's rights are decided, so that it has an opener.
+  bool has_opener() const { return opener_ != nullptr; }
+
   /// Opens an existing file for reading by item.  Missing: 53.  A disk
   /// file that is open here for writing: 70 at `is_being_written`.
   void OpenInput(const FileName& name, int file_number, Position where,
                  Position is_being_written);
 
-  /// Opens a file for writing, creating it when missing, and leaves it as
-  /// it is: WriteWhole replaces it.  The file opened is compared with
-  /// `inputs`, disk files the run reads: when it is one of them it is
-  /// refused with error 70 at `is_an_input`, left as it was (and so is the
-  /// file held by WriteWhole, should another run have replaced it in
-  /// between).  A read-only file: 75, content kept.
-  void OpenOutput(const FileName& name, int file_number, Position where,
-                  std::span<const platform::FileIdentity> inputs,
-                  Position is_an_input);
+  /// Opens a file to be replaced whole (platform::Opener::OpenReplaced, as
+  /// the display file), and leaves it as it is.  The file opened is
+  /// compared with `inputs`, disk files the run reads: when it is one of
+  /// them it is refused with error 70 at `is_an_input`, left as it was (and
+  /// so is the file held by Hold, should another run have replaced it in
+  /// between).  What replacing it will do is its plan: the caller refuses a
+  /// plan that refuses it.
+  const platform::ReplacedFile& OpenOutput(
+      const FileName& name, int file_number, Position where,
+      const platform::ContentTest& test,
+      std::span<const platform::FileIdentity> inputs, Position is_an_input);
+
+  /// What replacing the output file open as `file_number` will do.
+  const platform::ReplacePlan& OutputPlan(int file_number, Position where);
+
+  /// Makes the output file open as `file_number`, empty, where it was
+  /// missing (ReplacedFile::Create); refused at `where`.
+  void CreateOutput(int file_number, Position where);
+
+  /// Holds the output file against every other run that holds it, from
+  /// here until it is closed (ReplacedFile::Hold): refused at `hold_at`.
+  /// Returns whether it has changed since it was opened (another run
+  /// replaced it, or wrote it).
+  bool HoldOutput(int file_number, Position hold_at);
+
+  /// Writes `lines`, each ended by CR LF, where they will replace the
+  /// output file open as `file_number`, which stays as it is
+  /// (ReplacedFile::Prepare) ...
+  void PrepareOutput(int file_number, std::span<const OutputLine> lines,
+                     Position hold_at);
+  /// ... and then puts them in its place (ReplacedFile::Commit).  A write
+  /// that stops short (a full disk, 61): the failure is at the `where` of
+  /// the line it stopped in, and the file is as it was (a device keeps
+  /// what it took); any other refusal at `hold_at`.
+  void CommitOutput(int file_number, std::span<const OutputLine> lines,
+                    Position hold_at);
 
   /// Opens a file for reading by record, read-only; a missing file is
   /// first created empty.  A disk file that is open here for writing: 70
@@ -87,31 +139,21 @@ class FileTable {
   /// Of an open file: which file the number holds.
   platform::FileIdentity IdentityOf(int file_number, Position where);
 
-  /// Whether the input file open as `file_number` has Unix line ends as
-  /// far as it was read (InputBuffer::has_unix_line_ends); false for one
-  /// that isn't open.
-  bool HasUnixLineEnds(int file_number) const;
+  /// What the line ends of the input read by item as `file_number` (open,
+  /// or closed since) tell, as far as its items were read.
+  LineEndScan LineEndsOf(int file_number) const;
 
   /// The file offset of the next byte that reading the input file open as
-  /// `file_number` by item would take (InputBuffer::position); -1 for one
-  /// that isn't open so.  Reads nothing.
+  /// `file_number` by item would take; -1 for one that isn't open so.
   std::int64_t InputPosition(int file_number) const;
 
-  /// Whether the last open of `file_number` created the file.
-  bool WasCreated(int file_number) const;
+  /// The bytes of the input file open as `file_number` after what its items
+  /// took, as far as they were read; none for one that isn't open so.
+  std::string_view InputRest(int file_number) const;
 
-  /// Whether the last input read by item as `file_number`, open or closed
-  /// since, joined lines at a line feed alone (InputBuffer::
-  /// has_joined_lines), as far as it was read.
-  bool JoinedLines(int file_number) const;
-
-  /// Run by root, takes the identity of the owner of the file open as
-  /// `file_number` (FileSystem::ActAsOwnerOf).
-  void ActAsOwnerOf(int file_number, Position where);
-
-  /// Ends the run with `error_number` at `where`.  A refusal of access
-  /// carries `refusal_words` (why, where the file system could say more)
-  /// and, once a run as root took another user's identity, that identity.
+  /// Ends the run with `error_number` at `where`, carrying `refusal_words`
+  /// (why, where the file system could say more) and, once a run as root
+  /// took another user's identity, that identity with a refusal of access.
   [[noreturn]] void Fail(ErrorNumber error_number, Position where,
                          std::string_view refusal_words = {}) const;
 
@@ -127,20 +169,10 @@ class FileTable {
   /// nothing.
   bool AtEnd(int file_number, Position where);
 
-  /// Puts `lines`, each ended by CR LF, in the place of the output file
-  /// open as `file_number`, whole (FileSystem::ReplaceWhole): holds it
-  /// against every other run that holds it (from here until it is closed)
-  /// and replaces it.  A hold refused: the refusal at `hold_at`.  A write
-  /// that stops short (a full disk, 61): the failure is at the `where` of
-  /// the line it stopped in, and the file is as it was (a device keeps
-  /// what it took).
-  void WriteWhole(int file_number, std::span<const OutputLine> lines,
-                  Position hold_at);
-
   /// Record access: the file's length when it was opened (0 for a device),
   /// which costs no call ...
   std::int64_t LengthAtOpen(int file_number, Position where);
-  /// ... the length now, after a pause of `pause` (FileSystem::LengthAfter)
+  /// ... the length now, after a pause of `pause` (InputFile::LengthAfter)
   /// ...
   std::int64_t LengthAfter(int file_number, std::chrono::milliseconds pause,
                            Position where);
@@ -158,38 +190,41 @@ class FileTable {
  private:
   enum class Mode { kInput, kOutput, kRecord };
   struct Entry {
-    int handle = -1;
     Mode mode = Mode::kInput;
     platform::FileKind kind = platform::FileKind::kDisk;
     platform::FileIdentity identity;
-    std::int64_t length_at_open = 0;
-    InputBuffer input;  // of an input file
+    std::unique_ptr<platform::InputFile> input_file;
+    std::unique_ptr<platform::ReplacedFile> output_file;
+    std::unique_ptr<InputBuffer> input;  // of an input read by item
     // Of an output file: the files it must not be, and where that is told.
     std::vector<platform::FileIdentity> inputs;
     Position is_an_input = Position::kAnywhere;
   };
 
-  // Opens a looked-up name as `file_number` for `mode`, or ends the run with
-  // the refusal: of the name rules, of a number already open, of the host.
-  // A record input is created when missing.
-  platform::OpenedFile Open(const FileName& name, int file_number, Mode mode,
-                            Position where);
-  // Refuses an input `file` that is a disk file open here for writing,
-  // closing it.
-  void RefuseIfBeingWritten(const platform::OpenedFile& file, Position where);
-  Entry& AddEntry(int file_number, const platform::OpenedFile& file, Mode mode);
+  // The name rules in their order, and a number already open: a bad name
+  // before a number already open, a device name after it.
+  void CheckOpen(const FileName& name, int file_number, Position where);
+  // Opens a looked-up name for reading as `file_number`, or ends the run
+  // with the refusal; a record input is created when missing.
+  Entry& OpenForReading(const FileName& name, int file_number, Mode mode,
+                        Position where, Position is_being_written);
   Entry& Find(int file_number, Position where);  // 52 when not open
   Entry& FindFor(int file_number, Mode mode, Position where);  // or 54
+  // The bytes of `lines`, each ended by CR LF.
+  static std::string BytesOf(std::span<const OutputLine> lines);
+  // A write of `lines` that stopped after `written` bytes, refused with
+  // `refusal`: at the line it stopped in, at `otherwise` past them all.
+  [[noreturn]] void FailInLines(const platform::Refusal& refusal,
+                                std::size_t written,
+                                std::span<const OutputLine> lines,
+                                Position otherwise) const;
 
   platform::FileSystem& file_system_;
+  std::unique_ptr<platform::Opener> opener_;
   std::map<int, Entry> entries_;
-  // Of the last open of each number, kept after the close.
-  struct Kept {
-    bool was_created = false;
-    bool joined_lines = false;  // of an input read by item
-  };
-  std::map<int, Kept> kept_;
-  // Whose identity ActAsOwnerOf took, for the failures after it.
+  // Of the last input read by item under each number, kept after the close.
+  std::map<int, LineEndScan> line_ends_;
+  // Whose identity the run took, for the failures after it.
   decltype(FailureDetail::identity) identity_;
 };
 

@@ -5,11 +5,13 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "failure/failure_for_tests.h"
 #include "platform/fakes/memory_file_system.h"
+#include "text/rights_for_tests.h"
 #include "text/text.h"
 #include "text/text_value.h"
 
@@ -46,6 +48,17 @@ std::string Shown(const std::string& bytes) {
 constexpr auto kItems = &FileTable::ReadItem;
 constexpr auto kNumberTexts = &FileTable::ReadNumberText;
 
+// Any file is a list here.
+constexpr platform::ContentTest kAnyList = {0, nullptr};
+
+// Held, prepared and put in place, as a run writes its display file.
+void WriteWhole(FileTable& files, int file_number,
+                std::span<const OutputLine> lines, Position hold_at) {
+  files.HoldOutput(file_number, hold_at);
+  files.PrepareOutput(file_number, lines, hold_at);
+  files.CommitOutput(file_number, lines, hold_at);
+}
+
 std::vector<long double> Values(const std::vector<std::string>& texts) {
   std::vector<long double> values;
   for (const std::string& text : texts) values.push_back(TextValue(text));
@@ -68,6 +81,8 @@ class FileTableTest : public ::testing::Test {
     files_.CloseFile(1, kHere);
     return items;
   }
+
+  void SetUp() override { DecideRights(disk_, files_); }
 
   MemoryFileSystem disk_;
   FileTable files_{disk_};
@@ -290,7 +305,7 @@ TEST_F(FileTableTest, NameRulesInTheirOrder) {
     files.OpenInput(name, number, kHere, kHere);
   };
   const Open kOutput = [](FileTable& files, const FileName& name, int number) {
-    files.OpenOutput(name, number, kHere, {}, kHere);
+    files.OpenOutput(name, number, kHere, kAnyList, {}, kHere);
   };
   const Open kRecords = [](FileTable& files, const FileName& name, int number) {
     files.OpenRecordInput(name, number, kHere, kHere);
@@ -332,7 +347,8 @@ TEST_F(FileTableTest, NameRulesInTheirOrder) {
 TEST_F(FileTableTest, NameIsCutAndUpperCasedBeforeTheFileSystemSeesIt) {
   // The "*" falls beyond the 255 bytes kept.
   const std::string kName = std::string(255, 'n') + "*";
-  files_.OpenOutput(files_.Resolve(kName), 2, kHere, {}, kHere);
+  files_.OpenOutput(files_.Resolve(kName), 2, kHere, kAnyList, {}, kHere);
+  files_.CreateOutput(2, kHere);
   files_.CloseFile(2, kHere);
   EXPECT_TRUE(disk_.Exists(std::string(255, 'N')));
 
@@ -345,7 +361,7 @@ TEST_F(FileTableTest, WrongNumberOrDirectionIs52Or54) {
   disk_.SetFile("IN", "1\r\n");
   disk_.SetFile("LOG", "record");
   files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
-  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, {}, kHere);
+  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, kAnyList, {}, kHere);
   files_.OpenRecordInput(files_.Resolve("LOG"), 3, kHere, kHere);
   char buffer[64];
   const OutputLine kLines[] = {{"X", kHere}};
@@ -359,16 +375,16 @@ TEST_F(FileTableTest, WrongNumberOrDirectionIs52Or54) {
       {"item", 9, [&](int n) { files_.ReadItem(n, kHere); }, 52},
       {"number", 9, [&](int n) { files_.ReadNumberText(n, kHere); }, 52},
       {"end", 9, [&](int n) { files_.AtEnd(n, kHere); }, 52},
-      {"whole", 9, [&](int n) { files_.WriteWhole(n, kLines, kHere); }, 52},
+      {"whole", 9, [&](int n) { WriteWhole(files_, n, kLines, kHere); }, 52},
       {"length", 9, [&](int n) { files_.LengthAtOpen(n, kHere); }, 52},
       {"record", 9, [&](int n) { files_.ReadAt(n, 0, buffer, 64, kHere); }, 52},
       {"item", 2, [&](int n) { files_.ReadItem(n, kHere); }, 54},
       {"number", 2, [&](int n) { files_.ReadNumberText(n, kHere); }, 54},
       {"end", 2, [&](int n) { files_.AtEnd(n, kHere); }, 54},
-      {"whole", 1, [&](int n) { files_.WriteWhole(n, kLines, kHere); }, 54},
+      {"whole", 1, [&](int n) { WriteWhole(files_, n, kLines, kHere); }, 54},
       {"record", 1, [&](int n) { files_.ReadAt(n, 0, buffer, 64, kHere); }, 54},
       {"item", 3, [&](int n) { files_.ReadItem(n, kHere); }, 54},
-      {"whole", 3, [&](int n) { files_.WriteWhole(n, kLines, kHere); }, 54},
+      {"whole", 3, [&](int n) { WriteWhole(files_, n, kLines, kHere); }, 54},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.error_number, ErrorNumberOf([&] { c.use(c.file_number); }))
@@ -384,7 +400,7 @@ TEST_F(FileTableTest, WrongNumberOrDirectionIs52Or54) {
 TEST_F(FileTableTest, WritesTheLinesWholeInOneWriteOnceHeld) {
   disk_.SetFile("RECENT.BBS", "yesterday's list, longer than today's\r\n");
   const FileName recent = files_.Resolve("recent.bbs");
-  files_.OpenOutput(recent, 2, kHere, {}, kHere);
+  files_.OpenOutput(recent, 2, kHere, kAnyList, {}, kHere);
   // Opening leaves it as it is, neither held nor emptied.
   EXPECT_EQ("yesterday's list, longer than today's\r\n",
             disk_.Contents("RECENT.BBS"));
@@ -395,7 +411,7 @@ TEST_F(FileTableTest, WritesTheLinesWholeInOneWriteOnceHeld) {
       {"", kHere},
       {std::string("  X,\"Y\"\t\032\x00  ", 12), kHere},
   };
-  files_.WriteWhole(2, lines, kHere);
+  WriteWhole(files_, 2, lines, kHere);
   const std::string kWhole("{NS\r\n\r\n  X,\"Y\"\t\032\x00  \r\n", 21);
   EXPECT_EQ(kWhole, disk_.Contents("RECENT.BBS"));
   EXPECT_EQ(std::vector<std::string>{"RECENT.BBS"}, disk_.held_names());
@@ -420,7 +436,7 @@ TEST_F(FileTableTest, OutputThatIsAnInputIsRefusedAndLeftAsItWas) {
                                            log.host.identity};
   constexpr Position kInputs = Position::kDisplayIsAnInput;
   const std::optional<RunFailure> failure =
-      FailureOf([&] { files_.OpenOutput(display, 2, kHere, inputs, kInputs); });
+      FailureOf([&] { files_.OpenOutput(display, 2, kHere, kAnyList, inputs, kInputs); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(70, failure->error_number);
   EXPECT_EQ(static_cast<int>(kInputs), failure->program_position);
@@ -455,7 +471,7 @@ TEST_F(FileTableTest, ReadingAFileOpenForWritingIs70) {
   // A header named as the display file would be read as the display file
   // is about to be written.
   disk_.SetFile("OUT", "");
-  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, {}, kHere);
+  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, kAnyList, {}, kHere);
   constexpr Position kWritten = Position::kHeaderIsTheDisplayFile;
   const std::optional<RunFailure> failure = FailureOf(
       [&] { files_.OpenInput(files_.Resolve("out"), 3, kHere, kWritten); });
@@ -465,7 +481,7 @@ TEST_F(FileTableTest, ReadingAFileOpenForWritingIs70) {
   EXPECT_EQ(1u, disk_.open_count());
   // Once the writing is done it reads like any file.
   const OutputLine lines[] = {{"{NS", kHere}};
-  files_.WriteWhole(2, lines, kHere);
+  WriteWhole(files_, 2, lines, kHere);
   files_.CloseFile(2, kHere);
   files_.OpenInput(files_.Resolve("OUT"), 3, kHere, kWritten);
   EXPECT_EQ("{NS", files_.ReadItem(3, kHere));
@@ -485,10 +501,11 @@ TEST_F(FileTableTest, AShortWriteKeepsTheOldTextAndNamesItsLine) {
     MemoryFileSystem disk;
     disk.SetFile("OUT", "yesterday");
     FileTable files(disk);
-    files.OpenOutput(files.Resolve("OUT"), 2, kHere, {}, kHere);
+    DecideRights(disk, files);
+    files.OpenOutput(files.Resolve("OUT"), 2, kHere, kAnyList, {}, kHere);
     disk.SetFreeSpace(c.free_space);
     const std::optional<RunFailure> failure =
-        FailureOf([&] { files.WriteWhole(2, lines, kHere); });
+        FailureOf([&] { WriteWhole(files, 2, lines, kHere); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(61, failure->error_number);
     EXPECT_EQ(static_cast<int>(c.where), failure->program_position);
@@ -500,11 +517,11 @@ TEST_F(FileTableTest, AShortWriteKeepsTheOldTextAndNamesItsLine) {
 
 TEST_F(FileTableTest, ARefusedHoldLeavesTheFileAsItWas) {
   disk_.SetFile("OUT", "yesterday");
-  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, {}, kHere);
+  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, kAnyList, {}, kHere);
   disk_.FailHoldsOf("OUT", ErrorNumber::kSharingConflict);
   const OutputLine lines[] = {{"{NS", kHere}};
   const std::optional<RunFailure> failure =
-      FailureOf([&] { files_.WriteWhole(2, lines, Position::kDisplayOpen); });
+      FailureOf([&] { WriteWhole(files_, 2, lines, Position::kDisplayOpen); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(70, failure->error_number);
   EXPECT_EQ(static_cast<int>(Position::kDisplayOpen),
@@ -517,7 +534,6 @@ TEST_F(FileTableTest, RecordInputCreatesAMissingFileAndReadsWhereAsked) {
   EXPECT_TRUE(disk_.Exists("LOGS\\CALLERS.LOG"));
   EXPECT_EQ("", disk_.Contents("LOGS\\CALLERS.LOG"));
   EXPECT_EQ(0, files_.LengthAtOpen(1, kHere));
-  EXPECT_TRUE(files_.WasCreated(1));
   files_.CloseAll(kHere);
 
   std::string log;
@@ -526,7 +542,6 @@ TEST_F(FileTableTest, RecordInputCreatesAMissingFileAndReadsWhereAsked) {
   const std::size_t reads_before = disk_.reads().size();
   files_.OpenRecordInput(files_.Resolve("CALLERS.LOG"), 1, kHere, kHere);
   EXPECT_EQ(100, files_.LengthAtOpen(1, kHere));
-  EXPECT_FALSE(files_.WasCreated(1));
   char record[64];
   EXPECT_EQ(36u, files_.ReadAt(1, 64, record, 64, kHere));
   EXPECT_EQ(log.substr(64), std::string(record, 36));
@@ -547,7 +562,7 @@ TEST_F(FileTableTest, CloseOfANumberNotOpenIsNoFailureAndCloseAllClosesAll) {
   files_.CloseFile(7, kHere);
   disk_.SetFile("IN", "x");
   files_.OpenInput(files_.Resolve("IN"), 1, kHere, kHere);
-  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, {}, kHere);
+  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, kAnyList, {}, kHere);
   files_.OpenRecordInput(files_.Resolve("LOG"), 3, kHere, kHere);
   files_.CloseAll(kHere);
   EXPECT_EQ(0u, disk_.open_count());
@@ -555,7 +570,8 @@ TEST_F(FileTableTest, CloseOfANumberNotOpenIsNoFailureAndCloseAllClosesAll) {
 
   {
     FileTable other(disk_);
-    other.OpenOutput(other.Resolve("OTHER"), 1, kHere, {}, kHere);
+    DecideRights(disk_, other);
+    other.OpenOutput(other.Resolve("OTHER"), 1, kHere, kAnyList, {}, kHere);
   }
   EXPECT_EQ(1u, disk_.open_count());
 }

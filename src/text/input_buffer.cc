@@ -7,7 +7,7 @@ namespace text {
 void InputBuffer::BeginRead(Position where) {
   // A device hands out each byte once: refilling it now would lose what the
   // buffer still holds.
-  if (kind_ == platform::FileKind::kDisk) {
+  if (file_ != nullptr && file_->facts().kind == platform::FileKind::kDisk) {
     Refill(where);
   } else {
     is_dry_ = false;
@@ -24,9 +24,23 @@ void InputBuffer::Refill(Position where) {
   buffer_offset_ += static_cast<std::int64_t>(read_position_);
   read_position_ = 0;
   count_ = 0;
+  if (file_ == nullptr) {
+    is_dry_ = true;
+    return;
+  }
+  // A pipe or a device without end, however fast it gives its bytes, is
+  // given up on before it fills memory.
+  if (file_->facts().kind == platform::FileKind::kDevice &&
+      buffer_offset_ > kMostDeviceBytes) {
+    FailureDetail detail;
+    detail.refusal.Assign(
+        "it gave more than 16 MiB and had not ended: a file read by item must "
+        "end (a pipe's writer must close it)");
+    RunError(ErrorNumber::kDeviceFailed, where, detail);
+  }
   std::size_t bytes_read = 0;
   const ErrorNumber refusal =
-      file_system_->ReadAt(handle_, buffer_offset_, bytes_, kSize, &bytes_read);
+      file_->ReadAt(buffer_offset_, bytes_, kSize, &bytes_read);
   if (refusal != ErrorNumber::kNone) RunError(refusal, where);
   count_ = bytes_read;
   is_dry_ = bytes_read == 0;

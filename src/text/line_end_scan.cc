@@ -9,6 +9,7 @@ void LineEndScan::Take(std::string_view bytes) {
       return;
     }
     const bool is_line_end_of_a_cr = c == '\n' && previous_ == '\r';
+    if (c == '\r') ++carriage_returns_;
     if (c == '\n' && !is_line_end_of_a_cr) {
       ++bare_line_feeds_;
       ++bare_line_feeds_at_end_;

@@ -26,6 +26,12 @@ class LineEndScan {
     return bare_line_feeds_ - bare_line_feeds_at_end_;
   }
 
+  /// Whether the line ends are Unix's: some line feed without a carriage
+  /// return before it, and no carriage return at all.
+  bool has_unix_line_ends() const {
+    return bare_line_feeds_ > 0 && carriage_returns_ == 0;
+  }
+
   /// Whether the bytes after the last line end or comma (all of them, when
   /// there is none) are one or more spaces and nothing else: reading the
   /// items to the end finds no item there, which fails with error 62.
@@ -36,7 +42,8 @@ class LineEndScan {
   char previous_ = '\0';
   int bare_line_feeds_ = 0;
   int bare_line_feeds_at_end_ = 0;  // since the last byte that is no blank
-  bool is_tail_spaces_ = true;      // since the last line end
+  int carriage_returns_ = 0;
+  bool is_tail_spaces_ = true;  // since the last line end
   int tail_spaces_ = 0;
 };
 

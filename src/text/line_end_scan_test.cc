@@ -7,6 +7,7 @@
 #include "failure/failure_for_tests.h"
 #include "platform/fakes/memory_file_system.h"
 #include "text/file_table.h"
+#include "text/rights_for_tests.h"
 
 namespace text {
 namespace {
@@ -25,6 +26,7 @@ bool ReadingFailsWith62(const std::string& bytes) {
   platform::MemoryFileSystem disk;
   disk.SetFile("IN", bytes);
   FileTable files(disk);
+  DecideRights(disk, files);
   files.OpenInput(files.Resolve("IN"), 3, Position::kHeaderOpen,
                   Position::kHeaderOpen);
   return ErrorNumberOf([&] {

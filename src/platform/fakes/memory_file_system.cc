@@ -5,6 +5,169 @@
 #include <utility>
 
 namespace platform {
+namespace {
+
+// The opener ActFor hands out: the file system itself, under its name.
+class Forwarding final : public Opener {
+ public:
+  explicit Forwarding(Opener& opener) : opener_(opener) {}
+  std::string_view identity() const override { return opener_.identity(); }
+  Refusal OpenInput(const HostPath& name, bool create_if_missing,
+                    std::unique_ptr<InputFile>* file) override {
+    return opener_.OpenInput(name, create_if_missing, file);
+  }
+  Refusal OpenReplaced(const HostPath& name, ReplacedUse use,
+                       const ContentTest& test,
+                       std::unique_ptr<ReplacedFile>* file) override {
+    return opener_.OpenReplaced(name, use, test, file);
+  }
+  FileProbes& probes() override { return opener_.probes(); }
+
+ private:
+  Opener& opener_;
+};
+
+}  // namespace
+
+class MemoryFileSystem::Input final : public InputFile {
+ public:
+  Input(MemoryFileSystem& disk, std::string name, const File& file,
+        bool was_created)
+      : disk_(disk), name_(std::move(name)) {
+    facts_.kind = file.is_device ? FileKind::kDevice : FileKind::kDisk;
+    facts_.identity = {0, file.inode};
+    facts_.length =
+        file.is_device ? 0 : static_cast<std::int64_t>(file.bytes.size());
+    facts_.was_created = was_created;
+    ++disk_.open_count_;
+  }
+  ~Input() override { Close(); }
+
+  ErrorNumber ReadAt(std::int64_t offset, char* buffer, std::size_t size,
+                     std::size_t* bytes_read) override {
+    *bytes_read = 0;
+    if (offset < 0) return ErrorNumber::kBadRequest;
+    disk_.reads_.push_back(Read{name_, offset, size});
+    if (static_cast<int>(disk_.reads_.size()) == disk_.failing_read_) {
+      return disk_.failing_read_error_;
+    }
+    if (disk_.before_read_) disk_.before_read_(name_, offset);
+    const ErrorNumber refusal =
+        disk_.ReadFile(name_, offset, buffer, size, bytes_read);
+    if (disk_.after_read_) disk_.after_read_(name_, offset, *bytes_read);
+    return refusal;
+  }
+
+  ErrorNumber LengthAfter(std::chrono::milliseconds pause,
+                          std::int64_t* length) override {
+    if (disk_.during_pause_) disk_.during_pause_(name_, pause);
+    const File& file = disk_.files_[name_];
+    *length = file.is_device ? 0 : static_cast<std::int64_t>(file.bytes.size());
+    return ErrorNumber::kNone;
+  }
+
+  ErrorNumber Close() override {
+    if (is_open_) --disk_.open_count_;
+    is_open_ = false;
+    return ErrorNumber::kNone;
+  }
+
+ private:
+  MemoryFileSystem& disk_;
+  std::string name_;
+  bool is_open_ = true;
+};
+
+class MemoryFileSystem::Replaced final : public ReplacedFile {
+ public:
+  Replaced(MemoryFileSystem& disk, std::string name, ReplacedUse use,
+           const ContentTest& test)
+      : disk_(disk), name_(std::move(name)), use_(use), test_(test) {
+    finding_.found = disk_.Resolve(name_);
+    finding_.plan = disk_.PlanFor(name_, use_, test_, &finding_.start);
+    bytes_at_open_ = disk_.Contents(name_);
+    ++disk_.open_count_;
+  }
+  ~Replaced() override { Close(); }
+
+  Refusal Create() override {
+    if (plan().action != ReplacePlan::Action::kMake) return {};
+    disk_.Make(name_);
+    disk_.changed_names_.insert(name_);
+    finding_.found = disk_.Resolve(name_);
+    finding_.plan = disk_.PlanFor(name_, use_, test_, &finding_.start);
+    return {};
+  }
+
+  Refusal Hold(bool* has_changed) override {
+    *has_changed = false;
+    if (const auto it = disk_.hold_refusals_.find(name_);
+        it != disk_.hold_refusals_.end()) {
+      return {it->second, {}};
+    }
+    disk_.held_names_.push_back(name_);
+    const HostPath now = disk_.Resolve(name_);
+    *has_changed = now.identity != found().identity ||
+                   disk_.Contents(name_) != bytes_at_open_;
+    finding_.found = now;
+    finding_.plan = disk_.PlanFor(name_, use_, test_, &finding_.start);
+    return {};
+  }
+
+  Refusal Prepare(std::string_view bytes, std::size_t* bytes_written) override {
+    *bytes_written = 0;
+    if (plan().action == ReplacePlan::Action::kRefuse) {
+      return {ErrorNumber::kAccessRefused, std::string(WhyWords(plan().why))};
+    }
+    bytes_ = bytes;
+    const bool is_device = plan().action == ReplacePlan::Action::kDevice;
+    if (!is_device && disk_.free_space_ && bytes.size() > *disk_.free_space_) {
+      *bytes_written = *disk_.free_space_;
+      return {ErrorNumber::kDiskFull, {}};
+    }
+    *bytes_written = bytes.size();
+    is_prepared_ = true;
+    return {};
+  }
+
+  Refusal Commit(std::size_t* bytes_written) override {
+    *bytes_written = 0;
+    if (!is_prepared_) return {ErrorNumber::kBadRequest, {}};
+    if (disk_.before_write_) disk_.before_write_(name_);
+    disk_.writes_.push_back(Written{name_, bytes_});
+    std::size_t room = bytes_.size();
+    if (disk_.free_space_) room = std::min(room, *disk_.free_space_);
+    *bytes_written = room;
+    disk_.changed_names_.insert(name_);
+    if (plan().action == ReplacePlan::Action::kDevice) {
+      disk_.files_[name_].bytes.append(bytes_.substr(0, room));
+    } else if (use_ == ReplacedUse::kJsonList) {
+      disk_.files_.erase(name_);
+      disk_.SetFile(name_, bytes_);
+    } else {
+      disk_.Make(name_).bytes = bytes_;
+    }
+    if (disk_.free_space_) *disk_.free_space_ -= room;
+    return {room < bytes_.size() ? ErrorNumber::kDiskFull : ErrorNumber::kNone,
+            {}};
+  }
+
+  ErrorNumber Close() override {
+    if (is_open_) --disk_.open_count_;
+    is_open_ = false;
+    return ErrorNumber::kNone;
+  }
+
+ private:
+  MemoryFileSystem& disk_;
+  std::string name_;
+  ReplacedUse use_;
+  ContentTest test_;
+  std::string bytes_at_open_;
+  std::string bytes_;
+  bool is_prepared_ = false;
+  bool is_open_ = true;
+};
 
 MemoryFileSystem::File& MemoryFileSystem::Make(std::string_view name) {
   auto it = files_.find(name);
@@ -80,33 +243,20 @@ void MemoryFileSystem::SetAfterRead(AfterRead after_read) {
   after_read_ = std::move(after_read);
 }
 
-ErrorNumber MemoryFileSystem::Refusal(std::string_view name,
-                                      std::string* words) {
-  auto it = refusals_.find(name);
-  if (const auto said = refusal_words_.find(name);
-      words != nullptr && said != refusal_words_.end()) {
-    *words = said->second;
+void MemoryFileSystem::SetBeforeWrite(BeforeWrite before_write) {
+  before_write_ = std::move(before_write);
+}
+
+platform::Refusal MemoryFileSystem::RefusalOf(std::string_view name) const {
+  platform::Refusal refusal;
+  if (const auto it = refusals_.find(name); it != refusals_.end()) {
+    refusal.number = it->second;
   }
-  return it == refusals_.end() ? ErrorNumber::kNone : it->second;
-}
-
-ErrorNumber MemoryFileSystem::OpenHandle(std::string_view name,
-                                         bool is_for_writing,
-                                         OpenedFile* file) {
-  const int handle = next_handle_++;
-  handles_[handle] = Handle{std::string(name), is_for_writing};
-  const File& opened = files_.find(name)->second;
-  file->handle = handle;
-  file->kind = opened.is_device ? FileKind::kDevice : FileKind::kDisk;
-  file->identity = {0, opened.inode};
-  file->length =
-      opened.is_device ? 0 : static_cast<std::int64_t>(opened.bytes.size());
-  return ErrorNumber::kNone;
-}
-
-MemoryFileSystem::Handle* MemoryFileSystem::FindHandle(int handle) {
-  auto it = handles_.find(handle);
-  return it == handles_.end() ? nullptr : &it->second;
+  if (const auto said = refusal_words_.find(name);
+      said != refusal_words_.end()) {
+    refusal.words = said->second;
+  }
+  return refusal;
 }
 
 HostPath MemoryFileSystem::Resolve(std::string_view name) {
@@ -124,141 +274,95 @@ HostPath MemoryFileSystem::Resolve(std::string_view name) {
   return host;
 }
 
-ErrorNumber MemoryFileSystem::Open(const HostPath& name, bool may_create,
-                                   bool is_for_writing, OpenedFile* file) {
-  if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  if (const ErrorNumber refusal = Refusal(name.path, &file->refusal_words);
-      refusal != ErrorNumber::kNone) {
+Refusal MemoryFileSystem::ActFor(std::string_view, HostPath* config,
+                                 std::unique_ptr<Opener>* opener) {
+  owners_taken_.push_back(config->path);
+  identity_.clear();
+  if (const auto owner = owners_.find(config->path); owner != owners_.end()) {
+    identity_ = owner->second + ", the configuration's owner";
+  }
+  *opener = std::make_unique<Forwarding>(*this);
+  return {};
+}
+
+Refusal MemoryFileSystem::OpenInput(const HostPath& name,
+                                    bool create_if_missing,
+                                    std::unique_ptr<InputFile>* file) {
+  if (name.refusal != ErrorNumber::kNone) return {name.refusal, {}};
+  if (platform::Refusal refusal = RefusalOf(name.path); refusal.is_refused()) {
     return refusal;
   }
   const bool is_missing = !Exists(name.path);
   if (is_missing) {
-    if (!may_create) return ErrorNumber::kFileNotFound;
+    if (!create_if_missing) return {ErrorNumber::kFileNotFound, {}};
     Make(name.path);
     changed_names_.insert(name.path);
   }
-  const ErrorNumber opened = OpenHandle(name.path, is_for_writing, file);
-  file->was_created = is_missing;
-  return opened;
+  *file = std::make_unique<Input>(*this, name.path, files_.at(name.path),
+                                  is_missing);
+  return {};
 }
 
-ErrorNumber MemoryFileSystem::OpenForReading(const HostPath& name,
-                                             bool create_if_missing,
-                                             OpenedFile* file) {
-  return Open(name, create_if_missing, false, file);
+ReplacePlan MemoryFileSystem::PlanFor(std::string_view name, ReplacedUse use,
+                                      const ContentTest& test,
+                                      std::string* start) const {
+  start->clear();
+  ReplaceFacts facts;
+  facts.refuses_read_only = use == ReplacedUse::kDisplayFile;
+  facts.may_lose_owner = use == ReplacedUse::kJsonList;
+  const auto it = files_.find(name);
+  if (it != files_.end()) {
+    const File& file = it->second;
+    facts.kind = file.is_device ? ReplaceFacts::Kind::kDevice
+                                : ReplaceFacts::Kind::kDiskFile;
+    *start = std::string_view(file.bytes).substr(0, test.bytes);
+    const auto length = static_cast<std::int64_t>(file.bytes.size());
+    facts.content =
+        file.bytes.empty() ? ReplaceFacts::Content::kEmpty
+        : test.holds_a_list == nullptr || test.holds_a_list(*start, length)
+            ? ReplaceFacts::Content::kList
+            : ReplaceFacts::Content::kSomethingElse;
+  }
+  return DecideReplacement(facts);
 }
 
-ErrorNumber MemoryFileSystem::OpenForWriting(const HostPath& name,
-                                             OpenedFile* file) {
-  return Open(name, true, true, file);
-}
-
-ErrorNumber MemoryFileSystem::MayWrite(const HostPath& name, WriteKind,
-                                       std::string* why) {
-  if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  return Refusal(name.path, why);
-}
-
-void MemoryFileSystem::SetBeforeWrite(BeforeWrite before_write) {
-  before_write_ = std::move(before_write);
-}
-
-ErrorNumber MemoryFileSystem::ReplaceIn(int directory, std::string_view file,
-                                        std::string_view bytes) {
-  const Handle* open = FindHandle(directory);
-  if (open == nullptr || !open->is_directory) return ErrorNumber::kBadRequest;
-  const HostPath name = Resolve(open->name + std::string(file));
-  if (const ErrorNumber refusal = Refusal(name.path);
-      refusal != ErrorNumber::kNone) {
+Refusal MemoryFileSystem::OpenReplaced(const HostPath& name, ReplacedUse use,
+                                       const ContentTest& test,
+                                       std::unique_ptr<ReplacedFile>* file) {
+  if (name.refusal != ErrorNumber::kNone) return {name.refusal, {}};
+  if (platform::Refusal refusal = RefusalOf(name.path); refusal.is_refused()) {
     return refusal;
   }
-  files_.erase(name.path);
-  SetFile(name.path, bytes);
-  changed_names_.insert(name.path);
-  writes_.push_back(Written{name.path, std::string(bytes)});
-  return ErrorNumber::kNone;
+  *file = std::make_unique<Replaced>(*this, name.path, use, test);
+  return {};
 }
 
-ErrorNumber MemoryFileSystem::OpenDirectoryFor(std::string_view path,
-                                               ReplaceTarget* target) {
-  if (const ErrorNumber refusal = Refusal(path, &target->refusal_words);
-      refusal != ErrorNumber::kNone) {
+Refusal MemoryFileSystem::MayCreate(const HostPath& name) {
+  if (name.refusal != ErrorNumber::kNone) return {name.refusal, {}};
+  return RefusalOf(name.path);
+}
+
+Refusal MemoryFileSystem::PlanReplacement(const HostPath& name, ReplacedUse use,
+                                          const ContentTest& test,
+                                          ReplaceFinding* finding) {
+  if (name.refusal != ErrorNumber::kNone) return {name.refusal, {}};
+  if (platform::Refusal refusal = RefusalOf(name.path); refusal.is_refused()) {
     return refusal;
   }
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t name_start =
-      slash == std::string_view::npos ? 0 : slash + 1;
-  if (name_start == path.size()) return ErrorNumber::kAccessRefused;
-  const int handle = next_handle_++;
-  Handle& directory = handles_[handle];
-  directory.name = path.substr(0, name_start);
-  directory.is_directory = true;
-  target->directory = handle;
-  target->name = path.substr(name_start);
-  target->host = Resolve(path);
-  return ErrorNumber::kNone;
-}
-
-HostPath MemoryFileSystem::LookIn(int directory, std::string_view name) {
-  const Handle* open = FindHandle(directory);
-  if (open == nullptr || !open->is_directory) {
-    HostPath refused;
-    refused.refusal = ErrorNumber::kBadRequest;
-    return refused;
-  }
-  return Resolve(open->name + std::string(name));
-}
-
-ErrorNumber MemoryFileSystem::Hold(int handle, FileIdentity* held) {
-  Handle* open = FindHandle(handle);
-  if (open == nullptr || !open->is_for_writing) return ErrorNumber::kBadRequest;
-  if (const auto it = hold_refusals_.find(open->name);
-      it != hold_refusals_.end()) {
-    return it->second;
-  }
-  held_names_.push_back(open->name);
-  *held = {0, files_[open->name].inode};
-  return ErrorNumber::kNone;
+  finding->plan = PlanFor(name.path, use, test, &finding->start);
+  finding->found = Resolve(name.path);
+  return {};
 }
 
 ErrorNumber MemoryFileSystem::IsHeld(const HostPath& name, bool* is_held) {
   *is_held = false;
   if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  if (const ErrorNumber refusal = Refusal(name.path);
-      refusal != ErrorNumber::kNone) {
-    return refusal;
+  if (const platform::Refusal refusal = RefusalOf(name.path);
+      refusal.is_refused()) {
+    return refusal.number;
   }
   *is_held = held_by_another_.count(name.path) != 0;
   return ErrorNumber::kNone;
-}
-
-ErrorNumber MemoryFileSystem::ActAsOwnerOf(int handle, OwnerTaken* taken) {
-  *taken = {};
-  Handle* open = FindHandle(handle);
-  if (open == nullptr) return ErrorNumber::kBadRequest;
-  owners_taken_.push_back(open->name);
-  if (const auto owner = owners_.find(open->name); owner != owners_.end()) {
-    taken->identity = owner->second + ", the configuration's owner";
-  }
-  return ErrorNumber::kNone;
-}
-
-ErrorNumber MemoryFileSystem::ReadAt(int handle, std::int64_t offset,
-                                     char* buffer, std::size_t size,
-                                     std::size_t* bytes_read) {
-  *bytes_read = 0;
-  Handle* open = FindHandle(handle);
-  if (open == nullptr || offset < 0) return ErrorNumber::kBadRequest;
-  reads_.push_back(Read{open->name, offset, size});
-  if (static_cast<int>(reads_.size()) == failing_read_) {
-    return failing_read_error_;
-  }
-  // A copy: the hooks may change the files, and with them this handle's.
-  const std::string name = open->name;
-  if (before_read_) before_read_(name, offset);
-  const ErrorNumber refusal = ReadFile(name, offset, buffer, size, bytes_read);
-  if (after_read_) after_read_(name, offset, *bytes_read);
-  return refusal;
 }
 
 ErrorNumber MemoryFileSystem::ReadFile(const std::string& name,
@@ -279,52 +383,12 @@ ErrorNumber MemoryFileSystem::ReadFile(const std::string& name,
   return ErrorNumber::kNone;
 }
 
-ErrorNumber MemoryFileSystem::ReplaceWhole(int handle, std::string_view bytes,
-                                           std::size_t* bytes_written) {
-  *bytes_written = 0;
-  Handle* open = FindHandle(handle);
-  if (open == nullptr || !open->is_for_writing) return ErrorNumber::kBadRequest;
-  if (before_write_) before_write_(open->name);
-  writes_.push_back(Written{open->name, std::string(bytes)});
-  File& file = files_[open->name];
-  std::size_t room = bytes.size();
-  if (free_space_) room = std::min(room, *free_space_);
-  *bytes_written = room;
-  if (file.is_device) {
-    changed_names_.insert(open->name);
-    file.bytes.append(bytes.substr(0, room));
-  } else if (room == bytes.size()) {
-    changed_names_.insert(open->name);
-    file.bytes = bytes;
-  }
-  if (free_space_)
-    *free_space_ -= file.is_device || room == bytes.size() ? room : 0;
-  return room < bytes.size() ? ErrorNumber::kDiskFull : ErrorNumber::kNone;
-}
-
-ErrorNumber MemoryFileSystem::Length(int handle, std::int64_t* length) {
-  Handle* open = FindHandle(handle);
-  if (open == nullptr) return ErrorNumber::kBadRequest;
-  const File& file = files_[open->name];
-  *length = file.is_device ? 0 : static_cast<std::int64_t>(file.bytes.size());
-  return ErrorNumber::kNone;
-}
-
-ErrorNumber MemoryFileSystem::LengthAfter(int handle,
-                                          std::chrono::milliseconds pause,
-                                          std::int64_t* length) {
-  const Handle* open = FindHandle(handle);
-  if (open == nullptr) return ErrorNumber::kBadRequest;
-  if (during_pause_) during_pause_(std::string(open->name), pause);
-  return Length(handle, length);
-}
-
 ErrorNumber MemoryFileSystem::ListNames(std::string_view directory,
                                         std::vector<std::string>* names) {
   names->clear();
-  if (const ErrorNumber refusal = Refusal(directory);
-      refusal != ErrorNumber::kNone) {
-    return refusal;
+  if (const platform::Refusal refusal = RefusalOf(directory);
+      refusal.is_refused()) {
+    return refusal.number;
   }
   for (const auto& [name, file] : files_) {
     const std::string_view path = name;
@@ -334,11 +398,6 @@ ErrorNumber MemoryFileSystem::ListNames(std::string_view directory,
     }
   }
   return ErrorNumber::kNone;
-}
-
-ErrorNumber MemoryFileSystem::Close(int handle) {
-  return handles_.erase(handle) == 1 ? ErrorNumber::kNone
-                                     : ErrorNumber::kBadRequest;
 }
 
 }  // namespace platform

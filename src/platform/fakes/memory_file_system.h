@@ -1,7 +1,8 @@
 // A file system held in memory, for tests: a map from name, exactly as the
 // file system is given it (that is, upper-cased), to the file's bytes.  A
 // test may change a file with SetFile or Append while it is open, as another
-// program on the board would; later reads see the change.
+// program on the board would; later reads see the change.  It is its own
+// opener (ActFor hands out one that forwards to it) and its own probes.
 #ifndef SRC_PLATFORM_FAKES_MEMORY_FILE_SYSTEM_H_
 #define SRC_PLATFORM_FAKES_MEMORY_FILE_SYSTEM_H_
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,7 +24,9 @@
 
 namespace platform {
 
-class MemoryFileSystem final : public FileSystem, public FileProbes {
+class MemoryFileSystem final : public FileSystem,
+                               public Opener,
+                               public FileProbes {
  public:
   /// One ReadAt as it was asked for.
   struct Read {
@@ -53,19 +57,18 @@ class MemoryFileSystem final : public FileSystem, public FileProbes {
   std::string Contents(std::string_view name) const;
   bool Exists(std::string_view name) const;
 
-  /// Every later open or creation of `name` is refused with `error_number`
-  /// (OpenDirectoryFor of it too).
+  /// Every later open or creation of `name` is refused with `error_number`.
   void FailOpensOf(std::string_view name, ErrorNumber error_number);
-  /// Every later Hold of `name`, as another run holding it for too long
+  /// Every later hold of `name`, as another run holding it for too long
   /// would make it, is refused with `error_number`.
   void FailHoldsOf(std::string_view name, ErrorNumber error_number);
-  /// Another run holds `name` now, as IsHeld tells; a Hold of it is still
+  /// Another run holds `name` now, as IsHeld tells; a hold of it is still
   /// given (the other lets go in time) unless FailHoldsOf says otherwise.
   void HoldByAnother(std::string_view name);
   /// As FailOpensOf with kAccessRefused, with `words` as the refusal's: a
   /// path that someone else could have chosen.
   void RefuseAsChosenByOthers(std::string_view name, std::string_view words);
-  /// ActAsOwnerOf of the file `name` takes the identity of `owner` (a
+  /// ActFor with the configuration `name` takes the identity of `owner` (a
   /// user's name), told as the configuration's owner.
   void SetOwner(std::string_view name, std::string_view owner);
   /// A full disk after `bytes` more bytes: a replacement beyond them gives
@@ -102,81 +105,67 @@ class MemoryFileSystem final : public FileSystem, public FileProbes {
   const std::set<std::string, std::less<>>& changed_names() const {
     return changed_names_;
   }
-  /// How many handles are open now.
-  std::size_t open_count() const { return handles_.size(); }
-  /// The files held (Hold) and those whose owner the run acted as
-  /// (ActAsOwnerOf), in order.
+  /// How many files are open now.
+  std::size_t open_count() const { return open_count_; }
+  /// The files held and the configurations whose owner the run acted as
+  /// (ActFor), in order.
   const std::vector<std::string>& held_names() const { return held_names_; }
   const std::vector<std::string>& owners_taken() const { return owners_taken_; }
 
-  /// The name is the path; a file's identity lasts from its making.
+  // FileSystem.  The name is the path; a file's identity lasts from its
+  // making.
   HostPath Resolve(std::string_view name) override;
+  /// Notes whose identity was taken; the process stays as it is.
+  Refusal ActFor(std::string_view normalized, HostPath* config,
+                 std::unique_ptr<Opener>* opener) override;
+  /// None: paths are shown as they are.
+  std::string_view WorkingDirectory() override { return {}; }
+
+  // Opener.
+  std::string_view identity() const override { return identity_; }
+  Refusal OpenInput(const HostPath& name, bool create_if_missing,
+                    std::unique_ptr<InputFile>* file) override;
+  /// The plan: a new file where missing, a device as it is, a disk file
+  /// that fails `test` refused, any other replaced.  Committed, a disk file
+  /// takes the bytes, keeping its identity (the display file), or anew (a
+  /// new identity, as a rename over it gives --json's).
+  Refusal OpenReplaced(const HostPath& name, ReplacedUse use,
+                       const ContentTest& test,
+                       std::unique_ptr<ReplacedFile>* file) override;
+  FileProbes& probes() override { return *this; }
+
+  // FileProbes.
   HostPath ResolveAsWritten(std::string_view path) override {
     return Resolve(path);
   }
-  /// The directory is the path up to its last "/"; there are no links.
-  ErrorNumber OpenDirectoryFor(std::string_view path,
-                               ReplaceTarget* target) override;
-  HostPath LookIn(int directory, std::string_view name) override;
-  /// Makes the file at the directory's path and `name` anew with `bytes`
-  /// (a new identity), as a rename over it does; a name FailOpensOf
-  /// refuses keeps its file as it was.
-  ErrorNumber ReplaceIn(int directory, std::string_view name,
-                        std::string_view bytes) override;
-  ErrorNumber OpenForReading(const HostPath& name, bool create_if_missing,
-                             OpenedFile* file) override;
-  ErrorNumber OpenForWriting(const HostPath& name, OpenedFile* file) override;
   /// What FailOpensOf says of the name; nothing else is refused here.
-  ErrorNumber MayWrite(const HostPath& name, WriteKind kind,
-                       std::string* why) override;
-  /// Notes the hold (or gives what FailHoldsOf set); nothing else holds a
-  /// file here.
-  ErrorNumber Hold(int handle, FileIdentity* held) override;
-  /// Puts `bytes` in the file's place, the file keeping its identity.
-  ErrorNumber ReplaceWhole(int handle, std::string_view bytes,
-                           std::size_t* bytes_written) override;
+  Refusal MayCreate(const HostPath& name) override;
+  Refusal PlanReplacement(const HostPath& name, ReplacedUse use,
+                          const ContentTest& test,
+                          ReplaceFinding* finding) override;
   /// What HoldByAnother said of the name.
   ErrorNumber IsHeld(const HostPath& name, bool* is_held) override;
-  /// Notes whose identity was taken; the process stays as it is.
-  ErrorNumber ActAsOwnerOf(int handle, OwnerTaken* taken) override;
-  ErrorNumber ReadAt(int handle, std::int64_t offset, char* buffer,
-                     std::size_t size, std::size_t* bytes_read) override;
-  ErrorNumber Length(int handle, std::int64_t* length) override;
-  /// Runs what SetDuringPause set, then tells the length; nothing waits.
-  ErrorNumber LengthAfter(int handle, std::chrono::milliseconds pause,
-                          std::int64_t* length) override;
-  ErrorNumber Close(int handle) override;
   /// The names that begin with `directory` and have no "/" after it;
   /// refused as FailOpensOf refuses `directory`.
   ErrorNumber ListNames(std::string_view directory,
                         std::vector<std::string>* names) override;
-  /// None: paths are shown as they are.
-  std::string_view WorkingDirectory() override { return {}; }
 
  private:
+  class Input;
+  class Replaced;
   struct File {
     std::string bytes;
     bool is_device = false;
     std::uint64_t inode = 0;
   };
-  struct Handle {
-    std::string name;  // of a directory: its path up to the "/", or ""
-    bool is_for_writing = false;
-    bool is_directory = false;
-  };
 
-  // What FailOpensOf says of `name`; *words, where given, gets what
-  // RefuseAsChosenByOthers says of it.
-  ErrorNumber Refusal(std::string_view name, std::string* words = nullptr);
-  // Opens `name`, made empty first when missing and `may_create`.
-  ErrorNumber Open(const HostPath& name, bool may_create, bool is_for_writing,
-                   OpenedFile* file);
+  // What FailOpensOf says of `name`, with what RefuseAsChosenByOthers said.
+  platform::Refusal RefusalOf(std::string_view name) const;
   // The file of that name, made empty when missing.
   File& Make(std::string_view name);
-  ErrorNumber OpenHandle(std::string_view name, bool is_for_writing,
-                         OpenedFile* file);
-  // Null for a handle that isn't open.
-  Handle* FindHandle(int handle);
+  // The plan for what is at `name` now.
+  ReplacePlan PlanFor(std::string_view name, ReplacedUse use,
+                      const ContentTest& test, std::string* start) const;
   ErrorNumber ReadFile(const std::string& name, std::int64_t offset,
                        char* buffer, std::size_t size, std::size_t* bytes_read);
 
@@ -186,8 +175,8 @@ class MemoryFileSystem final : public FileSystem, public FileProbes {
   std::set<std::string, std::less<>> held_by_another_;
   std::map<std::string, std::string, std::less<>> refusal_words_;
   std::map<std::string, std::string, std::less<>> owners_;
-  std::map<int, Handle> handles_;
-  int next_handle_ = 3;  // never reused, so a stale handle shows
+  std::string identity_;
+  std::size_t open_count_ = 0;
   std::uint64_t next_inode_ = 1;
   std::optional<std::size_t> free_space_;
   int failing_read_ = 0;

@@ -1,6 +1,8 @@
 #include "platform/host/host_directory_list.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
@@ -8,12 +10,10 @@
 #include "platform/host/host_errors.h"
 
 namespace platform {
+namespace {
 
-ErrorNumber ListDirectory(const std::string& directory,
-                          std::vector<std::string>* names) {
-  names->clear();
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return ErrorNumberOf(errno, HostCall::kPath);
+// Reads `listing` to its end and closes it.
+ErrorNumber ReadNames(DIR* listing, std::vector<std::string>* names) {
   // readdir tells its end and its failure apart only by errno.
   errno = 0;
   while (const dirent* entry = readdir(listing)) {
@@ -26,6 +26,29 @@ ErrorNumber ListDirectory(const std::string& directory,
   if (read_error == 0) return ErrorNumber::kNone;
   names->clear();
   return ErrorNumberOf(read_error, HostCall::kPath);
+}
+
+}  // namespace
+
+ErrorNumber ListDirectory(const std::string& directory,
+                          std::vector<std::string>* names) {
+  names->clear();
+  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) return ErrorNumberOf(errno, HostCall::kPath);
+  return ReadNames(listing, names);
+}
+
+ErrorNumber ListDirectoryAt(int directory, std::vector<std::string>* names) {
+  names->clear();
+  const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ErrorNumberOf(errno, HostCall::kPath);
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) {
+    const ErrorNumber refusal = ErrorNumberOf(errno, HostCall::kPath);
+    close(fd);
+    return refusal;
+  }
+  return ReadNames(listing, names);
 }
 
 }  // namespace platform

@@ -15,6 +15,10 @@ namespace platform {
 ErrorNumber ListDirectory(const std::string& directory,
                           std::vector<std::string>* names);
 
+/// The same of the directory open as `directory`, which stays open as it
+/// is (the listing reads a descriptor of its own).
+ErrorNumber ListDirectoryAt(int directory, std::vector<std::string>* names);
+
 }  // namespace platform
 
 #endif  // SRC_PLATFORM_HOST_HOST_DIRECTORY_LIST_H_

@@ -1,211 +1,75 @@
 #include "platform/host/host_file_system.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/types.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "platform/host/host_errors.h"
-#include "platform/host/host_identity.h"
-#include "platform/host/host_io.h"
+#include "platform/host/host_opener.h"
+#include "platform/host/host_path_resolver.h"
+#include "platform/trust/host_accounts.h"
 #include "platform/trust/host_trust.h"
 
 namespace platform {
-
 namespace {
 
-int OpenRetrying(const char* path, int flags) {
-  int fd;
-  do {
-    fd = open(path, flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// O_NONBLOCK: a pipe with no writer, or a device waiting for a carrier,
-// would otherwise hold the open for ever; it does nothing to a disk file.
-// A missing file is created with O_EXCL, which refuses a name that
-// something took meanwhile, a planted link included, instead of following
-// it; such a name is then opened as it is.
-int OpenOrCreate(const char* path, int flags, bool may_create,
-                 bool* was_created) {
-  flags |= O_NONBLOCK | O_CLOEXEC;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = OpenRetrying(path, flags);
-    if (fd >= 0 || errno != ENOENT || !may_create) return fd;
-    fd = OpenRetrying(path, flags | O_CREAT | O_EXCL);
-    *was_created = fd >= 0;
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-}  // namespace
-
-ErrorNumber HostFileSystem::Admit(const struct stat& status,
-                                  bool is_for_writing) {
-  // Linux opens a directory for reading; a DOS program could not.
-  if (S_ISDIR(status.st_mode)) return ErrorNumber::kAccessRefused;
-  // Root may write any file; a file that nobody may write is the host's
-  // read-only attribute all the same, and keeps its content.
-  if (is_for_writing && S_ISREG(status.st_mode) &&
-      (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    return ErrorNumber::kAccessRefused;
+// As login, cron and a unit's User= take the account: the primary group of
+// its /etc/passwd line and its groups from /etc/group, never the file's
+// group, which is root's after a chown -R of the board's tree.  The groups
+// first, while the rights to change them are still there; setuid as root
+// then changes the real, effective and saved user ids, so there is no way
+// back.
+ErrorNumber BecomeAccount(unsigned user, const Account& account) {
+  const std::vector<gid_t> groups(account.groups.begin(), account.groups.end());
+  if (setgroups(groups.size(), groups.data()) != 0 ||
+      setgid(account.group) != 0 || setuid(user) != 0) {
+    return ErrorNumberOf(errno, HostCall::kOther);
   }
   return ErrorNumber::kNone;
 }
 
-HostFileSystem::HostFileSystem(const Environment& environment,
-                               std::chrono::milliseconds wait)
-    : environment_(environment), wait_(wait) {}
-
-HostFileSystem::~HostFileSystem() {
-  for (const auto& [handle, file] : opened_) {
-    close(handle);
-    if (file.directory >= 0) close(file.directory);
-  }
-}
+}  // namespace
 
 HostPath HostFileSystem::Resolve(std::string_view name) {
   return ResolveHostPath(name, environment_);
 }
 
-HostPath HostFileSystem::ResolveAsWritten(std::string_view path) {
-  return ResolveWrittenPath(path);
-}
-
-ErrorNumber HostFileSystem::Open(const HostPath& name, int flags,
-                                 bool may_create, OpenedFile* file) {
-  if (name.refusal != ErrorNumber::kNone) return name.refusal;
-  std::string* why = &file->refusal_words;
-  why->clear();
-  bool was_created = false;
-  int fd = -1;
-  // Judged before the open, so that nothing is created, and no pipe or
-  // device opened, where the path is not root's alone.
-  RootsPath walked;
-  if (stays_root_) {
-    if (const ErrorNumber refusal = OpenJudged(name, flags, may_create, &fd,
-                                               &was_created, &walked, why);
-        refusal != ErrorNumber::kNone) {
-      return refusal;
+Refusal HostFileSystem::ActFor(std::string_view normalized, HostPath* config,
+                               std::unique_ptr<Opener>* opener) {
+  Acting acting;
+  acting.user = static_cast<unsigned>(geteuid());
+  acting.group = static_cast<unsigned>(getegid());
+  std::string identity;
+  if (acting.is_root()) {
+    // Whoever may change the configuration may aim the run at any file, so
+    // a run as root goes on with no more rights than they have.
+    const RunIdentity taken = IdentityForConfiguration(
+        config->judged_path(), &acting.memo, BecomeAccount);
+    switch (taken.kind) {
+      case RunIdentity::Kind::kRefused:
+        return {taken.refusal, taken.words};
+      case RunIdentity::Kind::kRoot:
+        acting.stays_root = true;
+        break;
+      case RunIdentity::Kind::kUser:
+        acting.user = taken.user;
+        acting.group = taken.account.group;
+        acting.groups = taken.account.groups;
+        identity = taken.words;
+        // Looked up again with the identity's rights: nothing root alone
+        // could see of it is told.
+        *config = Resolve(normalized);
+        break;
     }
   } else {
-    fd = OpenOrCreate(name.path.c_str(), flags, may_create, &was_created);
-    if (fd < 0) {
-      return ErrorNumberOf(errno,
-                           may_create ? HostCall::kCreate : HostCall::kOpen);
-    }
+    for (const unsigned group : RunGroups()) acting.groups.push_back(group);
   }
-  struct stat status = {};
-  ErrorNumber refusal = fstat(fd, &status) == 0
-                            ? ErrorNumber::kNone
-                            : ErrorNumberOf(errno, HostCall::kOther);
-  // Whatever the umask, a file the run made stays writable by its owner:
-  // the next run would refuse one that no one may write.
-  if (refusal == ErrorNumber::kNone && was_created &&
-      (status.st_mode & S_IWUSR) == 0 &&
-      fchmod(fd, (status.st_mode & 07777) | S_IWUSR) == 0) {
-    status.st_mode |= S_IWUSR;
-  }
-  if (refusal == ErrorNumber::kNone) {
-    refusal = Admit(status, (flags & O_ACCMODE) != O_RDONLY);
-  }
-  // The file opened is the one the walk found, or one the run made; one
-  // that took its place in between (another run replaced it whole) is
-  // walked to again.
-  const FileIdentity opened = IdentityOf(status);
-  if (refusal == ErrorNumber::kNone && stays_root_ && !was_created &&
-      (!walked.end_exists || walked.end != opened)) {
-    refusal = RefuseUnlessRoots(JudgedPath(name), &opened, &walked, why);
-  }
-  if (refusal != ErrorNumber::kNone) {
-    close(fd);
-    return refusal;
-  }
-  file->handle = fd;
-  file->kind = S_ISREG(status.st_mode) ? FileKind::kDisk : FileKind::kDevice;
-  file->identity = opened;
-  file->was_created = was_created;
-  file->length = file->kind == FileKind::kDisk
-                     ? static_cast<std::int64_t>(status.st_size)
-                     : 0;
-  opened_[fd] = {file->kind, opened, name.path, false,
-                 std::chrono::steady_clock::now() + wait_};
-  return ErrorNumber::kNone;
-}
-
-bool HostFileSystem::IsDevice(int handle) const {
-  auto it = opened_.find(handle);
-  return it != opened_.end() && it->second.kind == FileKind::kDevice;
-}
-
-ErrorNumber HostFileSystem::OpenForReading(const HostPath& name,
-                                           bool create_if_missing,
-                                           OpenedFile* file) {
-  return Open(name, O_RDONLY, create_if_missing, file);
-}
-
-ErrorNumber HostFileSystem::ReadAt(int handle, std::int64_t offset,
-                                   char* buffer, std::size_t size,
-                                   std::size_t* bytes_read) {
-  *bytes_read = 0;
-  const auto it = opened_.find(handle);
-  const bool is_device =
-      it != opened_.end() && it->second.kind == FileKind::kDevice;
-  ssize_t count;
-  do {
-    count = is_device ? read(handle, buffer, size)
-                      : pread(handle, buffer, size, static_cast<off_t>(offset));
-    // A device that has nothing yet is waited for, but not for ever: all
-    // the reads of one open share its deadline, so a writer that trickles
-    // a byte now and then can't keep the run for long either.
-  } while (count < 0 &&
-           (errno == EINTR ||
-            (errno == EAGAIN && is_device &&
-             WaitUntilReady(handle, POLLIN, TimeLeft(it->second.deadline)))));
-  if (count < 0) return ErrorNumberOf(errno, HostCall::kOther);
-  *bytes_read = static_cast<std::size_t>(count);
-  return ErrorNumber::kNone;
-}
-
-ErrorNumber HostFileSystem::Length(int handle, std::int64_t* length) {
-  *length = 0;
-  struct stat status;
-  if (fstat(handle, &status) != 0) {
-    return ErrorNumberOf(errno, HostCall::kOther);
-  }
-  if (!IsDevice(handle)) *length = static_cast<std::int64_t>(status.st_size);
-  return ErrorNumber::kNone;
-}
-
-ErrorNumber HostFileSystem::LengthAfter(int handle,
-                                        std::chrono::milliseconds pause,
-                                        std::int64_t* length) {
-  std::this_thread::sleep_for(pause);
-  return Length(handle, length);
-}
-
-ErrorNumber HostFileSystem::Close(int handle) {
-  const auto it = opened_.find(handle);
-  const bool was_held = it != opened_.end() && it->second.is_held;
-  if (it != opened_.end()) {
-    if (it->second.directory >= 0) close(it->second.directory);
-    opened_.erase(it);
-  }
-  // Not retried on EINTR: Linux has released the descriptor by then, and a
-  // second close could hit one opened meanwhile.  The close also lets go of
-  // the hold on a display file.
-  const bool is_closed = close(handle) == 0 || errno == EINTR;
-  const int close_error = errno;
-  if (was_held && --held_count_ == 0) ending_signals_held_.reset();
-  return is_closed ? ErrorNumber::kNone
-                   : ErrorNumberOf(close_error, HostCall::kOther);
+  *opener = std::make_unique<HostOpener>(std::move(acting), std::move(identity),
+                                         wait_);
+  return {};
 }
 
 std::string_view HostFileSystem::WorkingDirectory() {

@@ -1,146 +1,137 @@
 #include "platform/host/host_new_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "platform/host/host_errors.h"
-#include "platform/host/host_io.h"
+#include "platform/host/host_directory_list.h"
 
 namespace platform {
 namespace {
 
-constexpr int kNames = 100;
+// The longest name a directory entry takes (NAME_MAX), and what a fresh
+// name adds to the temporary one: "-" and 16 hex digits.
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kFreshPart = 17;
+constexpr std::string_view kEnd = ".tolv";
 
-std::string TemporaryName(const std::string& name, int number) {
-  return "." + name + ".tolv-" + std::to_string(number);
+std::string Hex(std::uint64_t value) {
+  char digits[17];
+  snprintf(digits, sizeof digits, "%016llx",
+           static_cast<unsigned long long>(value));
+  return digits;
 }
 
-bool IsRefusedHere(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
+// FNV-1a, 64 bits: the same for the same name in every run.
+std::uint64_t HashOf(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
-// A name a killed run left: removed, once its file's flock shows that no
-// live run has it.  True when the name may be tried again.
-bool RemoveIfLeftOver(int directory, const std::string& temporary) {
-  const int fd = openat(directory, temporary.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}  // namespace
+
+std::string TemporaryName(std::string_view name) {
+  std::string temporary(".");
+  if (1 + name.size() + kEnd.size() + kFreshPart <= kLongestName) {
+    temporary.append(name);
+  } else {
+    // The name's start, "~" and the hash of the whole name.
+    temporary.append(
+        name.substr(0, kLongestName - kFreshPart - 1 - 1 - 16 - kEnd.size()));
+    temporary.push_back('~');
+    temporary.append(Hex(HashOf(name)));
+  }
+  temporary.append(kEnd);
+  return temporary;
+}
+
+NewFile::~NewFile() {
+  fd_.Reset();
+  if (!temporary_.empty()) unlinkat(directory_, temporary_.c_str(), 0);
+}
+
+bool NewFile::MakeAs(const std::string& temporary, unsigned mode) {
+  int fd;
+  do {
+    fd = openat(directory_, temporary.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  fd_.Reset(fd);
+  temporary_ = temporary;
+  // Held from its making, so that no other run takes it for a leftover.
+  if (locks_itself_) flock(fd, LOCK_EX);
+  return true;
+}
+
+bool NewFile::RemoveIfLeftOver(const std::string& temporary) {
+  const int fd =
+      openat(directory_, temporary.c_str(),
+             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;  // gone meanwhile
   struct stat status;
   bool is_removed = false;
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_uid == user_ && status.st_nlink == 1 &&
       flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    is_removed = unlinkat(directory, temporary.c_str(), 0) == 0;
+    is_removed = unlinkat(directory_, temporary.c_str(), 0) == 0;
   }
   close(fd);
   return is_removed;
 }
 
-}  // namespace
-
-NewFile::~NewFile() {
-  if (fd_ >= 0) close(fd_);
-  if (!temporary_.empty()) unlinkat(directory_, temporary_.c_str(), 0);
-}
-
-int NewFile::OpenNamed() {
-  held_.emplace();
-  for (int number = 0; number < kNames; ++number) {
-    const std::string tried = TemporaryName(name_, number);
-    const int fd =
-        openat(directory_, tried.c_str(),
-               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      temporary_ = tried;
-      if (!is_held_alone_) flock(fd, LOCK_EX);
-      return fd;
+void NewFile::RemoveFreshLeftovers(const std::string& prefix) {
+  std::vector<std::string> names;
+  if (ListDirectoryAt(directory_, &names) != ErrorNumber::kNone) return;
+  for (const std::string& name : names) {
+    if (name.size() == prefix.size() + kFreshPart - 1 &&
+        name.starts_with(prefix)) {
+      RemoveIfLeftOver(name);
     }
-    if (errno != EEXIST) return -1;
-    if (RemoveIfLeftOver(directory_, tried)) --number;
   }
-  errno = EEXIST;
-  return -1;
 }
 
-bool NewFile::Name() {
-  // Held by its flock from before it has a name, so that no other run
-  // takes it for a leftover.
-  if (!is_held_alone_ && flock(fd_, LOCK_EX) != 0) return false;
-  held_.emplace();
-  const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
-  for (int number = 0; number < kNames; ++number) {
-    const std::string tried = TemporaryName(name_, number);
-    // Through its descriptor where the run may (root), through /proc
-    // otherwise.
-    if (linkat(fd_, "", directory_, tried.c_str(), AT_EMPTY_PATH) == 0 ||
-        (errno != EEXIST && linkat(AT_FDCWD, proc.c_str(), directory_,
-                                   tried.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
-      temporary_ = tried;
-      return true;
-    }
+bool NewFile::Make(unsigned mode) {
+  const std::string temporary = TemporaryName(name_);
+  if (MakeAs(temporary, mode)) return true;
+  if (errno != EEXIST) return false;
+  if (RemoveIfLeftOver(temporary) && MakeAs(temporary, mode)) return true;
+  if (errno != EEXIST) return false;
+  // Taken by something that is not a leftover (or a live run's): a name no
+  // one can guess instead, and away with what killed runs left under such
+  // names.
+  const std::string prefix = temporary + "-";
+  RemoveFreshLeftovers(prefix);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::uint64_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != sizeof random) return false;
+    if (MakeAs(prefix + Hex(random), mode)) return true;
     if (errno != EEXIST) return false;
-    if (RemoveIfLeftOver(directory_, tried)) --number;
   }
-  errno = EEXIST;
   return false;
 }
 
-ErrorNumber NewFile::Make(std::string_view bytes, const struct stat* old,
-                          bool must_keep_owner, std::chrono::milliseconds wait,
-                          std::size_t* bytes_written, bool* may_not) {
-  *bytes_written = 0;
-  *may_not = false;
-  fd_ = openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-  const bool is_unnamed = fd_ >= 0;
-  if (!is_unnamed &&
-      (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    fd_ = OpenNamed();
-  }
-  if (fd_ < 0) {
-    *may_not = IsRefusedHere(errno);
-    return *may_not ? ErrorNumber::kNone
-                    : ErrorNumberOf(errno, HostCall::kCreate);
-  }
-  // The owner first, as a chown may clear mode bits; set-id bits are not
-  // taken.  Root may give any owner, a user only its own and a group it
-  // is in.
-  if (old != nullptr) {
-    if (fchown(fd_, old->st_uid, old->st_gid) != 0) {
-      if (must_keep_owner) {
-        *may_not = true;
-        return ErrorNumber::kNone;
-      }
-      // The group alone, where the run's user is in it.
-      if (fchown(fd_, static_cast<uid_t>(-1), old->st_gid) != 0) {
-        // The run's own group, then, which the run warns of
-        // (ReplaceTarget::group_warning).
-      }
-    }
-    if (fchmod(fd_, old->st_mode & 0777) != 0) {
-      // A new file of its own: the run may always change its mode.
-    }
-  } else if (struct stat made;
-             fstat(fd_, &made) == 0 && (made.st_mode & S_IWUSR) == 0) {
-    // A new name, never read-only to its owner whatever the umask: the
-    // next run would refuse it.
-    fchmod(fd_, (made.st_mode & 07777) | S_IWUSR);
-  }
-  *bytes_written = WriteAll(fd_, bytes, wait);
-  if (*bytes_written != bytes.size()) {
-    return ShortWriteRefusal();
-  }
-  if (is_unnamed && !Name()) return ErrorNumberOf(errno, HostCall::kCreate);
-  return ErrorNumber::kNone;
-}
-
-bool NewFile::RenameOver() {
-  if (renameat(directory_, temporary_.c_str(), directory_, name_.c_str()) !=
-      0) {
-    return false;
-  }
+bool NewFile::RenameOver(bool is_new_name) {
+  const int renamed =
+      is_new_name
+          ? renameat2(directory_, temporary_.c_str(), directory_, name_.c_str(),
+                      RENAME_NOREPLACE)
+          : renameat(directory_, temporary_.c_str(), directory_, name_.c_str());
+  if (renamed != 0) return false;
   temporary_.clear();
   return true;
 }

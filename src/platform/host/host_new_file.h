@@ -1,13 +1,20 @@
-// The new file that replaces one whole: written beside it in its
-// directory, given its attributes, and then renamed over it.
+// The new file that replaces one whole: made beside it in its directory
+// under a name of its own, written whole, and then renamed over it.
 //
-// It is made unnamed (O_TMPFILE) where the file system can, so that a run
-// killed while it writes leaves nothing, and it is given a name only to be
-// renamed: ".NAME.tolv-N", N from 0.  A run killed in between leaves that
-// name; the run that next wants it removes it, once it can take the
-// new file's flock, which a live run keeps on it until the rename, so
-// that two runs never take each other's.  A display file's runs go one at
-// a time under its own lock already, and take no flock of the new file.
+// Its name is ".NAME.tolv" (NAME cut, with a hash of the whole name, where
+// that would not fit a directory entry), so that the next run finds what a
+// run killed before its rename left, and removes it: a regular file of the
+// run's own user, with one name, that no live run holds.  Anything else
+// under that name (another user's file, a directory, a pipe, a link) is
+// passed over for a name no one can guess, ".NAME.tolv-" and 16 hex digits
+// from getrandom, and the run then also removes the leftovers of its own
+// kind under such names: no name planted there makes a run fail.
+//
+// A run making the new file of a display file holds that file's lock,
+// which every run that replaces it takes first, so no live run is making
+// one under the same name.  One that holds no such lock (--json's file
+// made for the first time) holds the new file's own flock from its making
+// until its rename, so that no other run takes it for a leftover.
 //
 // Neither the file nor the directory is synced: that cost more than a
 // tenth of a whole run.  ext4 (as a Raspberry Pi's SD card has it) writes
@@ -17,59 +24,60 @@
 #ifndef SRC_PLATFORM_HOST_HOST_NEW_FILE_H_
 #define SRC_PLATFORM_HOST_HOST_NEW_FILE_H_
 
-#include <sys/stat.h>
-
-#include <chrono>
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "failure/error_number.h"
-#include "platform/host/host_process.h"
+#include "platform/host/host_descriptor.h"
 
 namespace platform {
 
+/// ".NAME.tolv", fitted to a directory entry with room for the 17 bytes
+/// of a fresh name's "-" and hex digits.
+std::string TemporaryName(std::string_view name);
+
 class NewFile final {
  public:
-  /// In `directory`, for `name` there; the directory must outlive this.
-  /// `is_held_alone`: the caller holds the display file's lock, which
-  /// every run that replaces that name takes first, so a new file found
-  /// under one of its names is a killed run's, and this one needs no
-  /// flock of its own.
-  NewFile(int directory, const std::string& name, bool is_held_alone)
-      : directory_(directory), name_(name), is_held_alone_(is_held_alone) {}
-  /// Closes it, and removes it unless it was renamed.
+  /// For `name` in `directory` (which must outlive this), made by `user`.
+  /// `locks_itself`: no lock of the file it replaces keeps other runs away.
+  NewFile(int directory, std::string_view name, unsigned user,
+          bool locks_itself)
+      : directory_(directory),
+        name_(name),
+        user_(user),
+        locks_itself_(locks_itself) {}
+  /// Removes it unless it was renamed.
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  /// Writes `bytes` to a new file, with the mode of `old` (of the
-  /// file it replaces, or null for a new name: 0644 less the umask), and
-  /// its owner and group where `must_keep_owner`; then names it beside the
-  /// name, the signals that end a program held from then on.  *may_not:
-  /// the run may not make a file in the directory, or (`must_keep_owner`)
-  /// may not give it the old owner and group; nothing was made.  A write
-  /// that stops short: the refusal, *bytes_written how far it came.
-  ErrorNumber Make(std::string_view bytes, const struct stat* old,
-                   bool must_keep_owner, std::chrono::milliseconds wait,
-                   std::size_t* bytes_written, bool* may_not);
+  /// Makes it, empty, with `mode` (less the umask).  The errno of a
+  /// refusal is kept: EACCES, EPERM or EROFS where the run may not make a
+  /// file there, ENOSPC or EDQUOT where there is no room for one.
+  bool Make(unsigned mode);
 
-  /// Renames it over the name.  The refusal's errno is kept.
-  bool RenameOver();
+  int fd() const { return fd_.get(); }
+  bool is_made() const { return fd_.is_open(); }
+
+  /// Renames it over the name, or with `is_new_name` only where nothing is
+  /// there (EEXIST otherwise).  The errno of a refusal is kept.
+  bool RenameOver(bool is_new_name = false);
 
  private:
-  // Opens the new file with a name of its own (where it can't be unnamed).
-  int OpenNamed();
-  // Gives the unnamed file a name; false with errno set.
-  bool Name();
+  // Makes it under `temporary`; false with errno set.
+  bool MakeAs(const std::string& temporary, unsigned mode);
+  // Removes `temporary` where it is a leftover of a killed run: true when
+  // it is gone.
+  bool RemoveIfLeftOver(const std::string& temporary);
+  // Removes the leftovers of the run's kind under fresh names.
+  void RemoveFreshLeftovers(const std::string& prefix);
 
   int directory_;
   std::string name_;
-  bool is_held_alone_;
-  int fd_ = -1;
+  unsigned user_;
+  bool locks_itself_;
+  Descriptor fd_;
   std::string temporary_;  // its name beside the file, while it has one
-  std::optional<EndingSignalsHeld> held_;
 };
 
 }  // namespace platform

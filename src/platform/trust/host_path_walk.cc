@@ -94,6 +94,7 @@ void NoteEndIn(const Place& here, std::string_view name, PathWalk* walk) {
 // holds still.
 int LookAt(const std::string& path, bool holds_still, WalkMemo* memo,
            struct stat* status) {
+  if (memo != nullptr && memo->is_off) memo = nullptr;
   if (memo != nullptr && holds_still) {
     for (const auto& [known, known_status] : memo->roots_directories) {
       if (known == path) {
@@ -112,7 +113,8 @@ int LookAt(const std::string& path, bool holds_still, WalkMemo* memo,
 
 }  // namespace
 
-PathWalk WalkPath(std::string_view path, WalkMemo* memo) {
+PathWalk WalkPath(std::string_view path, WalkMemo* memo,
+                  const StepWatch* watch) {
   PathWalk walk;
   std::string start(path);
   std::string working_directory;  // where a relative path starts
@@ -138,6 +140,7 @@ PathWalk WalkPath(std::string_view path, WalkMemo* memo) {
     return walk;
   }
   walk.steps.push_back(StepOf(PathStep::Kind::kDirectory, "/", status, false));
+  if (watch != nullptr && !(*watch)(walk)) return walk;
   // From / down; ".." goes back to the directory before, as the system
   // takes it from the directory it reached, not from the name.
   std::vector<Place> places = {PlaceOf("", status, true)};
@@ -178,10 +181,12 @@ PathWalk WalkPath(std::string_view path, WalkMemo* memo) {
       if (!ReadLink(at, status, &target)) {
         walk.refusal = ErrorNumber::kAccessRefused;
         walk.refused_at = at;
+        walk.is_link_changed = true;
         return walk;
       }
       walk.steps.push_back(
           StepOf(PathStep::Kind::kLink, at, status, here.is_sticky));
+      if (watch != nullptr && !(*watch)(walk)) return walk;
       if (target.front() == '/') places.resize(1);
       PushFront(target, &pending);
       continue;
@@ -198,10 +203,13 @@ PathWalk WalkPath(std::string_view path, WalkMemo* memo) {
     if (!is_directory) {
       walk.end_exists = true;
       walk.end = IdentityOf(status);
+      walk.end_links = static_cast<unsigned long long>(status.st_nlink);
       NoteEndIn(here, part, &walk);
+      if (watch != nullptr) (*watch)(walk);
       return walk;
     }
     places.push_back(PlaceOf(at, status, HoldsStill(here)));
+    if (watch != nullptr && !(*watch)(walk)) return walk;
   }
   // The path names a directory.
   walk.end_exists = true;

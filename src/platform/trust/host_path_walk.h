@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,7 +37,10 @@ struct PathWalk {
   // A component that could not be looked at, or a link that changed while
   // it was read; kNone when the walk reached the end (there or not).
   ErrorNumber refusal = ErrorNumber::kNone;
-  std::string refused_at;  // the component of the refusal
+  std::string refused_at;        // the component of the refusal
+  bool is_link_changed = false;  // the refusal is of a link that changed
+  // Of the end, where it exists: its number of names (hard links).
+  unsigned long long end_links = 0;
 };
 
 /// What the walks of one run as root may take again rather than look at
@@ -47,14 +51,25 @@ struct PathWalk {
 /// changes none; so their lstat holds for the whole run, as does the
 /// working directory's path when it is one of them.
 struct WalkMemo {
+  // Set once the run is no longer root's: each lookup is made afresh, with
+  // the identity's rights.
+  bool is_off = false;
   std::string working_directory;  // empty until a walk needs it
   bool is_working_directory_roots = false;
   std::vector<std::pair<std::string, struct stat>> roots_directories;
 };
 
-/// Walks `path`, with `memo` (or none) of the walks before it in this run.
-/// Takes memory from the heap; changes nothing.
-PathWalk WalkPath(std::string_view path, WalkMemo* memo = nullptr);
+/// Told the walk so far after each step it adds, before it looks at the
+/// next: what may change how the rest is looked at (the identity of a run
+/// as root, taken as soon as its steps show whose it is).  Returns false to
+/// end the walk there, with the walk's refusal as it set it.
+using StepWatch = std::function<bool(PathWalk& walk)>;
+
+/// Walks `path`, with `memo` (or none) of the walks before it in this run,
+/// and `watch` (or none) told of each step.  Takes memory from the heap;
+/// changes nothing.
+PathWalk WalkPath(std::string_view path, WalkMemo* memo = nullptr,
+                  const StepWatch* watch = nullptr);
 
 }  // namespace platform
 

@@ -51,44 +51,80 @@ std::string ChangedWhileOpened(std::string_view path) {
   return std::string(path) + " changed while it was opened; run it again";
 }
 
-RunIdentity IdentityForConfiguration(std::string_view path, FileIdentity opened,
-                                     WalkMemo* memo) {
+namespace {
+
+// "bbs, the owner of /srv/bbs/node1": whose identity, and why.
+std::string WhoseIdentity(const PathTrust& trust, const PathWalk& walk,
+                          const Account& account) {
+  const PathStep& step = walk.steps[trust.step];
+  return (account.exists ? account.name
+                         : "user " + std::to_string(trust.user)) +
+         (step.kind == PathStep::Kind::kEnd ? ", the configuration's owner"
+                                            : ", the owner of " + step.path);
+}
+
+}  // namespace
+
+RunIdentity IdentityForConfiguration(std::string_view path, WalkMemo* memo,
+                                     const TakeAccount& take) {
   RunIdentity identity;
-  const PathWalk walk = WalkPath(path, memo);
-  if (walk.refusal != ErrorNumber::kNone || !walk.end_exists ||
-      walk.end != opened) {
+  // Set once the steps so far show whose the path is.
+  bool is_taken = false;
+  const StepWatch watch = [&](PathWalk& walk) {
+    if (is_taken) return true;
+    const PathTrust trust = JudgePath(walk.steps, PathEnd::kContentCounts);
+    if (trust.verdict == PathTrust::Verdict::kRoot) return true;
+    if (trust.verdict != PathTrust::Verdict::kOneUser) return false;
+    identity.kind = RunIdentity::Kind::kUser;
+    identity.user = trust.user;
+    identity.account = AccountOf(trust.user);
+    identity.words = WhoseIdentity(trust, walk, identity.account);
+    if (!identity.account.exists) return false;
+    identity.refusal = take(trust.user, identity.account);
+    if (identity.refusal != ErrorNumber::kNone) return false;
+    is_taken = true;
+    if (memo != nullptr) memo->is_off = true;
+    return true;
+  };
+  const PathWalk walk = WalkPath(path, memo, &watch);
+  if (walk.is_link_changed) {
     identity.kind = RunIdentity::Kind::kRefused;
     identity.refusal = ErrorNumber::kAccessRefused;
-    identity.words = ChangedWhileOpened(
-        walk.refused_at.empty() ? path : std::string_view(walk.refused_at));
+    identity.words = ChangedWhileOpened(path);
     return identity;
   }
+  // A name that can't be looked up is left to the open that follows, with
+  // the rights the steps so far gave: it tells what is wrong as the run's
+  // identity would be told.
   const PathTrust trust = JudgePath(walk.steps, PathEnd::kContentCounts);
   switch (trust.verdict) {
     case PathTrust::Verdict::kRoot:
-      return identity;
-    case PathTrust::Verdict::kOneUser: {
-      identity.kind = RunIdentity::Kind::kUser;
-      identity.user = trust.user;
-      identity.account = AccountOf(trust.user);
-      const PathStep& step = walk.steps[trust.step];
-      identity.words =
-          (identity.account.exists ? identity.account.name
-                                   : "user " + std::to_string(trust.user)) +
-          (step.kind == PathStep::Kind::kEnd ? ", the configuration's owner"
-                                             : ", the owner of " + step.path);
-      return identity;
-    }
-    default:
+      if (!is_taken) return identity;
+      break;
+    case PathTrust::Verdict::kOneUser:
+      if (is_taken) return identity;
+      if (identity.refusal != ErrorNumber::kNone) {
+        identity.kind = RunIdentity::Kind::kRefused;
+        return identity;
+      }
       identity.kind = RunIdentity::Kind::kRefused;
       identity.refusal = ErrorNumber::kAccessRefused;
-      identity.words =
-          WhyRefused(trust, walk) +
-          WhatToDo(trust, walk,
-                   ": chown the configuration and the node's directory to "
-                   "the board's user");
+      identity.words +=
+          ": no line of /etc/passwd names it, so tolv can't tell its groups "
+          "and does not run as it: chown the configuration and the node's "
+          "directory to the board's user";
       return identity;
+    default:
+      break;
   }
+  identity.kind = RunIdentity::Kind::kRefused;
+  identity.refusal = ErrorNumber::kAccessRefused;
+  identity.words =
+      WhyRefused(trust, walk) +
+      WhatToDo(trust, walk,
+               ": chown the configuration and the node's directory to "
+               "the board's user");
+  return identity;
 }
 
 RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo,
@@ -107,6 +143,8 @@ RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo,
   roots.directory = walk.directory;
   roots.directory_path = walk.directory_path;
   roots.end_name = walk.end_name;
+  roots.directory_mode = walk.directory_mode;
+  roots.end_links = walk.end_links;
   const PathTrust trust = JudgePath(walk.steps, PathEnd::kPlaceCounts);
   if (trust.verdict != PathTrust::Verdict::kRoot) {
     roots.refusal = ErrorNumber::kAccessRefused;

@@ -7,6 +7,7 @@
 #ifndef SRC_PLATFORM_TRUST_HOST_TRUST_H_
 #define SRC_PLATFORM_TRUST_HOST_TRUST_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,12 +29,22 @@ struct RunIdentity {
   std::string words;
 };
 
+/// Takes the identity of `account` (of the user `user`) for good; kNone
+/// when done.
+using TakeAccount =
+    std::function<ErrorNumber(unsigned user, const Account& account)>;
+
 /// Whose identity a run as root takes for its configuration at `path`,
-/// opened as the file `opened`: root's where only root could have chosen
-/// the configuration and the path to it, the one other user's where only
-/// that user (and root) could have; otherwise none, refused.
-RunIdentity IdentityForConfiguration(std::string_view path, FileIdentity opened,
-                                     WalkMemo* memo);
+/// judged step by step as the path is walked, before anything is opened:
+/// root's where only root could have chosen the configuration and the path
+/// to it, the one other user's where only that user (and root) could have;
+/// otherwise none, refused.  The identity is taken (`take`) as soon as the
+/// steps show whose it is, and the rest of the path is walked with its
+/// rights, so that what lies where that user could not look is not looked
+/// at: the open that follows, as that user, tells what the user would be
+/// told.  A user with no line in /etc/passwd is refused and not taken.
+RunIdentity IdentityForConfiguration(std::string_view path, WalkMemo* memo,
+                                     const TakeAccount& take);
 
 /// What a run that stays root finds along `path` before it opens the file
 /// there: kNone where only root could have chosen where it leads.  With
@@ -50,6 +61,8 @@ struct RootsPath {
   // it ("" for /), and the end's name in it (PathWalk).
   std::string directory_path;
   std::string end_name;
+  unsigned directory_mode = 0;
+  unsigned long long end_links = 0;  // of the end, where it exists
 };
 RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo,
                            bool is_to_be_created = false);

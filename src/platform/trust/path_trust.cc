@@ -51,4 +51,21 @@ PathTrust JudgePath(std::span<const PathStep> steps, PathEnd end) {
   return trust;
 }
 
+bool OthersMayWrite(const DirectoryOwner& directory) {
+  return (directory.mode & (kModeGroupWrite | kModeOtherWrite)) != 0;
+}
+
+bool MayFollowLink(unsigned link_owner, const DirectoryOwner& directory,
+                   unsigned user) {
+  return link_owner == 0 || link_owner == user ||
+         (link_owner == directory.owner && !OthersMayWrite(directory));
+}
+
+bool MayTakeLinkedFile(unsigned owner, unsigned long long links,
+                       const DirectoryOwner& directory, unsigned user,
+                       bool is_root_alone) {
+  if (links <= 1 || !OthersMayWrite(directory)) return true;
+  return !is_root_alone && owner == user;
+}
+
 }  // namespace platform

@@ -67,6 +67,38 @@ struct PathTrust {
 /// the first step from / that stands in the way.
 PathTrust JudgePath(std::span<const PathStep> steps, PathEnd end);
 
+/// A directory as the rules below see it.
+struct DirectoryOwner {
+  unsigned owner = 0;
+  unsigned mode = 0;  // at least the permission and sticky bits
+};
+
+/// Whether anyone but its owner may write `directory`: its group or
+/// everyone, sticky or not.
+bool OthersMayWrite(const DirectoryOwner& directory);
+
+/// Whether a run as `user` follows a symbolic link of `link_owner` that
+/// stands in `directory`: a link of root's or of the run's own, or of the
+/// directory's owner where no one else may write the directory.  Anyone
+/// else's could have been put there to aim the run at a file of the run's:
+/// the rule Linux's protected_symlinks makes for sticky directories, held
+/// for every directory, whatever the host's setting.
+bool MayFollowLink(unsigned link_owner, const DirectoryOwner& directory,
+                   unsigned user);
+
+/// Whether a run as `user` (or, `is_root_alone`, a run that stays root)
+/// takes a file of `owner` that has `links` names, found in `directory`.
+/// In a directory that others may write, another name of a file could
+/// have been made there by anyone who may make names of it: only the
+/// account's own file is taken so (nodes that share one display file),
+/// and none by a run that stays root, as root can't tell the names it
+/// made from the names others made of its files.  Protected_hardlinks
+/// keeps some of that from happening; this holds whatever the host's
+/// setting.
+bool MayTakeLinkedFile(unsigned owner, unsigned long long links,
+                       const DirectoryOwner& directory, unsigned user,
+                       bool is_root_alone);
+
 }  // namespace platform
 
 #endif  // SRC_PLATFORM_TRUST_PATH_TRUST_H_

@@ -169,3 +169,91 @@ TEST(PathTrust, NamesTheStepNearestTheEndThatTheUserOwnsAndTheFirstOfTwo) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(LinkRules, ALinkIsFollowedOnlyWhereNoOtherUserCouldHavePutIt) {
+  struct Case {
+    const char* what;
+    unsigned link_owner;
+    DirectoryOwner directory;
+    bool is_followed;
+  };
+  const Case kCases[] = {
+      {"root's", 0, {kAlice, 01777}, true},
+      {"the run's own", kBbs, {0, 01777}, true},
+      {"the directory owner's, in a closed directory",
+       kAlice,
+       {kAlice, 0755},
+       true},
+      {"the directory owner's, in a sticky one",
+       kAlice,
+       {kAlice, 01777},
+       false},
+      {"the directory owner's, its group may write",
+       kAlice,
+       {kAlice, 0775},
+       false},
+      {"the directory owner's, anyone may write",
+       kAlice,
+       {kAlice, 0757},
+       false},
+      {"another's, in the run's own directory", kAlice, {kBbs, 0755}, false},
+      {"another's, in root's 1777", kAlice, {0, 01777}, false},
+      {"another's, in a group's 0775", kAlice, {0, 0775}, false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.is_followed, MayFollowLink(c.link_owner, c.directory, kBbs))
+        << c.what;
+  }
+}
+
+TEST(LinkRules, ASecondNameCountsOnlyWhereOthersMayMakeNames) {
+  struct Case {
+    const char* what;
+    unsigned owner;
+    unsigned long long links;
+    DirectoryOwner directory;
+    bool is_root_alone;
+    bool is_taken;
+  };
+  const Case kCases[] = {
+      {"one name, anywhere", kAlice, 1, {0, 01777}, false, true},
+      {"the run's own, two names, 1777", kBbs, 2, {0, 01777}, false, true},
+      {"another's, two names, closed directory",
+       kAlice,
+       2,
+       {kBbs, 0755},
+       false,
+       true},
+      {"another's, two names, 1777", kAlice, 2, {0, 01777}, false, false},
+      {"another's, two names, group may write",
+       kAlice,
+       2,
+       {kBbs, 0775},
+       false,
+       false},
+      {"root's, two names, root's 1777, staying root",
+       0,
+       2,
+       {0, 01777},
+       true,
+       false},
+      {"root's, two names, a closed directory, staying root",
+       0,
+       2,
+       {0, 0755},
+       true,
+       true},
+  };
+  for (const Case& c : kCases) {
+    const unsigned user = c.is_root_alone ? 0 : kBbs;
+    EXPECT_EQ(c.is_taken, MayTakeLinkedFile(c.owner, c.links, c.directory, user,
+                                            c.is_root_alone))
+        << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace platform
