@@ -438,7 +438,7 @@ class CheckTest(NodeTest):
         # one that doesn't, one that may not be written, a log that
         # doesn't exist, --json's file, a header another node shares.
         self.put("drive_c/BBS/RECENT1.BBS", b"{NS\r\nyesterday's list\r\n")
-        self.put("drive_c/BBS/READONLY.BBS", b"kept\r\n")
+        self.put("drive_c/BBS/READONLY.BBS", b"{NS\r\nkept\r\n")
         os.chmod(self.path("drive_c/BBS/READONLY.BBS"), 0o444)
         self.put("node2/TOLV2.CFG", crlf(
             "C:\\BBS\\CALERS.LOG", "C:\\BBS\\READONLY.BBS",

@@ -207,7 +207,7 @@ class OpenFileLimitTest(FaultTest):
         # can't be opened; one more, and the header, which is open beside
         # the display file, can't.  Wherever the run stopped, the display
         # file keeps yesterday's list.
-        yesterday = b"yesterday's list\r\n"
+        yesterday = b"{NS\r\nyesterday's list\r\n"
         expected = {CONFIG_OPEN: yesterday, HEADER_OPEN: yesterday}
         seen = []
         for limit in (4, 5):
@@ -308,7 +308,8 @@ class RefusedDirectoryTest(FaultTest):
              DISPLAY_OPEN, None),
             # A writable display file; the missing caller log can't be
             # created, so the run ends before the display file is written.
-            ("caller log missing", b"old\r\n", None, LOG_OPEN, b"old\r\n"),
+            ("caller log missing", b"{NS\r\nold\r\n", None, LOG_OPEN,
+             b"{NS\r\nold\r\n"),
         ]
         for name, display, caller_log, position, expected in cases:
             with self.subTest(name):

@@ -136,13 +136,15 @@ class GuardTest(NodeTest):
         self.assertEqual(120, self.assertFailure(run, 75))
         with open(secret, "rb") as f:
             self.assertEqual(b"root's own\n", f.read())
-        # A configuration of root's own is run with root's rights.
+        # A configuration of root's own is run with root's rights; but
+        # root's key is no list, and is kept.
         os.chown(os.path.join(self.dir, "TOLV1.CFG"), 0, 0)
-        # Root's key is no display file, and the run says so as it goes on.
-        self.assertCleanEnd(self.run_tolv("1"), warned=(
-            "display file: holds 11 bytes that are not a display file",))
+        run = self.run_tolv("1")
+        self.assertEqual(127, self.assertFailure(run, 75))
+        self.assertIn("holds 11 bytes that are not a list of callers",
+                      run.stderr.decode())
         with open(secret, "rb") as f:
-            self.assertTrue(f.read().startswith(b"{NS\r\n"))
+            self.assertEqual(b"root's own\n", f.read())
 
 
 if __name__ == "__main__":

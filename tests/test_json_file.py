@@ -213,7 +213,7 @@ class JsonFileTest(tolv_e2e.NodeTest):
         listing = os.path.join(www, "LIST.JSON")
         # Root's run, under a tight umask, of a file a web server reads.
         with open(listing, "wb") as f:
-            f.write(b"{}")
+            f.write(b'{"version": 1, "callers": []}')
         os.chown(listing, 65534, 65534)
         os.chmod(listing, 0o640)
         for _ in range(2):
@@ -229,7 +229,7 @@ class JsonFileTest(tolv_e2e.NodeTest):
                             mode=0o775)
         listing = os.path.join(shared, "LIST.JSON")
         with open(listing, "wb") as f:
-            f.write(b"{}")
+            f.write(b'{"version": 1, "callers": []}')
         os.chown(listing, self.bbs.uid, self.web_group)
         os.chmod(listing, 0o664)
         self.assertCleanEnd(self.tolv("--json", listing, "1", user=self.bbs))

@@ -179,11 +179,21 @@ class RootRunTest(RootNode):
             os.chown(os.path.join(self.node_dir, name), 0, 0)
         target = self.target("0600")
         self.in_node("RECENT.BBS", link=target, owner=(0, 0))
-        # Root's file is no display file, and the run says so as it goes on.
-        self.assertCleanEnd(self.run_as_root("1"), warned=(
-            f"display file: holds {len(SECRET)} bytes that are not",))
+        # Root's file is no list, and is kept.
+        run = self.run_as_root("1")
+        self.assertEqual(127, self.assertFailure(run, 75))
+        self.assertIn(f"holds {len(SECRET)} bytes that are not a list",
+                      run.stderr.decode())
         with open(target, "rb") as f:
-            self.assertTrue(f.read().startswith(b"{NS\r\n"))
+            self.assertEqual(SECRET, f.read())
+        # A list there is replaced through the link, which stays a link.
+        with open(target, "wb") as f:
+            f.write(b"{NS\r\nyesterday\r\n")
+        self.assertCleanEnd(self.run_as_root("1"))
+        self.assertTrue(os.path.islink(os.path.join(self.node_dir,
+                                                    "RECENT.BBS")))
+        with open(target, "rb") as f:
+            self.assertTrue(f.read().startswith(b"{NS\r\nWELCOME\r\n"))
 
     def test_the_boards_own_node_runs_as_the_board(self):
         # The board's account owns the node: a run as root is a run as it,

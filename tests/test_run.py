@@ -100,12 +100,9 @@ class DisplayFileTest(NodeTest):
 
     def test_longer_old_display_file_is_replaced_whole(self):
         self.node(log())
-        self.put("DISPLAY.BBS", b"old contents " * 1000)
-        self.assertCleanEnd(self.run_tolv("1"), warned=[
-            "display file: holds 13000 bytes that are not a display file"])
-        self.assertDisplay()
-        # Replaced, it is a display file for the next run.
+        self.put("DISPLAY.BBS", b"{NS\r\n" + b"old contents " * 1000)
         self.assertCleanEnd(self.run_tolv("1"))
+        self.assertDisplay()
 
     def test_missing_caller_log_is_created_empty(self):
         self.node(None)
@@ -411,9 +408,9 @@ class FailureTest(NodeTest):
         # No write permission for anyone is the read-only attribute, for
         # root (who may write any file) as for anyone else.
         self.node()
-        self.put("DISPLAY.BBS", b"yesterday's list\r\n")
+        self.put("DISPLAY.BBS", b"{NS\r\nyesterday's list\r\n")
         os.chmod(os.path.join(self.dir, "DISPLAY.BBS"), 0o444)
-        self.assertFailedRun(75, b"yesterday's list\r\n", row=2)
+        self.assertFailedRun(75, b"{NS\r\nyesterday's list\r\n", row=2)
 
     def test_malformed_logon_after_list_lines(self):
         long_name = record("A NAME OF TWENTY-SIX CHARS on at 01:02:03 from X,  300 BAUD")
@@ -421,8 +418,8 @@ class FailureTest(NodeTest):
                       ODA_BELOW, ODA))
         # The console shows what the scan found before the failure; the
         # display file keeps the last good list.
-        self.put("DISPLAY.BBS", b"yesterday's list\r\n")
-        run = self.assertFailedRun(5, b"yesterday's list\r\n", row=8)
+        self.put("DISPLAY.BBS", b"{NS\r\nyesterday's list\r\n")
+        run = self.assertFailedRun(5, b"{NS\r\nyesterday's list\r\n", row=8)
         self.assertEqual(ODA_LINE, run.row(5))
         self.assertEqual(MAX_LINE, run.row(6))
 

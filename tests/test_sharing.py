@@ -104,14 +104,14 @@ class SharedDisplayFileTest(NodeTest):
         self.put("TOLV1.CFG", config())
         self.put("HEADER.TXT", b"TOP\r\n")
         self.put("CALLERS.LOG", board_log(1, 2))
-        self.put("DISPLAY.BBS", b"yesterday\r\n")
+        self.put("DISPLAY.BBS", b"{NS\r\nyesterday\r\n")
         with open(os.path.join(self.dir, "DISPLAY.BBS"), "rb") as held:
             fcntl.flock(held, fcntl.LOCK_EX)
             start = time.monotonic()
             run = self.run_tolv("1")
             waited = time.monotonic() - start
         self.assertEqual(120, self.assertFailure(run, 70))
-        self.assertEqual(b"yesterday\r\n", self.read("DISPLAY.BBS"))
+        self.assertEqual(b"{NS\r\nyesterday\r\n", self.read("DISPLAY.BBS"))
         # It waited for the other program, but not for ever.
         self.assertGreater(waited, 5)
         self.assertLess(waited, 30)

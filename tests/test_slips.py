@@ -48,16 +48,21 @@ SLIPS = [
      {"TOLV1.CFG": config() + b"; the front desk" + CRLF},
      'configuration: has text after its fifth item, which a run ignores: '
      '"; the front desk"', ...),
+]
+
+# The slips that name as the display file a file that holds something else:
+# refused, every file as it was.
+NO_LISTS = [
     ("a display file that holds something else",
      {"DISPLAY.BBS": b"The sysop's notes\r\n" * 200},
-     "display file: holds 3800 bytes that are not a display file (it does "
-     "not begin with {NS); a run would replace them", None),
+     'display file "DISPLAY.BBS" ({dir}/DISPLAY.BBS); it holds 3,800 bytes '
+     'that are not a list of callers (it begins "The sysop\'s notes"): a run '
+     "replaces only a list; check the configuration's items, or empty the "
+     "file if it may be replaced"),
     ("the display file and the header swapped",
-     # (the old display file, read as the header, is needed in every case)
-     {"TOLV1.CFG": config(display="HEADER.TXT", header="DISPLAY.BBS"),
-      "DISPLAY.BBS": DISPLAY},
-     "display file: holds 9 bytes that are not a display file (it does "
-     "not begin with {NS); a run would replace them", None),
+     {"TOLV1.CFG": config(display="HEADER.TXT", header="DISPLAY.BBS")},
+     'display file "HEADER.TXT" ({dir}/HEADER.TXT); it holds 9 bytes that '
+     'are not a list of callers (it begins "WELCOME")'),
 ]
 
 
@@ -78,6 +83,20 @@ class SlipTest(NodeTest):
         for line in said:
             self.assertTrue(line.startswith("tolv: warning: "), line)
         return [line[len("tolv: warning: "):] for line in said]
+
+    def test_a_display_file_that_is_no_list_is_refused_and_kept(self):
+        for what, changed, said in NO_LISTS:
+            for options in ([], ["--strict"]):
+                with self.subTest(what, options=options):
+                    self.board(changed)
+                    before = self.files()
+                    run = self.run_tolv(*options, "1")
+                    self.assertEqual(127, self.assertFailure(run, 75))
+                    self.assertIn(said.format(dir=self.dir),
+                                  run.stderr.decode("latin-1"))
+                    self.assertEqual(before, self.files())
+                    for name in self.files():
+                        self.remove(name)
 
     def test_each_slip_is_warned_of_while_it_lasts(self):
         for what, changed, first, later in SLIPS:
@@ -103,7 +122,7 @@ class SlipTest(NodeTest):
                 self.board(changed)
                 if is_new:
                     self.remove("DISPLAY.BBS")
-                self.put("LIST.JSON", b'{"callers": []}\n')
+                self.put("LIST.JSON", b'{"version": 1, "callers": []}\n')
                 before = self.files()
                 run = self.run_tolv("--strict", "--json", "LIST.JSON", "1")
                 self.assertEqual(1, run.code)

@@ -141,7 +141,7 @@ class ErrorLineTest(NodeTest):
         self.put("TOLV1.CFG", config())
         self.put("HEADER.TXT", HEADER)
         self.put("CALLERS.LOG", board_log())
-        self.put("DISPLAY.BBS", b"yesterday\r\n")
+        self.put("DISPLAY.BBS", b"{NS\r\nyesterday\r\n")
         for name, change in changes.items():
             path = os.path.join(self.dir, name)
             if change is None:

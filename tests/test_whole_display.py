@@ -92,23 +92,27 @@ class FailedRunTest(NodeTest):
 
     def test_a_line_added_at_the_top_of_the_configuration(self):
         # The slip that moves every item down: the display file's item names
-        # the board's own caller log, the header's a file that isn't there.
+        # the board's own caller log, which holds no list and is refused
+        # before anything is made or read.
         board = sample_log()
         self.put("CALLERS.LOG", board)
         self.put("HEADER.TXT", b"WELCOME\r\n")
         self.put("TOLV1.CFG", lines("; node 1", "CALLERS.LOG", "DISPLAY.BBS",
                                     "HEADER.TXT", "10"))
+        before = self.files()
         run = self.run_tolv("1")
-        self.assertEqual(122, self.assertFailure(run, 53))
-        self.assertIn('header "DISPLAY.BBS"', run.stderr.decode())
-        self.assertEqual(board, self.read("CALLERS.LOG"))
-        # And --check says what a run would have replaced.
+        self.assertEqual(127, self.assertFailure(run, 75))
+        self.assertIn(f'display file "CALLERS.LOG" ({self.dir}/CALLERS.LOG); '
+                      f"it holds {len(board):,} bytes that are not a list of "
+                      "callers", run.stderr.decode())
+        self.assertEqual(before, self.files())
+        # And --check says what a run would refuse.
         check = self.run_tolv("--check", "1")
         self.assertEqual(1, check.code)
-        self.assertIn(f"display file: holds {len(board)} bytes that are not "
-                      "a display file (it does not begin with {NS); a run "
-                      "would replace them", check.stdout.decode())
-        self.assertEqual(board, self.read("CALLERS.LOG"))
+        self.assertIn(f"display file: exists, but a run refuses to replace "
+                      f"it: it holds {len(board):,} bytes that are not a list "
+                      "of callers", check.stdout.decode())
+        self.assertEqual(before, self.files())
 
     def path(self, name):
         return os.path.join(self.dir, name)

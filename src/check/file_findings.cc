@@ -166,16 +166,25 @@ void DescribeOutput(FileRole role, const platform::HostPath& host,
       line->Append("is a pipe or a device: not written by the check");
       return;
     case Action::kRefuse:
-      line->Append("exists, but a run refuses to replace it: ");
-      if (plan.why == platform::ReplacePlan::Why::kSomethingElse) {
-        line->AppendEscaped(run::SomethingElseWords(
-            finding.start, finding.found.length,
-            is_display ? "a list of callers" : "a JSON list of callers",
-            "a run replaces only a list"));
-      } else {
-        line->Append(platform::WhyWords(plan.why));
-      }
-      return;
+      break;
+  }
+  using Why = platform::ReplacePlan::Why;
+  if (!finding.found.exists) {
+    line->Append("does not exist, and creating it fails with ");
+    AppendError(ErrorNumber::kAccessRefused, line);
+  } else if (plan.why == Why::kReadOnly || plan.why == Why::kMayNotWrite) {
+    line->Append(is_display ? "exists, but opening it for writing fails with "
+                            : "exists, but replacing it fails with ");
+    AppendError(ErrorNumber::kAccessRefused, line);
+  } else {
+    line->Append("exists, but a run refuses to replace it: ");
+    line->AppendEscaped(
+        plan.why == Why::kSomethingElse
+            ? run::SomethingElseWords(
+                  finding.start, finding.found.length,
+                  is_display ? "a list of callers" : "a JSON list of callers",
+                  "a run replaces only a list")
+            : std::string(platform::WhyWords(plan.why)));
   }
 }
 

@@ -29,7 +29,8 @@ ReplacePlan Refuse(Why why) { return {Action::kRefuse, why}; }
 ReplacePlan DecideReplacement(const ReplaceFacts& facts) {
   switch (facts.kind) {
     case ReplaceFacts::Kind::kMissing:
-      return {Action::kMake};
+      return facts.may_make_files ? ReplacePlan{Action::kMake}
+                                  : Refuse(Why::kDirectoryClosed);
     case ReplaceFacts::Kind::kDevice:
       return {Action::kDevice};
     case ReplaceFacts::Kind::kDirectory:

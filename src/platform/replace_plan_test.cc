@@ -43,6 +43,12 @@ TEST(ReplacePlan, EachFindingGivesItsPlan) {
        Action::kRename, Why::kNone},
       {"missing", AList(), [](auto& f) { f.kind = Kind::kMissing; },
        Action::kMake, Why::kNone},
+      {"missing, where the run may not make it", AList(),
+       [](auto& f) {
+         f.kind = Kind::kMissing;
+         f.may_make_files = false;
+       },
+       Action::kRefuse, Why::kDirectoryClosed},
       {"a pipe", AList(), [](auto& f) { f.kind = Kind::kDevice; },
        Action::kDevice, Why::kNone},
       {"a caller log named by a slip", AList(),

@@ -72,8 +72,9 @@ void OpenDisplayFile(text::FileTable& files, const NodeFiles& node) {
                    "a run replaces only a list; check the configuration's "
                    "items, or empty the file if it may be replaced"));
   }
-  files.Fail(ErrorNumber::kAccessRefused, Position::kDisplayOpen,
-             platform::WhyWords(plan.why));
+  // A read-only file, one the run may not write or make, a directory: access
+  // refused, as the board always had it.
+  files.Fail(ErrorNumber::kAccessRefused, Position::kDisplayOpen);
 }
 
 void MakeDisplayFile(text::FileTable& files) {

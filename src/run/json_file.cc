@@ -59,7 +59,7 @@ void JsonFile::Open(text::FileTable& files,
                          "a run replaces only a list it wrote; check the "
                          "file --json names, or empty it if it may be "
                          "replaced")
-                   : std::string(platform::WhyWords(plan.why)));
+                   : std::string());
   }
   files_ = &files;
 }

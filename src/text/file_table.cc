@@ -219,12 +219,10 @@ void FileTable::FailInLines(const platform::Refusal& refusal,
                             Position otherwise) const {
   // The report names the line in which the write stopped, as a write of
   // that line alone would have.
-  if (refusal.number == ErrorNumber::kDiskFull) {
-    std::size_t line_end = 0;
-    for (const OutputLine& line : lines) {
-      line_end += line.text.size() + 2;
-      if (written < line_end) Fail(refusal.number, line.where, refusal.words);
-    }
+  std::size_t line_end = 0;
+  for (const OutputLine& line : lines) {
+    line_end += line.text.size() + 2;
+    if (written < line_end) Fail(refusal.number, line.where, refusal.words);
   }
   Fail(refusal.number, otherwise, refusal.words);
 }

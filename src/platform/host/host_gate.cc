@@ -345,10 +345,20 @@ Refusal ReachAsRootAlone(Acting& acting, const std::string& path,
                                   how, walked.end_exists, reached);
   if (refusal.is_refused()) return refusal;
   // The file opened is the one the walk judged, or one that root alone
-  // made meanwhile (no one else may make names there).
+  // made meanwhile (no one else may make names there); one that took its
+  // place in between (another run replaced it whole) is walked to again.
   if (reached->exists && walked.end_exists &&
       IdentityOf(reached->status) != walked.end) {
-    return {ErrorNumber::kAccessRefused, ChangedWords(path)};
+    const RootsPath again = LookAlongForRoot(path, &acting.memo);
+    if (again.refusal != ErrorNumber::kNone || !again.end_exists ||
+        again.end != IdentityOf(reached->status)) {
+      return {ErrorNumber::kAccessRefused, ChangedWords(path)};
+    }
+  }
+  if (reached->exists &&
+      !MayTakeLinkedFile(0, reached->status.st_nlink,
+                         {0, walked.directory_mode}, 0, true)) {
+    return {ErrorNumber::kAccessRefused, LinkedFileWords(path, acting)};
   }
   return {};
 }

@@ -53,6 +53,7 @@ Refusal HostOpener::MayCreate(const HostPath& name) {
   OpenHow how;
   how.is_only_looked_at = true;
   how.is_to_be_made = true;
+  how.keeps_directory = true;
   Reached reached;
   if (Refusal refusal = Reach(acting_, name.judged_path(), how, &reached);
       refusal.is_refused() || reached.exists) {

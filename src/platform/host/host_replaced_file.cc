@@ -169,9 +169,7 @@ Refusal HostReplacedFile::Open(Acting& acting, const HostPath& name,
                                const ContentTest& test, ReplacedUse use,
                                std::chrono::milliseconds wait,
                                std::unique_ptr<ReplacedFile>* file) {
-  if (name.refusal != ErrorNumber::kNone) {
-    return {name.refusal, name.refusal_detail};
-  }
+  if (name.refusal != ErrorNumber::kNone) return {name.refusal, {}};
   Reached reached;
   if (Refusal refusal =
           Reach(acting, name.judged_path(), HowToReach(), &reached);
@@ -182,6 +180,7 @@ Refusal HostReplacedFile::Open(Acting& acting, const HostPath& name,
       new HostReplacedFile(acting, test, use, wait));
   opened->directory_ = std::move(reached.directory);
   opened->name_ = reached.name;
+  opened->path_ = reached.path;
   opened->finding_.found.path = reached.path;
   if (Refusal refusal = opened->OpenThere(); refusal.is_refused()) {
     return refusal;
@@ -195,19 +194,25 @@ Refusal HostReplacedFile::OpenThere() {
   file_.Reset();
   may_write_ = false;
   struct stat status;
-  if (fstatat(directory_.get(), name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
-      0) {
+  if (fstatat(At(), There().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     int fd = -1;
-    if (S_ISREG(status.st_mode)) {
-      fd = OpenThereAs(directory_.get(), name_, O_RDWR);
-      may_write_ = fd >= 0;
-      if (fd < 0 && IsRefusedHere(errno)) {
-        fd = OpenThereAs(directory_.get(), name_, O_RDONLY);
+    const int flags = S_ISREG(status.st_mode) ? O_RDWR
+                      : IsDevice(status)      ? O_WRONLY
+                                              : -1;
+    if (flags >= 0) {
+      fd = OpenThereAs(At(), There(), flags);
+      // The last descriptor goes to the file, not to its directory: it is
+      // then written in place.
+      if (fd < 0 && (errno == EMFILE || errno == ENFILE) &&
+          directory_.is_open()) {
+        directory_.Reset();
+        fd = OpenThereAs(At(), There(), flags);
       }
-    } else if (IsDevice(status)) {
-      // Opened without waiting: a pipe that nothing reads is refused now.
-      fd = OpenThereAs(directory_.get(), name_, O_WRONLY);
       may_write_ = fd >= 0;
+      // Opened without waiting: a pipe that nothing reads is refused now.
+      if (fd < 0 && flags == O_RDWR && IsRefusedHere(errno)) {
+        fd = OpenThereAs(At(), There(), O_RDONLY);
+      }
     }
     if (fd < 0 && (S_ISREG(status.st_mode) || IsDevice(status))) {
       if (errno == ELOOP) {
@@ -237,8 +242,8 @@ Refusal HostReplacedFile::OpenThere() {
 }
 
 Refusal HostReplacedFile::Decide() {
-  struct stat directory;
-  if (fstat(directory_.get(), &directory) != 0) {
+  struct stat directory = {};
+  if (directory_.is_open() && fstat(directory_.get(), &directory) != 0) {
     return {ErrorNumberOf(errno, HostCall::kPath), {}};
   }
   const bool exists = status_.st_mode != 0;
@@ -257,8 +262,9 @@ Refusal HostReplacedFile::Decide() {
         AttributesOf(file_.get(), statx_attributes_, acting_.is_root());
   }
   found.attributes = &attributes_;
-  ReplaceFacts facts = FactsOf(acting_, use_, found, directory,
-                               MayMakeFiles(acting_, directory_.get()));
+  ReplaceFacts facts =
+      FactsOf(acting_, use_, found, directory,
+              directory_.is_open() && MayMakeFiles(acting_, directory_.get()));
   facts.is_mount_point = (statx_attributes_ & STATX_ATTR_MOUNT_ROOT) != 0;
   if (facts.kind == ReplaceFacts::Kind::kDiskFile) {
     facts.content = ContentOf(status_, start, test_);
@@ -274,9 +280,7 @@ Refusal HostReplacedFile::Decide() {
 Refusal HostReplacedFile::Plan(Acting& acting, const HostPath& name,
                                const ContentTest& test, ReplacedUse use,
                                ReplaceFinding* finding) {
-  if (name.refusal != ErrorNumber::kNone) {
-    return {name.refusal, name.refusal_detail};
-  }
+  if (name.refusal != ErrorNumber::kNone) return {name.refusal, {}};
   Reached reached;
   if (Refusal refusal =
           Reach(acting, name.judged_path(), HowToReach(), &reached);
@@ -324,7 +328,7 @@ Refusal HostReplacedFile::Plan(Acting& acting, const HostPath& name,
 
 Refusal HostReplacedFile::Create() {
   if (finding_.plan.action != ReplacePlan::Action::kMake) return {};
-  int fd = OpenThereAs(directory_.get(), name_, O_RDWR | O_CREAT | O_EXCL);
+  int fd = OpenThereAs(At(), There(), O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0 && errno == EEXIST) {
     // Another run made it meanwhile: taken as it is found, for turns.
     return OpenThere();
@@ -371,8 +375,7 @@ Refusal HostReplacedFile::Hold(bool* has_changed) {
       return {refusal, {}};
     }
     struct stat now;
-    if (fstatat(directory_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) !=
-            0 ||
+    if (fstatat(At(), There().c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
         IdentityOf(now) == IdentityOf(status_)) {
       break;
     }

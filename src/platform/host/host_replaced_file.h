@@ -14,6 +14,7 @@
 #ifndef SRC_PLATFORM_HOST_HOST_REPLACED_FILE_H_
 #define SRC_PLATFORM_HOST_HOST_REPLACED_FILE_H_
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -78,8 +79,16 @@ class HostReplacedFile final : public ReplacedFile {
   ContentTest test_;
   ReplacedUse use_;
   std::chrono::milliseconds wait_;
+  // The directory held, and the file's name there; or, where there was no
+  // descriptor left for the directory, none, and the file's whole path,
+  // which has no link on it, the file then written in place.
+  int At() const { return directory_.is_open() ? directory_.get() : AT_FDCWD; }
+  const std::string& There() const {
+    return directory_.is_open() ? name_ : path_;
+  }
   Descriptor directory_;
   std::string name_;
+  std::string path_;
   Descriptor file_;                  // what is there: none where missing
   bool may_write_ = false;           // file_ is open for writing
   struct stat status_ = {};          // of file_, as the plan saw it

@@ -71,7 +71,7 @@ RunIdentity IdentityForConfiguration(std::string_view path, WalkMemo* memo,
   // Set once the steps so far show whose the path is.
   bool is_taken = false;
   const StepWatch watch = [&](PathWalk& walk) {
-    if (is_taken) return true;
+    if (is_taken || identity.kind == RunIdentity::Kind::kUser) return true;
     const PathTrust trust = JudgePath(walk.steps, PathEnd::kContentCounts);
     if (trust.verdict == PathTrust::Verdict::kRoot) return true;
     if (trust.verdict != PathTrust::Verdict::kOneUser) return false;
@@ -79,7 +79,8 @@ RunIdentity IdentityForConfiguration(std::string_view path, WalkMemo* memo,
     identity.user = trust.user;
     identity.account = AccountOf(trust.user);
     identity.words = WhoseIdentity(trust, walk, identity.account);
-    if (!identity.account.exists) return false;
+    // Walked on as root all the same, for the words of the refusal.
+    if (!identity.account.exists) return true;
     identity.refusal = take(trust.user, identity.account);
     if (identity.refusal != ErrorNumber::kNone) return false;
     is_taken = true;
@@ -102,6 +103,9 @@ RunIdentity IdentityForConfiguration(std::string_view path, WalkMemo* memo,
       if (!is_taken) return identity;
       break;
     case PathTrust::Verdict::kOneUser:
+      // Told by the whole path: the step nearest the end that is the
+      // user's.
+      identity.words = WhoseIdentity(trust, walk, identity.account);
       if (is_taken) return identity;
       if (identity.refusal != ErrorNumber::kNone) {
         identity.kind = RunIdentity::Kind::kRefused;
