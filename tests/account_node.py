@@ -106,16 +106,18 @@ class AccountNode(tolv_e2e.NodeTest):
             self.place(os.path.join(path, "HEADER.TXT"), HEADER, owner=owner)
         return path
 
-    def tolv(self, runner, *args, cwd):
+    def tolv(self, runner, *args, cwd, wrapper=()):
         """tolv with `args` in `cwd`: "root" as root with root's group among
         its groups, "bbs" as the board's account with the groups
-        /etc/group gives it.  A new session, no controlling terminal."""
+        /etc/group gives it; under `wrapper` (a command that runs the rest
+        of its arguments).  A new session, no controlling terminal."""
         prefix = [] if runner == "root" else self.bbs.prefix()
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("TOLV_")}
-        done = subprocess.run([*prefix, tolv_e2e.tolv_path(), *args], cwd=cwd,
-                              stdin=subprocess.DEVNULL, capture_output=True,
-                              start_new_session=True, env=env, timeout=60,
+        done = subprocess.run([*wrapper, *prefix, tolv_e2e.tolv_path(), *args],
+                              cwd=cwd, stdin=subprocess.DEVNULL,
+                              capture_output=True, start_new_session=True,
+                              env=env, timeout=60,
                               extra_groups=[0] if runner == "root" else None)
         return tolv_e2e.Run(done.returncode, done.stdout, done.stderr)
 
