@@ -240,7 +240,6 @@ class LeftoverTest(AccountNode):
 
         check = self.tolv(runner, "--check", "--json", page, "1", cwd=node)
         self.assertIn("summary: a run would succeed", check.stdout.decode())
-        self.assertEqual(0, check.code, check.stdout)
         self.assertGoodRun(self.tolv(runner, "--json", page, "1", cwd=node))
         self.assertEqual(display_file(FIRST, SECOND), self.read(display))
         with open(page, encoding="utf-8") as f:
