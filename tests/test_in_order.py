@@ -71,6 +71,8 @@ class HeldBackScanTest(SharedBoardTest):
         if probe.returncode != 0:
             self.skipTest("this strace can't delay a system call: " +
                           probe.stderr.decode(errors="replace").strip())
+        # Both lists there already: runs replace them, and nothing else.
+        self.assertCleanEnd(self.run_tolv("--json", "callers.json", "1"))
         rounds = []
         for number in (4, 5, 6):
             # Node 1 scans the log while it ends with call number - 1, and

@@ -7,6 +7,7 @@ import ctypes
 import errno
 import fcntl
 import os
+import shutil
 import subprocess
 import threading
 
@@ -137,13 +138,12 @@ class NoFreeInodeTest(NodeTest):
         image = os.path.join(self.dir, "small.img")
         with open(image, "wb") as f:
             f.truncate(4 << 20)
-        made = subprocess.run(["mkfs.ext4", "-q", "-F", "-N", "16", image],
-                              capture_output=True)
-        attempts = [["mount", "-o", "loop", image, self.full],
-                    ["mount", "-t", "tmpfs", "-o",
+        attempts = [["mount", "-t", "tmpfs", "-o",
                      "size=1m,nr_inodes=16,mode=0755", "tmpfs", self.full]]
-        if made.returncode != 0:
-            attempts = attempts[1:]
+        if shutil.which("mkfs.ext4") and subprocess.run(
+                ["mkfs.ext4", "-q", "-F", "-N", "16", image],
+                capture_output=True).returncode == 0:
+            attempts.insert(0, ["mount", "-o", "loop", image, self.full])
         said = []
         for attempt in attempts:
             mounted = subprocess.run(attempt, capture_output=True)
