@@ -50,11 +50,12 @@ struct Outcome {
 
 Outcome RunOn(platform::MemoryFileSystem& disk) {
   text::FileTable files(disk);
+  const platform::FixedClock clock;
   run::NodeRunProgress record;
   run::ReadBoardTexts(platform::MemoryEnvironment(), &record.texts);
   Outcome outcome;
   try {
-    run::RunNode({}, "1", files, &record);
+    run::RunNode({}, "1", files, clock, &record);
   } catch (const RunFailure& failure) {
     outcome.failure = failure;
     return outcome;
@@ -88,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     std::string check = "--check";
     std::string node = "1";
     char* arguments[] = {check.data(), node.data()};
-    status = run::RunAndReport(
-        arguments, {files, console, streams, environment, clock, disk},
-        {check::CheckNode});
+    status = run::RunAndReport(arguments,
+                               {files, console, streams, environment, clock},
+                               {check::CheckNode});
   }
   FUZZ_CHECK(status == run::ExitStatus::kDone ||
              status == run::ExitStatus::kFailed);

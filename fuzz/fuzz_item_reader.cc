@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_checks.h"
 #include "platform/fakes/memory_file_system.h"
 #include "text/file_table.h"
+#include "text/rights_for_tests.h"
 #include "text/text.h"
 #include "text/text_value.h"
 
@@ -77,6 +78,7 @@ std::vector<Outcome> Replay(const Input& input, bool is_device) {
   std::vector<Outcome> outcomes;
   {
     text::FileTable files(disk);
+    text::DecideRights(disk, files);
     files.OpenInput(files.Resolve("IN"), 1, kHere, kHere);
     // Set while AtEnd has said yes and nothing was appended since.
     bool is_known_empty = false;

@@ -62,8 +62,8 @@ std::optional<run::RunConfig> ConfigOf(std::string_view config) {
   text::FileTable files(disk);
   try {
     run::ConfigRead read;
-    return run::ReadNodeConfig(files, files.Resolve(run::ConfigFileName("1")),
-                               &read);
+    text::FileName name = files.Resolve(run::ConfigFileName("1"));
+    return run::ReadNodeConfig(files, &name, &read);
   } catch (const RunFailure&) {
     return std::nullopt;
   }
@@ -160,8 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   {
     console::Console console(terminal);
     text::FileTable files(disk);
-    const run::RunContext context{files,       console, streams,
-                                  environment, clock,   disk};
+    const run::RunContext context{files, console, streams, environment, clock};
     run::NodeRunProgress record;
     run::ExitStatus status;
     try {

@@ -231,9 +231,16 @@ class LeftoverTest(AccountNode):
                    for name in self.plant(lists, prefix, planter, kinds,
                                           victim)]
         # What a run killed before its rename leaves: a file of the run's
-        # own, under a name as a run gives it.
-        for prefix in (".RECENT.BBS.tolv-", ".callers.json.tolv-"):
-            self.place(os.path.join(lists, prefix + os.urandom(8).hex()),
+        # own, under the name a run gives it; where another user took that
+        # name first, under a fresh name beside it.
+        for name in (".RECENT.BBS.tolv", ".callers.json.tolv"):
+            leftover = name
+            if planter is not self.bbs:
+                os.mkdir(os.path.join(lists, name))
+                os.lchown(os.path.join(lists, name), planter.uid, planter.gid)
+                planted.append(name)
+                leftover = name + "-" + os.urandom(8).hex()
+            self.place(os.path.join(lists, leftover),
                        b"a killed run's list\r\n", owner=owner)
         before = self.entries(lists, planted)
         vault_before = self.entries(vault)

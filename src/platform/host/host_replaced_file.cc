@@ -39,6 +39,8 @@ bool IsDevice(const struct stat& status) {
   return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
 }
 
+// A file system without a free inode, or a directory without room for a
+// name, is a full disk to the sysop, though no write was cut short.
 std::string NoRoomWords(const std::string& path) {
   return "there is no room for a new file beside " + path +
          " (its file system has no free inodes, or the directory is full)";
@@ -335,7 +337,7 @@ Refusal HostReplacedFile::Create() {
   }
   if (fd < 0) {
     return HasNoRoom(errno)
-               ? Refusal{ErrorNumber::kAccessRefused,
+               ? Refusal{ErrorNumber::kDiskFull,
                          NoRoomWords(finding_.found.path)}
                : Refusal{ErrorNumberOf(errno, HostCall::kCreate), {}};
   }
@@ -441,7 +443,7 @@ Refusal HostReplacedFile::Prepare(std::string_view bytes,
     if (HasNoRoom(error)) {
       return InPlaceInstead(
           ReplacePlan::Why::kDirectoryClosed,
-          {ErrorNumber::kAccessRefused, NoRoomWords(finding_.found.path)},
+          {ErrorNumber::kDiskFull, NoRoomWords(finding_.found.path)},
           bytes_written);
     }
     const Refusal refusal{ErrorNumberOf(error, HostCall::kCreate), {}};
