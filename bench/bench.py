@@ -71,7 +71,6 @@ import argparse
 import os
 import pwd
 import random
-import resource  # noqa: F401 (os.wait4's, loaded before the helper starts)
 import shutil
 import statistics
 import subprocess

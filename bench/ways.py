@@ -19,6 +19,9 @@ that spawns it, so the pipe's round trip is not in its figures.
 import os
 import pickle
 import pwd
+# os.wait4 loads resource on first use: loaded here, before the helper takes
+# an identity that may not read this Python's own files.
+import resource  # noqa: F401
 import sys
 import traceback
 
