@@ -141,9 +141,9 @@ def check_same_job(way, programs, name, board):
     if (len(ours) == len(floor) and ours[:-4] == floor[:-4] and
             ours[-2:] == floor[-2:] and listed == CALLER_COUNT + 1):
         return
-    sys.exit(f"bench.py: {name} and {FLOOR} wrote different display files on "
-             f"the {board} board {way.title}, so they are not doing the same "
-             f"job:\n{name}: {ours}\n{FLOOR}: {floor}")
+    sys.exit(f"bench.py: {name} and {FLOOR} wrote different display files "
+             f"on the {board} board ({way.title}), so they are not doing the "
+             f"same job:\n{name}: {ours}\n{FLOOR}: {floor}")
 
 
 def time_rounds(entries, runs):
