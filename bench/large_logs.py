@@ -15,6 +15,8 @@ import os
 import shutil
 import sys
 
+from measure import run_once
+
 GIB = 1 << 30
 LONGEST_SCAN_LOG = 1 * GIB
 SPARSE_LOG = 5 * GIB
@@ -65,25 +67,26 @@ def commands_on_the_log(command_class):
             ("cat LOG > /dev/null", command_class([found["cat"], LOG_NAME]))]
 
 
-def time_large_logs(spawner, time_rounds, command_class, tolv, small_node,
+def time_large_logs(time_rounds, way, command_class, tolv, small_node,
                     nodes, short_runs, large_runs, others=()):
-    """Medians {label: (wall, CPU, minor page faults)}: the sparse board
-    against the 6 KB one in `short_runs` rounds, then the longest scan
-    against grep and cat in `large_runs` rounds, with the other builds of
-    tolv, (name, path) pairs, in them."""
+    """Medians {label: (wall, CPU, minor page faults)}, run in `way`: the
+    sparse board against the 6 KB one in `short_runs` rounds, then the
+    longest scan against grep and cat in `large_runs` rounds, with the other
+    builds of tolv, (name, path) pairs, in them."""
     longest = nodes["1 GiB longest scan"]
     # Brought into the page cache, as the sparse log's records are by the
     # first untimed round.
-    spawner.run(command_class([shutil.which("cat"), LOG_NAME]), longest)
+    way.call(run_once, command_class([shutil.which("cat"), LOG_NAME]),
+             longest)
     medians = time_rounds(
-        spawner, [("tolv, 5 GiB sparse log", tolv, nodes["5 GiB sparse"]),
-                  ("tolv, 6 KB, beside it", tolv, small_node)], short_runs)
-    entries = [("tolv, 1 GiB longest scan", tolv, longest)]
-    entries += [(f"{name}, 1 GiB longest scan", path, longest)
+        [("tolv, 5 GiB sparse log", way, tolv, nodes["5 GiB sparse"]),
+         ("tolv, 6 KB, beside it", way, tolv, small_node)], short_runs)
+    entries = [("tolv, 1 GiB longest scan", way, tolv, longest)]
+    entries += [(f"{name}, 1 GiB longest scan", way, path, longest)
                 for name, path in others]
-    entries += [(label, command, longest)
+    entries += [(label, way, command, longest)
                 for label, command in commands_on_the_log(command_class)]
-    medians.update(time_rounds(spawner, entries, large_runs))
+    medians.update(time_rounds(entries, large_runs))
     return medians
 
 
@@ -102,7 +105,7 @@ def summary_rows(wall, memory, others=()):
                                   "grep -c 'on at' LOG"), "≤ 1.0"),
             (f"longest scan of a 1 GiB log, {name} / cat LOG > /dev/null",
              ratio(f"{name}, 1 GiB longest scan", "cat LOG > /dev/null"),
-             "≤ 1.3")]
+             "≤ 1.2")]
     rows.append(("5 GiB sparse log / 6 KB board",
                  ratio("tolv, 5 GiB sparse log", "tolv, 6 KB, beside it"),
                  "≤ 1.05"))

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Holds tolv against the floor of its job (a small C program that makes the
-# fewest system calls for it) on generated boards: wall and CPU time of
-# whole runs, system calls by kind and on each file, peak memory.  bench.py
-# says what it measures and how.
+# Holds tolv against the floor of its job (floor_replace, a small C program
+# that makes the fewest system calls for it) on generated boards, in three
+# ways when started as root (as root over root's files, as root over an
+# account's files, as the account) and in one as any other user: wall and
+# CPU time of whole runs, system calls by kind and on each file, peak
+# memory.  bench.py says what it measures and how.
 #
 #   bench/run_bench.sh [path to tolv] [runs] [more bench.py options]
 #
-# e.g. bench/run_bench.sh build-release/tolv 300 --also build-dynamic/tolv
-# (as root, --as-user nobody measures a run that is not root's).
-# The floor's source is ../shared/bench/floor.c beside the repository, or
-# TOLV_FLOOR_SOURCE=FILE, or --floor-source FILE.
+# e.g. bench/run_bench.sh build-release/tolv 300 --also before=old/tolv
+# (as root, --as-user NAME names the account, nobody by default).
+# The floors' sources are floor_replace.c and floor.c in ../shared/bench/
+# beside the repository, or TOLV_FLOOR_REPLACE_SOURCE=FILE and
+# TOLV_FLOOR_SOURCE=FILE, or --floor-replace-source FILE and
+# --floor-source FILE.
 #
 # Build a release first: cmake -S . -B build-release
-# -DCMAKE_BUILD_TYPE=Release && cmake --build build-release -j.  Needs
+# -DCMAKE_BUILD_TYPE=Release && cmake --build build-release -j4.  Needs
 # Python 3 and gcc; uses strace and /usr/bin/time when they are installed;
 # installs nothing.
 set -euo pipefail
