@@ -26,7 +26,7 @@ const char kHelpText[] =
     "  --check        check the node's set-up and say what a run would do,\n"
     "                 one finding a line on standard output; changes nothing\n"
     "                 (exit status 1 when a run would fail or a finding looks\n"
-    "                 like a mistake)\n"
+    "                 like a mistake, 2 when a run would refuse a text)\n"
     "  --hide NAME    leave the caller NAME out of the list (letter case\n"
     "                 ignored; may be given more than once; also --hide=NAME)\n"
     "  --json FILE    after a good run, write the list to FILE as JSON, whole\n"
