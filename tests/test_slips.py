@@ -152,7 +152,8 @@ class SlipTest(NodeTest):
     def test_a_misspelt_option_gets_a_guess(self):
         self.board()
         for given, guess in [("--chek", "--check"), ("--Strict", "--strict"),
-                             ("--jsom=x", "--json")]:
+                             ("--jsom=x", "--json"), ("--stirct", "--strict"),
+                             ("--versoin", "--version"), ("--JSNO", "--json")]:
             with self.subTest(given):
                 run = self.run_tolv(given, "1")
                 self.assertEqual(

@@ -1,9 +1,11 @@
 #include "run/command_line.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "run/report_text.h"
-#include "text/one_slip.h"
+#include "text/edit_distance.h"
 
 namespace run {
 
@@ -140,19 +142,24 @@ bool TakeValued(const std::vector<std::string>& arguments, std::size_t& next,
   return false;
 }
 
-// ": did you mean --check?" of the option that `argument` (before any
-// "=") misses by one slip; empty when none does.
+// ": did you mean --check?" of the option nearest to `argument` (before
+// any "="), letter case aside: at most two edits away, a swap of
+// neighbours one edit (text/edit_distance.h), and no other option as near;
+// empty when there is none.
 std::string GuessOf(std::string_view argument) {
   constexpr std::string_view kOptions[] = {
       "--check",      "--help",   "--hide",   "--json",
       "--no-console", "--strict", "--version"};
-  const std::string_view name = argument.substr(0, argument.find('='));
-  for (const std::string_view option : kOptions) {
-    if (text::DiffersByOneSlip(name, option)) {
-      return ": did you mean " + std::string(option) + "?";
-    }
+  std::string name(argument.substr(0, argument.find('=')));
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return {};
+  // An option in capitals is a guess too, though no edit away.
+  const auto same = std::find(std::begin(kOptions), std::end(kOptions), name);
+  const std::string_view guess =
+      same != std::end(kOptions) ? *same : text::NearestName(name, kOptions, 2);
+  if (guess.empty()) return {};
+  return ": did you mean " + std::string(guess) + "?";
 }
 
 }  // namespace
