@@ -166,6 +166,24 @@ class CheckTest(NodeTest):
                 said[-5].split('"')[1], "Call the Harbour at 555-0188",
                 "{PB")))
 
+    def test_a_text_a_run_refuses_ends_the_check_as_the_run(self):
+        # Both end with status 2; the check still says all it found.
+        for variable, value, says in [
+                ("TOLV_CONSOLE_CREDIT", "=" * 80, "is 80 characters long"),
+                ("TOLV_FILE_CONTACT", "Call us\r\nnow", "holds a line end"),
+                ("TOLV_FILE_CREDIT", "Harbour\n", "holds a line end")]:
+            with self.subTest(variable):
+                env = self.env(**{variable: value})
+                code, said = self.check(1, env=env)
+                self.assertEqual(2, code)
+                self.assertTrue(said[0].startswith(
+                    f"board texts: {variable} {says}"), said[0])
+                self.assertIn(f"listed: {MAX}", said)
+                self.assertTrue(said[-1].startswith(
+                    "summary: a run would end at once with exit status 2"),
+                    said[-1])
+                self.assertEqual(2, self.tolv(1, "1", env=env).returncode)
+
     def test_counts_as_a_run_takes_them(self):
         # 25 callers, more than a list can show, each logon with the
         # record below it.

@@ -12,11 +12,14 @@ other:
   source file;
 - every command block of the README and the guide is run, in a temporary
   directory, on the sample node, or named below with the reason it can't be;
-- the README's picture is what tolv shows and writes on the sample node now.
+- the README's picture is what tolv shows and writes on the sample node now;
+- each sentence of RULES, a rule of what a run does, is said where it stands
+  and holds when tried on a node in a temporary directory.
 
     python3 tests/test_docs.py <path to tolv>
 """
 import importlib
+import json
 import os
 import re
 import shlex
@@ -28,6 +31,7 @@ import unittest
 
 import tmux_screen
 import tolv_e2e
+from records import logon, record
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SAMPLE = os.path.join(TOP, "examples", "node1")
@@ -502,6 +506,196 @@ class CommandsTest(unittest.TestCase):
             ["grep", "-m1", r"^cmake -S \. -B build .*ctest", "README.md"],
             cwd=TOP, capture_output=True, text=True, check=True)
         self.assertEqual(blocks[1][1], done.stdout)
+
+
+def words(where):
+    """What a doc says, its lines joined by single spaces: the man page's
+    words as plain_man gives them, "--help" what tolv --help writes."""
+    if where == "--help":
+        text = subprocess.run([tolv_e2e.tolv_path(), "--help"],
+                              capture_output=True, text=True, timeout=60,
+                              check=True).stdout
+    else:
+        text = read(where)
+        if where.endswith(".in"):
+            text = plain_man(text)
+    return re.sub(r"\s+", " ", text)
+
+
+# Sentences that state a rule a run can be tried on: where each is, its
+# words (a regex on words()), and the method of RulesTest that tries it.
+RULES = [
+    ("doc/tolv.1.in", r"every control byte \(00h\\\(en1Fh, ESC among them\) "
+     r"and 7Fh is written as \? , .{0,200}? Bytes from 80h up are kept\.",
+     "try_control_bytes"),
+    ("doc/guide.md", r"a control byte from the log \(below 20h, and 7Fh\) is "
+     r"written as `\?`, so a caller's escape sequence can't reach later "
+     r"callers' screens; bytes from 80h up stay", "try_control_bytes"),
+    ("doc/internals.md", r"In the display file's list lines \(caller lines "
+     r"and drop lines\) and in the JSON's, every ESC byte, and every other "
+     r"byte below 20h and 7Fh, is written as `\?`", "try_control_bytes"),
+    ("doc/tolv.1.in", r"leading spaces are dropped, and every tab outside "
+     r"quotes, so the spaces after a leading tab stay \(put a line in double "
+     r"quotes to keep its spaces and tabs\)", "try_header_tabs"),
+    ("doc/guide.md", r"Leading spaces are dropped, and every tab outside "
+     r"quotes, so the spaces after a leading tab stay; trailing spaces are "
+     r"kept", "try_header_tabs"),
+    # (N "\ +\ 1" is the man page's N + 1 in italics)
+    ("doc/tolv.1.in", r"the list stops at the first caller line once it "
+     r'holds N "\\ \+\\ 1" lines \(0 lists one caller, 10 lists eleven\), so '
+     r'that a dropped carrier at line N "\\ \+\\ 1" or after makes it longer '
+     r"\(a drop as the eleventh line makes twelve\)", "try_the_count"),
+    ("doc/guide.md", r"The scan stops at the first caller line once N \+ 1 "
+     r"lines are listed \(N the caller count\), so a dropped carrier at line "
+     r"N \+ 1 or later adds a line", "try_the_count"),
+    ("doc/guide.md", r"`0` lists one, `10` eleven \(more where a dropped "
+     r"carrier is the eleventh\)", "try_the_count"),
+    ("doc/internals.md", r"that lists N \+ 1 lines, and one more for each "
+     r"drop line from line N \+ 1 on, as a drop line makes no stop test \(a "
+     r"drop as line N \+ 1 makes N \+ 2\)", "try_the_count"),
+    ("README.md", r"`10` \(eleven lines, more where a dropped carrier is the "
+     r"eleventh\)", "try_the_count"),
+    ("--help", r"10 lists eleven, more where a dropped carrier is the "
+     r"eleventh", "try_the_count"),
+    ("doc/tolv.1.in", r"UNAVAILABLE is passed over, unless its carrier "
+     r"dropped: that drop is reported as any other", "try_name_unavailable"),
+    ("doc/guide.md", r"`NAME UNAVAILABLE` is passed over \(unless its carrier "
+     r"dropped: that drop is listed as any other\)", "try_name_unavailable"),
+    ("doc/internals.md", r"where a line feed without a carriage return before "
+     r"it joins two lines \(data follows it\), how many such line feeds it "
+     r"has \(then every one, the last one too\); a line feed alone that only "
+     r"ends the file, as in `a,b,c,10,2\\n`, joins nothing and is not told",
+     "try_config_line_feeds"),
+    ("doc/guide.md", r"Exit status 0: a run would succeed, with no likely "
+     r"mistake\. 1: a run would fail, or a likely mistake\. 2: .{0,120}? or a "
+     r"board text a run would refuse\.", "try_check_of_a_refused_text"),
+]
+
+
+class RulesTest(unittest.TestCase):
+    """Each sentence of RULES, found where it is said and tried on a node
+    in a temporary directory: TOLV1.CFG, CALLERS.LOG and HEAD.TXT."""
+
+    def setUp(self):
+        self.node = tempfile.mkdtemp(prefix="tolv-rules-")
+        self.addCleanup(shutil.rmtree, self.node, True)
+        self.put("HEAD.TXT", b"Top\r\n")
+        self.put("CALLERS.LOG", b"")
+
+    def put(self, name, data):
+        with open(os.path.join(self.node, name), "wb") as f:
+            f.write(data)
+
+    def tolv(self, *args, config=b"CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0\r\n",
+             env=None):
+        self.put("TOLV1.CFG", config)
+        environment = {key: value for key, value in os.environ.items()
+                       if not key.startswith("TOLV_") or
+                       key == "TOLV_EMULATOR"}
+        environment.update(env or {})
+        return subprocess.run([tolv_e2e.tolv_path(), "--no-console", *args],
+                              cwd=self.node, env=environment,
+                              capture_output=True, timeout=60,
+                              stdin=subprocess.DEVNULL)
+
+    def listed(self, *calls, count="10"):
+        """The list lines a run writes of a log of `calls`, oldest first,
+        each (name, place, dropped)."""
+        records = []
+        for name, place, dropped in calls:
+            records += [record("*** Carrier dropped" if dropped else
+                               "*** Logged off normally"),
+                        record("  Calls: 1"),
+                        logon(name, "01:02:03", place, "2400")]
+        self.put("CALLERS.LOG", b"".join(records))
+        done = self.tolv("1", config=tolv_e2e.lines(
+            "CALLERS.LOG", "OUT.BBS", "HEAD.TXT", count, "0"))
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+        with open(os.path.join(self.node, "OUT.BBS"), "rb") as f:
+            display = f.read().decode("latin-1").split("\r\n")
+        self.assertEqual(["{NS", "Top"], display[:2])
+        return display[2:-4]
+
+    @staticmethod
+    def line(name, place="TOWN"):
+        return tolv_e2e.caller_line(name, "01:02:03", place, "2400 BAUD")
+
+    def try_control_bytes(self):
+        # Each of 00h to 1Fh and 7Fh, in a name or a place; 80h up kept.
+        control = "".join(map(chr, range(0x20)))
+        self.put("HEAD.TXT", b"\x1b[1mTop\x1b[0m\r\n")
+        self.put("CALLERS.LOG", b"".join([
+            record("x"),
+            logon(f"A{control[:16]}B", "01:02:03", "\x7f\xb0P", "2400"),
+            record("x"),
+            logon(f"C{control[16:]}D", "01:02:03", "Q", "2400")]))
+        done = self.tolv("--json", "LIST.JSON", "1")
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+        with open(os.path.join(self.node, "OUT.BBS"), "rb") as f:
+            self.assertEqual(tolv_e2e.lines(
+                "{NS", b"\x1b[1mTop\x1b[0m", self.line(f"C{'?' * 16}D", "Q"),
+                self.line(f"A{'?' * 16}B", "?\xb0P")), f.read()[:-len(
+                    tolv_e2e.trailer())])
+        with open(os.path.join(self.node, "LIST.JSON"), encoding="utf-8") as f:
+            callers = json.load(f)["callers"]
+        self.assertEqual([f"C{'?' * 16}D", f"A{'?' * 16}B", "?\u2591P"],
+                         [callers[0]["name"], callers[1]["name"],
+                          callers[1]["place"]])
+
+    def try_header_tabs(self):
+        self.put("HEAD.TXT",
+                 b"\t  tabbed\r\n  \t spaced \r\n\"\t quoted\"\r\n")
+        done = self.tolv("1")
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+        with open(os.path.join(self.node, "OUT.BBS"), "rb") as f:
+            self.assertTrue(f.read().startswith(tolv_e2e.lines(
+                "{NS", "  tabbed", " spaced ", "\t quoted")))
+
+    def try_the_count(self):
+        # Count 10: eleven lines; twelve where the eleventh is a drop.
+        calls = [(f"CALLER {n}", "TOWN", False) for n in range(13, 0, -1)]
+        self.assertEqual([self.line(f"CALLER {n}") for n in range(1, 12)],
+                         self.listed(*calls))
+        calls[2] = ("CALLER 11", "TOWN", True)
+        self.assertEqual([self.line(f"CALLER {n}") for n in range(1, 11)] +
+                         ["CALLER 11 DROPPED CARRIER!!",
+                          self.line("CALLER 12")], self.listed(*calls))
+
+    def try_name_unavailable(self):
+        self.assertEqual(
+            [self.line("ODA"), "NAME UNAVAILABLE DROPPED CARRIER!!",
+             self.line("MAX")],
+            self.listed(("MAX", "TOWN", False),
+                        ("NAME UNAVAILABLE", "TOWN", True),
+                        ("NAME UNAVAILABLE", "TOWN", False),
+                        ("ODA", "TOWN", False)))
+
+    def try_config_line_feeds(self):
+        # As a run warns of it, the likely mistake the check names.
+        told = (b"tolv: warning: configuration: 2 line feeds have no carriage "
+                b"return before them")
+        for config, says in [(b"CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0\n", b""),
+                             (b"CALLERS.LOG,OUT.BBS,HEAD.TXT\n,10,0\n", told)]:
+            with self.subTest(config=config):
+                done = self.tolv("1", config=config)
+                self.assertEqual(0, done.returncode, done.stderr)
+                self.assertEqual(says, done.stderr[:len(says)])
+                self.assertEqual(1 if says else 0,
+                                 done.stderr.count(b"\n"), done.stderr)
+
+    def try_check_of_a_refused_text(self):
+        done = self.tolv("--check", "1", env={"TOLV_CONSOLE_CREDIT": "=" * 80})
+        self.assertEqual(2, done.returncode)
+
+    def test_each_rule_is_said_and_holds(self):
+        for where, said, _ in RULES:
+            with self.subTest(where=where, said=said):
+                self.assertRegex(words(where), said)
+        # Each way of trying once, however many sentences it stands for.
+        for how in dict.fromkeys(how for _, _, how in RULES):
+            with self.subTest(how):
+                self.setUp()
+                getattr(self, how)()
 
 
 def load_pictures():

@@ -152,6 +152,25 @@ class SlipTest(NodeTest):
                 self.assertTrue(self.read("DISPLAY.BBS").startswith(
                     b"{NS" + CRLF + b"WELCOME" + CRLF))
 
+    def test_a_failure_is_told_after_the_warnings_that_explain_it(self):
+        # A comment line above the items of a new board moves each item
+        # down one: the run fails, and its warnings, each as a good run
+        # gives it, come before the error line, the comment's first.
+        self.board({"TOLV1.CFG": b"; node 1" + CRLF + config()})
+        self.remove("DISPLAY.BBS")
+        before = self.files()
+        run = self.run_tolv("1")
+        self.assertEqual((1, b""), (run.code, run.stdout))
+        said = run.stderr.decode("latin-1").splitlines()
+        self.assertEqual(f"tolv: warning: {COMMENT}", said[0])
+        self.assertIn('tolv: warning: caller count (item 4): "HEADER.TXT" is '
+                      "not a number: a run reads it as 0 and lists up to 1 "
+                      "line", said)
+        for line in said[1:-1]:
+            self.assertTrue(line.startswith("tolv: warning: "), line)
+        self.assertRegex(said[-1], r"^tolv: error \d+ at position \d+: ")
+        self.assertEqual(before, self.files())
+
     def test_hidden_callers_from_the_settings(self):
         self.board()
         run = self.run_tolv("--hide", "sysop", "1",
@@ -171,7 +190,8 @@ class SlipTest(NodeTest):
     def test_a_misspelt_option_gets_a_guess(self):
         self.board()
         for given, guess in [("--chek", "--check"), ("--Strict", "--strict"),
-                             ("--jsom=x", "--json")]:
+                             ("--jsom=x", "--json"), ("--stirct", "--strict"),
+                             ("--versoin", "--version"), ("--JSNO", "--json")]:
             with self.subTest(given):
                 run = self.run_tolv(given, "1")
                 self.assertEqual(

@@ -247,10 +247,14 @@ class NodeTest(unittest.TestCase):
         """A failed run: exit status 1, the report "Error N ..." on `row` (or
         anywhere) of the screen when it ran in a terminal, and one line on
         standard error (which is never a terminal here) telling the same
-        error and place.  Returns the place."""
+        error and place, after the warnings of the likely mistakes the run
+        met before it, if any.  Returns the place."""
         self.assertEqual(1, run.code, run.stderr)
         self.assertEqual(b"", run.stdout)
-        line = run.stderr.decode("ascii")
+        *warnings, line = run.stderr.decode("ascii").splitlines(
+            keepends=True) or [""]
+        for warning in warnings:
+            self.assertTrue(warning.startswith("tolv: warning: "), run.stderr)
         match = re.fullmatch(
             rf"tolv: error {error_number} at position (\d+): [^\n]+\n", line)
         self.assertTrue(match, line)

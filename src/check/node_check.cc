@@ -256,7 +256,10 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
     streams.WriteError("tolv: standard output can't be written\n");
     return run::ExitStatus::kFailed;
   }
-  return text_refusal || is_config_unread || dry.failure || likely_mistakes > 0
+  // A text a run refuses ends it at once with kUsage, whatever else a
+  // run would meet.
+  if (text_refusal) return run::ExitStatus::kUsage;
+  return is_config_unread || dry.failure || likely_mistakes > 0
              ? run::ExitStatus::kFailed
              : run::ExitStatus::kDone;
 }

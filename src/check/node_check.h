@@ -28,9 +28,11 @@ namespace check {
 /// and no finding is a likely mistake (the table of them,
 /// check/likely_mistakes.h, which a run warns of);
 /// kFailed when a run would fail or one is, or when the configuration is a
-/// pipe or a device, which the check can't read; kUsage, with one line on
-/// standard error, without a node number.  A display file that another run
-/// holds now is told, but is none of these: a run waits for it.
+/// pipe or a device, which the check can't read; kUsage, as a run's, when
+/// a run would refuse one of the board's texts (all findings still
+/// written), and, with one line on standard error, without a node number.
+/// A display file that another run holds now is told, but is none of
+/// these: a run waits for it.
 run::ExitStatus CheckNode(const run::CommandLine& command_line,
                           const run::RunContext& context);
 

@@ -532,7 +532,7 @@ TEST(NodeCheck, HiddenCallersAndTheBoardsTextsApplyAsInARun) {
   // Set, even empty, is the text; a control byte is shown escaped.
   texts.environment.Set("TOLV_FILE_CONTACT", "");
   texts.environment.Set("TOLV_FILE_CREDIT", "\x1b[1mHarbour");
-  EXPECT_EQ(ExitStatus::kFailed, texts.Check());
+  EXPECT_EQ(ExitStatus::kUsage, texts.Check());
   EXPECT_EQ(
       "board texts: TOLV_CONSOLE_CREDIT is 80 characters long; a "
       "console line takes 79 at most",
@@ -554,6 +554,53 @@ TEST(NodeCheck, HiddenCallersAndTheBoardsTextsApplyAsInARun) {
       "texts above); with that mended, it would succeed and list 2 "
       "lines",
       texts.Lines().back());
+}
+
+TEST(NodeCheck, ATextARunRefusesEndsItWithTheRunsStatus) {
+  // Exit status 2, as the run's, whatever else a run would meet; the
+  // findings are all written.
+  struct Case {
+    const char* variable;
+    std::string value;
+    std::string config;
+    std::string first;
+    std::string then;  // what the summary says a mended run would do
+  };
+  const std::string kMissingHeader =
+      "CALLERS.LOG\r\nOUT.BBS\r\nNONE.TXT\r\n10\r\n2\r\n";
+  const Case kCases[] = {
+      {"TOLV_CONSOLE_CONTACT", std::string(80, '-'), kGoodConfig,
+       "board texts: TOLV_CONSOLE_CONTACT is 80 characters long; a console "
+       "line takes 79 at most",
+       "succeed and list 2 lines"},
+      {"TOLV_FILE_CREDIT", "The Harbour\nBBS", kGoodConfig,
+       "board texts: TOLV_FILE_CREDIT holds a line end (CR or LF); it must "
+       "be one line",
+       "succeed and list 2 lines"},
+      {"TOLV_CONSOLE_CREDIT", "Harbour\r", kMissingHeader,
+       "board texts: TOLV_CONSOLE_CREDIT holds a line end (CR or LF); it "
+       "must be one line",
+       "fail with error 53 at position 122"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.variable);
+    Node node;
+    node.disk.SetFile("TOLV1.CFG", c.config);
+    node.environment.Set(c.variable, c.value);
+    EXPECT_EQ(ExitStatus::kUsage, node.Check());
+    EXPECT_EQ(c.first, node.Lines().front());
+    EXPECT_EQ(0u, node.Lines().back().find(
+                      "summary: a run would end at once with exit status 2 "
+                      "(see board texts above); with that mended, it would " +
+                      c.then))
+        << node.Lines().back();
+    EXPECT_EQ("", node.streams.error());
+  }
+  // Output that can't be written is the check's own failure.
+  Node unwritten;
+  unwritten.environment.Set("TOLV_FILE_CREDIT", "\n");
+  unwritten.streams.FailOutput();
+  EXPECT_EQ(ExitStatus::kFailed, unwritten.Check());
 }
 
 TEST(NodeCheck, WithoutANodeNumberIsAUsageError) {

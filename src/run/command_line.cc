@@ -1,9 +1,11 @@
 #include "run/command_line.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "run/report_text.h"
-#include "text/one_slip.h"
+#include "text/edit_distance.h"
 
 namespace run {
 
@@ -16,7 +18,8 @@ const char kHelpText[] =
     "  1. the caller log\n"
     "  2. the display file to write\n"
     "  3. the header file copied to its top\n"
-    "  4. how many callers to list, less one (10 lists eleven)\n"
+    "  4. how many callers to list, less one (10 lists eleven, more where\n"
+    "     a dropped carrier is the eleventh)\n"
     "  5. how many blank lines to leave after the list\n"
     "\n"
     "Options may come anywhere before \"--\", so tolv 1 --check is\n"
@@ -26,7 +29,7 @@ const char kHelpText[] =
     "  --check        check the node's set-up and say what a run would do,\n"
     "                 one finding a line on standard output; changes nothing\n"
     "                 (exit status 1 when a run would fail or a finding looks\n"
-    "                 like a mistake)\n"
+    "                 like a mistake, 2 when a run would refuse a text)\n"
     "  --hide NAME    leave the caller NAME out of the list (letter case\n"
     "                 ignored; may be given more than once; also --hide=NAME)\n"
     "  --json FILE    after a good run, write the list to FILE as JSON, whole\n"
@@ -140,19 +143,24 @@ bool TakeValued(const std::vector<std::string>& arguments, std::size_t& next,
   return false;
 }
 
-// ": did you mean --check?" of the option that `argument` (before any
-// "=") misses by one slip; empty when none does.
+// ": did you mean --check?" of the option nearest to `argument` (before
+// any "="), letter case aside: at most two edits away, a swap of
+// neighbours one edit (text/edit_distance.h), and no other option as near;
+// empty when there is none.
 std::string GuessOf(std::string_view argument) {
   constexpr std::string_view kOptions[] = {
       "--check",      "--help",   "--hide",   "--json",
       "--no-console", "--strict", "--version"};
-  const std::string_view name = argument.substr(0, argument.find('='));
-  for (const std::string_view option : kOptions) {
-    if (text::DiffersByOneSlip(name, option)) {
-      return ": did you mean " + std::string(option) + "?";
-    }
+  std::string name(argument.substr(0, argument.find('=')));
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return {};
+  // An option in capitals is a guess too, though no edit away.
+  const auto same = std::find(std::begin(kOptions), std::end(kOptions), name);
+  const std::string_view guess =
+      same != std::end(kOptions) ? *same : text::NearestName(name, kOptions, 2);
+  if (guess.empty()) return {};
+  return ": did you mean " + std::string(guess) + "?";
 }
 
 }  // namespace

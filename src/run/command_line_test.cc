@@ -110,6 +110,34 @@ TEST(ParseCommandLine, ARefusalNamesTheOptionWithItsOddBytesEscaped) {
        "tolv: option '--json' needs a file (see tolv --help)"},
       {{"--json", "--no-console", "1"},
        "tolv: option '--json' needs a file (see tolv --help)"},
+      // A near miss gets a guess: two neighbours swapped are one edit.
+      {{"--stirct", "1"},
+       "tolv: unknown option '--stirct': did you mean --strict? (see tolv "
+       "--help)"},
+      {{"--jsno=x.json"},
+       "tolv: unknown option '--jsno=x.json': did you mean --json? (see "
+       "tolv --help)"},
+      {{"--versoin"},
+       "tolv: unknown option '--versoin': did you mean --version? (see tolv "
+       "--help)"},
+      {{"--chek"},
+       "tolv: unknown option '--chek': did you mean --check? (see tolv "
+       "--help)"},
+      {{"--stirc"},  // two edits
+       "tolv: unknown option '--stirc': did you mean --strict? (see tolv "
+       "--help)"},
+      // Letter case aside.
+      {{"--CHECK"},
+       "tolv: unknown option '--CHECK': did you mean --check? (see tolv "
+       "--help)"},
+      {{"--No-Consoel"},
+       "tolv: unknown option '--No-Consoel': did you mean --no-console? (see "
+       "tolv --help)"},
+      // No guess beyond two edits, nor where two options are as near.
+      {{"--sitrc"}, "tolv: unknown option '--sitrc' (see tolv --help)"},
+      {{"--he"}, "tolv: unknown option '--he' (see tolv --help)"},
+      {{"--hepe"}, "tolv: unknown option '--hepe' (see tolv --help)"},
+      {{"-H"}, "tolv: unknown option '-H' (see tolv --help)"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

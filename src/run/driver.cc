@@ -44,14 +44,6 @@ ExitStatus RefuseUnderStrict(const NodeRunProgress& progress,
 
 }  // namespace
 
-void WriteWarnings(const NodeRunProgress& progress,
-                   platform::StandardStreams& streams) {
-  for (const std::string& warning : progress.warnings) {
-    streams.WriteError("tolv: warning: " + warning + "\n",
-                       platform::Severity::kWarning);
-  }
-}
-
 ExitStatus Run(const std::vector<std::string>& arguments,
                const RunContext& context, const Checks& checks,
                NodeRunProgress* progress) {

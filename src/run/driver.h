@@ -43,11 +43,6 @@ ExitStatus Run(const std::vector<std::string>& arguments,
                const RunContext& context, const Checks& checks,
                NodeRunProgress* progress);
 
-/// "tolv: warning: <what>: <what to do>" on standard error, a warning to
-/// the journal, for each of the run's likely mistakes.
-void WriteWarnings(const NodeRunProgress& progress,
-                   platform::StandardStreams& streams);
-
 }  // namespace run
 
 #endif  // SRC_RUN_DRIVER_H_

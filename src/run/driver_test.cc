@@ -21,8 +21,9 @@ namespace {
 struct Node : NodeForTests {
   using NodeForTests::NodeForTests;
 
-  ExitStatus RunProgram(std::vector<std::string> arguments) {
-    return Program(std::move(arguments));
+  ExitStatus RunProgram(std::vector<std::string> arguments,
+                        Checks checks = {}) {
+    return Program(std::move(arguments), checks);
   }
 
   void Configure(const std::string& config) {
@@ -448,6 +449,60 @@ TEST(Driver, ARefusalTellsWhoseRunItWasAndWhatStoodInTheWay) {
     }
     EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
     EXPECT_EQ(c.line, node.streams.error());
+  }
+}
+
+// A table of likely mistakes that finds one after each step of the run.
+void NoteEachStep(RunStep step, NodeRunProgress* progress, text::FileTable&,
+                  platform::FileProbes&) {
+  progress->warnings.emplace_back(step == RunStep::kNamesLookedUp ? "names"
+                                  : step == RunStep::kHeaderRead  ? "header"
+                                                                  : "lines");
+}
+
+TEST(Driver, TheWarningsMetBeforeAFailureAreToldAheadOfItsLine) {
+  // Each as a good run tells it, in the order met: the slip that explains
+  // the failure (a comment line that moved the items) comes first.
+  struct Case {
+    std::string config;
+    std::string error;
+    std::string severities;
+  };
+  const Case kCases[] = {
+      {"CALLERS.LOG,OUT.BBS,missing.txt,10,1",
+       "tolv: warning: names\n"
+       "tolv: error 53 at position 122: file not found: header "
+       "\"missing.txt\" (MISSING.TXT)\n",
+       "WE"},
+      {"BAD.LOG,OUT.BBS,HEAD.TXT,10,1",
+       "tolv: warning: names\ntolv: warning: header\n"
+       "tolv: error 5 at position 226: a logon record does not fit the "
+       "layout: caller log \"BAD.LOG\" (BAD.LOG); record 1 of 1 (byte 0): "
+       "the name, with the space before \"on at\", is 27 characters long "
+       "(25 at most)\n",
+       "WWE"},
+      // Before the first step: nothing to warn of.
+      {"CALLERS.LOG\r\nOUT.BBS\r\n",
+       "tolv: error 62 at position 105: no data left: configuration "
+       "\"TOLV1.CFG\" (TOLV1.CFG)\n",
+       "E"},
+      // A good run: the same lines, and no error.
+      {"CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1",
+       "tolv: warning: names\ntolv: warning: header\ntolv: warning: lines\n",
+       "WWW"},
+  };
+  std::string bad_logon =
+      "A NAME OF TWENTY-SIX CHARS on at 01:02:03 from X,  300 BAUD";
+  bad_logon.resize(64, ' ');
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.config);
+    Node node(false);
+    node.Configure(c.config);
+    node.disk.SetFile("BAD.LOG", bad_logon);
+    EXPECT_EQ(c.severities == "WWW" ? ExitStatus::kDone : ExitStatus::kFailed,
+              node.RunProgram({"1"}, {nullptr, NoteEachStep}));
+    EXPECT_EQ(c.error, node.streams.error());
+    EXPECT_EQ(c.severities, node.streams.severities());
   }
 }
 

@@ -11,6 +11,17 @@
 
 namespace run {
 
+void WriteWarnings(const NodeRunProgress& progress,
+                   platform::StandardStreams& streams) noexcept {
+  for (const std::string& warning : progress.warnings) {
+    ReportText line;
+    line.Append("tolv: warning: ");
+    line.Append(warning);
+    line.EndLine();
+    streams.WriteError(line.view(), platform::Severity::kWarning);
+  }
+}
+
 ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
                          NodeRunProgress& progress) noexcept {
   console::Console& console = context.console;
@@ -29,6 +40,9 @@ ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
   context.files.CloseAllQuietly();
   // Below the console, where standard error shows on it too.
   console.EndLine();
+  // A comment line that moved every item down one, say, is told before
+  // the missing header that it led to.
+  WriteWarnings(progress, context.streams);
   ReportText line;
   ComposeErrorLine(failure, progress, context.files.WorkingDirectory(), hint,
                    &line);

@@ -12,12 +12,20 @@
 
 namespace run {
 
+/// "tolv: warning: <what>: <what to do>" on standard error, a warning to
+/// the journal, for each of the run's likely mistakes met so far.  Takes
+/// no memory from the heap (a warning longer than ReportText's capacity is
+/// cut short).
+void WriteWarnings(const NodeRunProgress& progress,
+                   platform::StandardStreams& streams) noexcept;
+
 /// The failure path's end: what the console shows of the run as far as it
 /// got, then the one-line report on a fresh row; every file closed; the
-/// console ended on a fresh line; and one line on standard error, naming
-/// the file of the failure's place (from `progress`) and the likely cause
-/// where the run can tell it.  Takes no memory from the heap and never
-/// fails.
+/// console ended on a fresh line; the warnings of the likely mistakes met
+/// before the failure (WriteWarnings), which often tell its cause; and one
+/// line on standard error, naming the file of the failure's place (from
+/// `progress`) and the likely cause where the run can tell it.  Takes no
+/// memory from the heap and never fails.
 ExitStatus ReportFailure(const RunFailure& failure, const RunContext& context,
                          NodeRunProgress& progress) noexcept;
 
