@@ -319,6 +319,7 @@ TEST(Driver, TheErrorLineNamesTheFileAsGivenAndAsFound) {
     Node node(false);
     node.Configure(c.config);
     node.disk.SetFile("BAD.LOG", bad_logon);
+    node.disk.SetFile("CALLERS.LOG", "");  // a new board's: no warning
     EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"1"}));
     EXPECT_EQ(c.line, node.streams.error());
   }
@@ -329,6 +330,7 @@ TEST(Driver, NoExceptionEndsTheProgramWithoutAReport) {
   // and reported like any failure, with every file closed.
   Node node(false);
   node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1");
+  node.disk.SetFile("CALLERS.LOG", "");  // a new board's: no warning
   node.disk.SetBeforeRead([](std::string_view name, std::int64_t) {
     if (name == "HEAD.TXT") throw std::logic_error("nobody expects this");
   });
@@ -439,6 +441,7 @@ TEST(Driver, ARefusalTellsWhoseRunItWasAndWhatStoodInTheWay) {
     SCOPED_TRACE(c.line);
     Node node(false);
     node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+    node.disk.SetFile("CALLERS.LOG", "");  // a new board's: no warning
     if (!c.owner.empty()) node.disk.SetOwner("TOLV1.CFG", c.owner);
     if (!c.trust.empty()) {
       node.disk.RefuseAsChosenByOthers(c.refused, c.trust);
@@ -452,44 +455,41 @@ TEST(Driver, ARefusalTellsWhoseRunItWasAndWhatStoodInTheWay) {
   }
 }
 
-// A table of likely mistakes that finds one after each step of the run.
-void NoteEachStep(RunStep step, NodeRunProgress* progress, text::FileTable&,
-                  platform::FileProbes&) {
-  progress->warnings.emplace_back(step == RunStep::kNamesLookedUp ? "names"
-                                  : step == RunStep::kHeaderRead  ? "header"
-                                                                  : "lines");
-}
-
 TEST(Driver, TheWarningsMetBeforeAFailureAreToldAheadOfItsLine) {
   // Each as a good run tells it, in the order met: the slip that explains
-  // the failure (a comment line that moved the items) comes first.
+  // the failure comes first.
+  const std::string kCount =
+      "tolv: warning: caller count (item 4): \"ten\" is not a number: a run "
+      "reads it as 0 and lists up to 1 line\n";
+  const std::string kHeader =
+      "tolv: warning: header: 1 line feed has no carriage return before it: "
+      "a run ends no line at a line feed alone, so two lines join into one "
+      "item; convert the file with unix2dos (in the Debian package "
+      "dos2unix)\n";
   struct Case {
     std::string config;
     std::string error;
     std::string severities;
   };
   const Case kCases[] = {
-      {"CALLERS.LOG,OUT.BBS,missing.txt,10,1",
-       "tolv: warning: names\n"
-       "tolv: error 53 at position 122: file not found: header "
-       "\"missing.txt\" (MISSING.TXT)\n",
+      {"CALLERS.LOG,OUT.BBS,missing.txt,ten,1",
+       kCount + "tolv: error 53 at position 122: file not found: header "
+                "\"missing.txt\" (MISSING.TXT)\n",
        "WE"},
-      {"BAD.LOG,OUT.BBS,HEAD.TXT,10,1",
-       "tolv: warning: names\ntolv: warning: header\n"
-       "tolv: error 5 at position 226: a logon record does not fit the "
-       "layout: caller log \"BAD.LOG\" (BAD.LOG); record 1 of 1 (byte 0): "
-       "the name, with the space before \"on at\", is 27 characters long "
-       "(25 at most)\n",
+      {"BAD.LOG,OUT.BBS,LF.TXT,ten,1",
+       kCount + kHeader +
+           "tolv: error 5 at position 226: a logon record does not fit the "
+           "layout: caller log \"BAD.LOG\" (BAD.LOG); record 1 of 1 (byte 0): "
+           "the name, with the space before \"on at\", is 27 characters long "
+           "(25 at most)\n",
        "WWE"},
-      // Before the first step: nothing to warn of.
+      // Before the first look: nothing to warn of.
       {"CALLERS.LOG\r\nOUT.BBS\r\n",
        "tolv: error 62 at position 105: no data left: configuration "
        "\"TOLV1.CFG\" (TOLV1.CFG)\n",
        "E"},
       // A good run: the same lines, and no error.
-      {"CALLERS.LOG,OUT.BBS,HEAD.TXT,10,1",
-       "tolv: warning: names\ntolv: warning: header\ntolv: warning: lines\n",
-       "WWW"},
+      {"CALLERS.LOG,OUT.BBS,LF.TXT,ten,1", kCount + kHeader, "WW"},
   };
   std::string bad_logon =
       "A NAME OF TWENTY-SIX CHARS on at 01:02:03 from X,  300 BAUD";
@@ -499,8 +499,11 @@ TEST(Driver, TheWarningsMetBeforeAFailureAreToldAheadOfItsLine) {
     Node node(false);
     node.Configure(c.config);
     node.disk.SetFile("BAD.LOG", bad_logon);
-    EXPECT_EQ(c.severities == "WWW" ? ExitStatus::kDone : ExitStatus::kFailed,
-              node.RunProgram({"1"}, {nullptr, NoteEachStep}));
+    node.disk.SetFile("LF.TXT", "Top\nMore\r\n");
+    node.disk.SetFile("CALLERS.LOG", "");  // a new board's: no warning
+    EXPECT_EQ(
+        c.severities.back() == 'W' ? ExitStatus::kDone : ExitStatus::kFailed,
+        node.RunProgram({"1"}));
     EXPECT_EQ(c.error, node.streams.error());
     EXPECT_EQ(c.severities, node.streams.severities());
   }
@@ -539,7 +542,8 @@ TEST(Driver, JsonListIsWrittenWholeAfterAGoodRunOnly) {
   std::string logon = "AL on at 01:02:03 from TOWN,  2400 BAUD,N";
   logon.resize(64, ' ');
   node.disk.SetFile("CALLERS.LOG", logon);
-  node.disk.SetFile("LIST.JSON", "{\"version\": 1, \"callers\": [yesterday's]}");
+  node.disk.SetFile("LIST.JSON",
+                    "{\"version\": 1, \"callers\": [yesterday's]}");
   EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"--json", "LIST.JSON", "1"}));
   const std::string want =
       std::string(
