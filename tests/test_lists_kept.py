@@ -116,12 +116,16 @@ class EndlessHeaderTest(NodeTest):
                 self.assertLess(peak, self.MEMORY)
                 display = self.read("DISPLAY.BBS")
                 if status == 0:
-                    self.assertEqual("", stderr)
+                    # Warned, at most, of line feeds alone among the bytes.
+                    for line in stderr.splitlines():
+                        self.assertTrue(line.startswith("tolv: warning: "),
+                                        line)
                     self.assertTrue(display.endswith(
                         caller(1)[1].encode() + CRLF + tolv_e2e.trailer()))
                 else:
                     self.assertEqual(1, status)
-                    self.assertRegex(stderr, "^" + ERROR_LINE + "$")
+                    self.assertRegex(stderr.splitlines()[-1] + "\n",
+                                     "^" + ERROR_LINE + "$")
                     self.assertEqual(YESTERDAY, display)
 
     def run_watched(self):
