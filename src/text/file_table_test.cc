@@ -435,8 +435,8 @@ TEST_F(FileTableTest, OutputThatIsAnInputIsRefusedAndLeftAsItWas) {
   const platform::FileIdentity inputs[] = {other.host.identity,
                                            log.host.identity};
   constexpr Position kInputs = Position::kDisplayIsAnInput;
-  const std::optional<RunFailure> failure =
-      FailureOf([&] { files_.OpenOutput(display, 2, kHere, kAnyList, inputs, kInputs); });
+  const std::optional<RunFailure> failure = FailureOf(
+      [&] { files_.OpenOutput(display, 2, kHere, kAnyList, inputs, kInputs); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(70, failure->error_number);
   EXPECT_EQ(static_cast<int>(kInputs), failure->program_position);

@@ -58,14 +58,16 @@ Refusal HostFileSystem::ActFor(std::string_view normalized, HostPath* config,
         acting.user = taken.user;
         acting.group = taken.account.group;
         acting.groups = taken.account.groups;
+        acting.has_groups = true;
         identity = taken.words;
-        // Looked up again with the identity's rights: nothing root alone
-        // could see of it is told.
-        *config = Resolve(normalized);
+        // Looked up again with the identity's rights where root's lookup
+        // could have told what root alone may see (a link that leads
+        // nowhere, a name not found): nothing of that is told.
+        if (!config->exists || !config->dangling_link.empty()) {
+          *config = Resolve(normalized);
+        }
         break;
     }
-  } else {
-    for (const unsigned group : RunGroups()) acting.groups.push_back(group);
   }
   *opener = std::make_unique<HostOpener>(std::move(acting), std::move(identity),
                                          wait_);

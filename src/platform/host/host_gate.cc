@@ -90,9 +90,9 @@ void PushFront(std::string_view path, std::deque<std::string>* pending) {
   pending->insert(pending->begin(), parts.begin(), parts.end());
 }
 
-// statx of an open descriptor, as a struct stat and the attributes it
-// tells (STATX_ATTR_*, those the file system reports); false with errno set.
-bool Describe(int fd, struct stat* status, std::uint64_t* attributes) {
+}  // namespace
+
+bool DescribeOpen(int fd, struct stat* status, std::uint64_t* attributes) {
   struct statx found;
   if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &found) != 0) {
     return false;
@@ -112,6 +112,8 @@ bool Describe(int fd, struct stat* status, std::uint64_t* attributes) {
                      static_cast<long>(found.stx_ctime.tv_nsec)};
   return true;
 }
+
+namespace {
 
 // Reads the link `name` in `directory` that fstatat showed as `status`.  A
 // link is never changed, only replaced: when the same one is there after
@@ -296,7 +298,7 @@ Refusal OpenEnd(int directory, const std::string& name, const OpenHow& how,
               {}};
     }
     reached->file.Reset(fd);
-    if (!Describe(fd, &reached->status, &reached->attributes)) {
+    if (!DescribeOpen(fd, &reached->status, &reached->attributes)) {
       return {ErrorNumberOf(errno, HostCall::kOther), {}};
     }
     reached->exists = true;
@@ -330,16 +332,23 @@ Refusal ReachAsRootAlone(Acting& acting, const std::string& path,
     reached->directory.Reset(
         OpenAt(AT_FDCWD, directory.c_str(),
                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status;
+    struct stat& status = reached->directory_status;
     if (!reached->directory.is_open() ||
         fstat(reached->directory.get(), &status) != 0) {
       return {ErrorNumberOf(errno, HostCall::kPath), {}};
     }
+    reached->has_directory_status = true;
     if (IdentityOf(status) != walked.directory) {
       return {ErrorNumber::kAccessRefused, ChangedWords(path)};
     }
   }
   const bool is_held = reached->directory.is_open();
+  // What the walk looked at is what a look at the end would find.
+  if (how.is_only_looked_at) {
+    reached->exists = walked.end_exists;
+    reached->status = walked.end_status;
+    return {};
+  }
   const Refusal refusal = OpenEnd(is_held ? reached->directory.get() : AT_FDCWD,
                                   is_held ? walked.end_name : reached->path,
                                   how, walked.end_exists, reached);
@@ -403,7 +412,7 @@ Refusal ReachAsUser(Acting& acting, const std::string& path, const OpenHow& how,
     }
     if (fd >= 0) {
       reached->file.Reset(fd);
-      if (!Describe(fd, &reached->status, &reached->attributes)) {
+      if (!DescribeOpen(fd, &reached->status, &reached->attributes)) {
         return {ErrorNumberOf(errno, HostCall::kOther), {}};
       }
       reached->exists = true;
@@ -465,9 +474,13 @@ Refusal Admit(const Acting& acting, const std::string& path, Reached* reached) {
 
 }  // namespace
 
-bool Acting::IsIn(unsigned gid) const {
-  return gid == group ||
-         std::find(groups.begin(), groups.end(), gid) != groups.end();
+bool Acting::IsIn(unsigned gid) {
+  if (gid == group) return true;
+  if (!has_groups) {
+    groups = RunGroups();
+    has_groups = true;
+  }
+  return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
 std::string ChangedWords(std::string_view path) {

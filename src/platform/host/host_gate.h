@@ -37,15 +37,18 @@ namespace platform {
 
 /// The run's identity as every open applies it.
 struct Acting {
-  bool stays_root = false;       // run as root, and only root chose its files
-  unsigned user = 0;             // the effective user
-  unsigned group = 0;            // the effective group
-  std::vector<unsigned> groups;  // every group the run has, `group` too
-  WalkMemo memo;                 // of a run that stays root
-  bool has_no_openat2 = false;   // found so: every path is walked
+  bool stays_root = false;  // run as root, and only root chose its files
+  unsigned user = 0;        // the effective user
+  unsigned group = 0;       // the effective group
+  // Every group the run has, `group` too; asked of the system only once a
+  // file's group is another than `group` (has_groups false until then).
+  std::vector<unsigned> groups;
+  bool has_groups = false;
+  WalkMemo memo;                // of a run that stays root
+  bool has_no_openat2 = false;  // found so: every path is walked
 
   bool is_root() const { return user == 0; }
-  bool IsIn(unsigned gid) const;
+  bool IsIn(unsigned gid);
 };
 
 /// How to open the end of a path.
@@ -77,7 +80,14 @@ struct Reached {
   // What statx tells of it beyond a stat (STATX_ATTR_*): a mount point, the
   // attributes chattr sets.  Of an end that was opened.
   std::uint64_t attributes = 0;
+  // Of the directory held, where the gate asked (a run that stays root).
+  struct stat directory_status = {};
+  bool has_directory_status = false;
 };
+
+/// statx of the open `fd`, as a struct stat and the attributes it tells
+/// (STATX_ATTR_*, those the file system reports); false with errno set.
+bool DescribeOpen(int fd, struct stat* status, std::uint64_t* attributes);
 
 /// Reaches `path` (as the host writes it) for `acting`, as `how` says.
 /// A directory at the end: kAccessRefused.  A missing end: kNone with

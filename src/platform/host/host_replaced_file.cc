@@ -56,7 +56,7 @@ struct Found {
   std::string_view start;  // what it begins with
 };
 
-ReplaceFacts FactsOf(const Acting& acting, ReplacedUse use, const Found& found,
+ReplaceFacts FactsOf(Acting& acting, ReplacedUse use, const Found& found,
                      const struct stat& directory, bool may_make_files) {
   ReplaceFacts facts;
   facts.refuses_read_only = use == ReplacedUse::kDisplayFile;
@@ -140,9 +140,20 @@ void DescribeFound(const std::string& path, const struct stat* status,
   found->identity = IdentityOf(*status);
 }
 
-bool MayMakeFiles(const Acting& acting, int directory) {
-  return acting.is_root() ||
-         faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) == 0;
+// By the directory's permission bits: its owner's, its group's or
+// everyone's, as the run is one of them.  A directory whose ACL says
+// otherwise is found so when the new file can't be made, and the file is
+// then written in place.
+bool MayMakeFiles(Acting& acting, const struct stat& directory) {
+  if (acting.is_root()) return true;
+  const mode_t mode = directory.st_mode;
+  if (directory.st_uid == acting.user) {
+    return (mode & S_IWUSR) != 0 && (mode & S_IXUSR) != 0;
+  }
+  if (acting.IsIn(static_cast<unsigned>(directory.st_gid))) {
+    return (mode & S_IWGRP) != 0 && (mode & S_IXGRP) != 0;
+  }
+  return (mode & S_IWOTH) != 0 && (mode & S_IXOTH) != 0;
 }
 
 // The group a new file of the run's own can't be given, and what to do.
@@ -184,7 +195,15 @@ Refusal HostReplacedFile::Open(Acting& acting, const HostPath& name,
   opened->name_ = reached.name;
   opened->path_ = reached.path;
   opened->finding_.found.path = reached.path;
-  if (Refusal refusal = opened->OpenThere(); refusal.is_refused()) {
+  if (reached.has_directory_status) {
+    opened->directory_status_ = reached.directory_status;
+  } else if (fstat(opened->directory_.get(), &opened->directory_status_) != 0) {
+    return {ErrorNumberOf(errno, HostCall::kPath), {}};
+  }
+  // What the gate found there is what is opened now.
+  if (Refusal refusal = opened->OpenThere(
+          reached.exists ? &reached.status : nullptr, !reached.exists);
+      refusal.is_refused()) {
     return refusal;
   }
   opened->status_at_open_ = opened->status_;
@@ -192,11 +211,18 @@ Refusal HostReplacedFile::Open(Acting& acting, const HostPath& name,
   return {};
 }
 
-Refusal HostReplacedFile::OpenThere() {
+Refusal HostReplacedFile::OpenThere(const struct stat* found, bool is_missing) {
   file_.Reset();
   may_write_ = false;
   struct stat status;
-  if (fstatat(At(), There().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (found != nullptr) {
+    status = *found;
+  } else if (!is_missing && fstatat(At(), There().c_str(), &status,
+                                    AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return {ErrorNumberOf(errno, HostCall::kOpen), {}};
+    is_missing = true;
+  }
+  if (!is_missing) {
     int fd = -1;
     const int flags = S_ISREG(status.st_mode) ? O_RDWR
                       : IsDevice(status)      ? O_WRONLY
@@ -223,19 +249,19 @@ Refusal HostReplacedFile::OpenThere() {
       return {ErrorNumberOf(errno, HostCall::kOpen), {}};
     }
     file_.Reset(fd);
-    // What the plan looks at is what was opened.
-    if (file_.is_open() && fstat(fd, &status) != 0) {
-      return {ErrorNumberOf(errno, HostCall::kOther), {}};
+    // What the plan looks at is what was opened, and what statx tells of
+    // it beyond a stat: a bind mount, the attributes chattr sets.
+    statx_attributes_ = 0;
+    if (file_.is_open()) {
+      const mode_t was = status.st_mode & S_IFMT;
+      if (!DescribeOpen(fd, &status, &statx_attributes_)) {
+        return {ErrorNumberOf(errno, HostCall::kOther), {}};
+      }
+      if ((status.st_mode & S_IFMT) != was) {
+        return {ErrorNumber::kAccessRefused, ChangedWords(finding_.found.path)};
+      }
     }
     status_ = status;
-    // Told once, where the open described it: a bind mount.
-    struct statx described;
-    statx_attributes_ =
-        file_.is_open() && statx(fd, "", AT_EMPTY_PATH, 0, &described) == 0
-            ? described.stx_attributes & described.stx_attributes_mask
-            : 0;
-  } else if (errno != ENOENT) {
-    return {ErrorNumberOf(errno, HostCall::kOpen), {}};
   } else {
     status_ = {};
     status_.st_mode = 0;
@@ -244,10 +270,7 @@ Refusal HostReplacedFile::OpenThere() {
 }
 
 Refusal HostReplacedFile::Decide() {
-  struct stat directory = {};
-  if (directory_.is_open() && fstat(directory_.get(), &directory) != 0) {
-    return {ErrorNumberOf(errno, HostCall::kPath), {}};
-  }
+  const struct stat& directory = directory_status_;
   const bool exists = status_.st_mode != 0;
   Found found;
   found.directory = directory_.get();
@@ -266,7 +289,7 @@ Refusal HostReplacedFile::Decide() {
   found.attributes = &attributes_;
   ReplaceFacts facts =
       FactsOf(acting_, use_, found, directory,
-              directory_.is_open() && MayMakeFiles(acting_, directory_.get()));
+              directory_.is_open() && MayMakeFiles(acting_, directory));
   facts.is_mount_point = (statx_attributes_ & STATX_ATTR_MOUNT_ROOT) != 0;
   if (facts.kind == ReplaceFacts::Kind::kDiskFile) {
     facts.content = ContentOf(status_, start, test_);
@@ -312,7 +335,7 @@ Refusal HostReplacedFile::Plan(Acting& acting, const HostPath& name,
       reached.exists && faccessat(reached.directory.get(), reached.name.c_str(),
                                   W_OK, AT_EACCESS) == 0;
   ReplaceFacts facts = FactsOf(acting, use, found_there, directory,
-                               MayMakeFiles(acting, reached.directory.get()));
+                               MayMakeFiles(acting, directory));
   if (facts.kind == ReplaceFacts::Kind::kDiskFile) {
     facts.content = ContentOf(reached.status, start, test);
     struct statx described;
@@ -333,7 +356,7 @@ Refusal HostReplacedFile::Create() {
   int fd = OpenThereAs(At(), There(), O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0 && errno == EEXIST) {
     // Another run made it meanwhile: taken as it is found, for turns.
-    return OpenThere();
+    return OpenThere(nullptr, false);
   }
   if (fd < 0) {
     return HasNoRoom(errno)
@@ -384,7 +407,9 @@ Refusal HostReplacedFile::Hold(bool* has_changed) {
     if (!S_ISREG(now.st_mode)) {
       return {ErrorNumber::kAccessRefused, ChangedWords(finding_.found.path)};
     }
-    if (Refusal refusal = OpenThere(); refusal.is_refused()) return refusal;
+    if (Refusal refusal = OpenThere(&now, false); refusal.is_refused()) {
+      return refusal;
+    }
   }
   const struct stat& then = status_at_open_;
   *has_changed = IdentityOf(status_) != IdentityOf(then) ||
@@ -513,7 +538,9 @@ Refusal HostReplacedFile::Commit(std::size_t* bytes_written) {
   // A name made meanwhile (by another run: no file is held to wait for) is
   // replaced where it holds a list, as a file found there at the open is.
   if (is_new_name && (error == EEXIST || error == EINVAL)) {
-    if (Refusal refusal = OpenThere(); refusal.is_refused()) return refusal;
+    if (Refusal refusal = OpenThere(nullptr, false); refusal.is_refused()) {
+      return refusal;
+    }
     if (finding_.plan.action == Action::kRename && new_file_->RenameOver())
       return {};
     if (finding_.plan.action != Action::kRename) {

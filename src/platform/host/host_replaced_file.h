@@ -62,8 +62,10 @@ class HostReplacedFile final : public ReplacedFile {
       : acting_(acting), test_(test), use_(use), wait_(wait) {}
 
   // Opens what is at the name in the directory held, as its kind needs,
-  // and decides the plan for it.
-  Refusal OpenThere();
+  // and decides the plan for it: what was `found` there (a stat, a link
+  // not followed), or missing, or where neither is given, what is there
+  // now.
+  Refusal OpenThere(const struct stat* found, bool is_missing);
   // Decides the plan for what file_ holds now (or for nothing there).
   Refusal Decide();
   // Makes room for the bytes where they will be written in place;
@@ -89,10 +91,11 @@ class HostReplacedFile final : public ReplacedFile {
   Descriptor directory_;
   std::string name_;
   std::string path_;
-  Descriptor file_;                  // what is there: none where missing
-  bool may_write_ = false;           // file_ is open for writing
-  struct stat status_ = {};          // of file_, as the plan saw it
-  struct stat status_at_open_ = {};  // what a hold compares with
+  Descriptor file_;                    // what is there: none where missing
+  bool may_write_ = false;             // file_ is open for writing
+  struct stat directory_status_ = {};  // of the directory, at the open
+  struct stat status_ = {};            // of file_, as the plan saw it
+  struct stat status_at_open_ = {};    // what a hold compares with
   std::uint64_t statx_attributes_ = 0;
   Attributes attributes_;
   std::string bytes_;  // to be written in place or to a device

@@ -21,19 +21,24 @@ std::optional<std::string> ReadWhole(const char* path) {
   const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   std::string text;
-  struct stat status;
-  if (fstat(fd, &status) == 0 && status.st_size > 0) {
-    text.reserve(static_cast<std::size_t>(status.st_size));
-  }
-  char buffer[65536];
-  ssize_t count;
-  while ((count = read(fd, buffer, sizeof buffer)) != 0) {
-    if (count > 0) {
-      text.append(buffer, static_cast<std::size_t>(count));
-    } else if (errno != EINTR) {
+  // A read of a disk file that gives less than was asked for has come to
+  // its end, so most files take one read.
+  std::size_t asked = 0;
+  for (;;) {
+    asked = std::max<std::size_t>(65536, text.size());
+    const std::size_t had = text.size();
+    text.resize(had + asked);
+    const ssize_t count = read(fd, text.data() + had, asked);
+    if (count < 0 && errno == EINTR) {
+      text.resize(had);
+      continue;
+    }
+    if (count < 0) {
       close(fd);
       return std::nullopt;
     }
+    text.resize(had + static_cast<std::size_t>(count));
+    if (static_cast<std::size_t>(count) < asked) break;
   }
   close(fd);
   return text;
@@ -187,7 +192,7 @@ std::vector<unsigned> RunGroups() {
   // case that the count grew in between.
   while (true) {
     const int count = getgroups(0, nullptr);
-    if (count < 0) return {};
+    if (count <= 0) return {};
     std::vector<gid_t> groups(static_cast<std::size_t>(count));
     const int fetched = getgroups(count, groups.data());
     if (fetched >= 0) return {groups.begin(), groups.begin() + fetched};

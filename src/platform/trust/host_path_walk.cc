@@ -162,7 +162,13 @@ PathWalk WalkPath(std::string_view path, WalkMemo* memo,
       // stays its path for the run.
       memo->is_working_directory_roots = true;
     }
-    if (LookAt(at, HoldsStill(here), memo, &status) != 0) {
+    const bool is_last_end_again = memo != nullptr && !memo->is_off &&
+                                   pending.empty() && !memo->last_end.empty() &&
+                                   memo->last_end == at;
+    if (is_last_end_again) {
+      status = memo->last_end_status;
+      memo->last_end.clear();
+    } else if (LookAt(at, HoldsStill(here), memo, &status) != 0) {
       if (errno == ENOENT && pending.empty()) {
         NoteEndIn(here, part, &walk);
         return walk;
@@ -204,6 +210,11 @@ PathWalk WalkPath(std::string_view path, WalkMemo* memo,
       walk.end_exists = true;
       walk.end = IdentityOf(status);
       walk.end_links = static_cast<unsigned long long>(status.st_nlink);
+      walk.end_status = status;
+      if (memo != nullptr && !memo->is_off && !is_last_end_again) {
+        memo->last_end = at;
+        memo->last_end_status = status;
+      }
       NoteEndIn(here, part, &walk);
       if (watch != nullptr) (*watch)(walk);
       return walk;

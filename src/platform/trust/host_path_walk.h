@@ -39,8 +39,10 @@ struct PathWalk {
   ErrorNumber refusal = ErrorNumber::kNone;
   std::string refused_at;        // the component of the refusal
   bool is_link_changed = false;  // the refusal is of a link that changed
-  // Of the end, where it exists: its number of names (hard links).
+  // Of the end, where it exists: its number of names (hard links), and all
+  // lstat told of it.
   unsigned long long end_links = 0;
+  struct stat end_status = {};
 };
 
 /// What the walks of one run as root may take again rather than look at
@@ -57,6 +59,11 @@ struct WalkMemo {
   std::string working_directory;  // empty until a walk needs it
   bool is_working_directory_roots = false;
   std::vector<std::pair<std::string, struct stat>> roots_directories;
+  // The end of the last walk, looked at once more by the open that
+  // follows it (the configuration's, judged and then opened): taken
+  // again rather than looked at afresh, once.
+  std::string last_end;
+  struct stat last_end_status = {};
 };
 
 /// Told the walk so far after each step it adds, before it looks at the

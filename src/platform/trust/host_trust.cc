@@ -149,6 +149,7 @@ RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo,
   roots.end_name = walk.end_name;
   roots.directory_mode = walk.directory_mode;
   roots.end_links = walk.end_links;
+  roots.end_status = walk.end_status;
   const PathTrust trust = JudgePath(walk.steps, PathEnd::kPlaceCounts);
   if (trust.verdict != PathTrust::Verdict::kRoot) {
     roots.refusal = ErrorNumber::kAccessRefused;

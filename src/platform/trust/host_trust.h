@@ -63,6 +63,7 @@ struct RootsPath {
   std::string end_name;
   unsigned directory_mode = 0;
   unsigned long long end_links = 0;  // of the end, where it exists
+  struct stat end_status = {};       // ... and what lstat told of it
 };
 RootsPath LookAlongForRoot(std::string_view path, WalkMemo* memo,
                            bool is_to_be_created = false);
