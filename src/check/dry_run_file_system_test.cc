@@ -113,9 +113,9 @@ TEST(DryRunFileSystem, RefusesWhatTheHostWouldRefuseWithoutOpeningIt) {
     std::optional<RunFailure> failure = RunSteps(files, &check, command_line);
     if (!failure) {
       run::NodeForTests node;
-      const run::RunContext context{files,        node.console,
-                                    node.streams, node.environment,
-                                    node.clock,   disk};
+      const run::RunContext context{
+          files,      node.console, node.streams,       node.settings,
+          node.clock, disk,         node.settings_files};
       failure = FailureOf(
           [&] { run::WriteJsonList(command_line, "1", context, check); });
     }

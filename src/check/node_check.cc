@@ -12,7 +12,9 @@
 #include "check/item_findings.h"
 #include "check/likely_mistakes.h"
 #include "check/name_findings.h"
+#include "check/settings_findings.h"
 #include "check/text_findings.h"
+#include "run/board_settings.h"
 #include "run/board_texts.h"
 #include "run/config_items.h"
 #include "run/failure_report.h"
@@ -38,9 +40,13 @@ DryRun RunDry(const run::CommandLine& command_line,
               const run::RunContext& context) {
   DryRunFileSystem dry(context.files.file_system(), context.probes);
   text::FileTable files(dry);
-  const run::RunContext dry_context{files,           context.console,
-                                    context.streams, context.environment,
-                                    context.clock,   context.probes};
+  const run::RunContext dry_context{files,
+                                    context.console,
+                                    context.streams,
+                                    context.environment,
+                                    context.clock,
+                                    context.probes,
+                                    context.settings_reader};
   DryRun result;
   result.progress.texts = texts;
   // A failure here is what the check has found, not a failure of the
@@ -213,13 +219,19 @@ void Summarize(const std::optional<std::string>& text_refusal,
 
 }  // namespace
 
-run::ExitStatus CheckNode(const run::CommandLine& command_line,
+run::ExitStatus CheckNode(const run::CommandLine& given,
                           const run::RunContext& context) {
   context.console.DrawNothing();
   platform::StandardStreams& streams = context.streams;
-  const std::string node_number = run::NodeNumber(command_line.node_arguments);
+  const std::string node_number = run::NodeNumber(given.node_arguments);
   if (node_number.empty()) {
     streams.WriteError("tolv: --check needs a node number (see tolv --help)\n");
+    return run::ExitStatus::kUsage;
+  }
+  // As a run takes them: a settings file a run refuses ends the check too.
+  run::CommandLine command_line = given;
+  if (const auto refusal = run::TakeSettings(context, &command_line)) {
+    streams.WriteError(*refusal + "\n");
     return run::ExitStatus::kUsage;
   }
   Findings findings;
@@ -257,6 +269,7 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
     }
   }
   if (!is_config_unread) DescribeListed(dry, &findings);
+  DescribeSettings(context.environment, texts, &findings);
   DescribeBoardTexts(context.environment, &findings);
   DescribeHiddenCallers(command_line, &findings);
   const int likely_mistakes = findings.likely_mistakes();

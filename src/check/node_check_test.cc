@@ -60,18 +60,41 @@ struct Node : run::NodeForTests {
   }
 };
 
-// `lines` with what a check says of the four board texts, all built in,
-// before the last one (the summary).
+// What a check says of the board text `variable` left built in as
+// `text`, a placeholder or not.
+std::string BuiltInText(const std::string& variable, const std::string& text,
+                        bool is_placeholder, const std::string& place) {
+  std::string line = "board text " + variable + ": \"" + text + "\" (built in)";
+  if (is_placeholder) {
+    line += ": " + place + " is the built-in placeholder; set " + variable +
+            " in " + build_texts::kSettingsFile;
+  }
+  return line;
+}
+
+// `lines` with what a check says of the settings, with no settings file,
+// and of the four board texts, all built in, before the last one (the
+// summary).
 std::vector<std::string> WithBuiltInTexts(std::vector<std::string> lines) {
-  const std::pair<const char*, const char*> kTexts[] = {
-      {"TOLV_FILE_CREDIT", build_texts::kFileCreditLine},
-      {"TOLV_FILE_CONTACT", build_texts::kFileContactLine},
-      {"TOLV_CONSOLE_CREDIT", build_texts::kConsoleCreditLine},
-      {"TOLV_CONSOLE_CONTACT", build_texts::kConsoleContactLine},
-  };
-  for (const auto& [variable, text] : kTexts) {
-    lines.insert(lines.end() - 1, std::string("board text ") + variable +
-                                      ": \"" + text + "\" (built in)");
+  lines.insert(lines.end() - 1, std::string("settings file: none: ") +
+                                    build_texts::kSettingsFile +
+                                    " (the install's own) does not exist, so "
+                                    "the environment alone gives the settings");
+  for (const std::string& line : {
+           BuiltInText("TOLV_FILE_CREDIT", build_texts::kFileCreditLine,
+                       build_texts::kIsFileCreditPlaceholder,
+                       "the display file's credit line"),
+           BuiltInText("TOLV_FILE_CONTACT", build_texts::kFileContactLine,
+                       build_texts::kIsFileContactPlaceholder,
+                       "the display file's contact line"),
+           BuiltInText("TOLV_CONSOLE_CREDIT", build_texts::kConsoleCreditLine,
+                       build_texts::kIsConsoleCreditPlaceholder,
+                       "the console's credit line"),
+           BuiltInText("TOLV_CONSOLE_CONTACT", build_texts::kConsoleContactLine,
+                       build_texts::kIsConsoleContactPlaceholder,
+                       "the console's contact line"),
+       }) {
+    lines.insert(lines.end() - 1, line);
   }
   return lines;
 }
@@ -541,8 +564,9 @@ TEST(NodeCheck, HiddenCallersAndTheBoardsTextsApplyAsInARun) {
            "board text TOLV_FILE_CONTACT: \"\" (from the environment)",
            "board text TOLV_CONSOLE_CREDIT: \"" + std::string(80, 'x') +
                "\" (from the environment)",
-           std::string("board text TOLV_CONSOLE_CONTACT: \"") +
-               build_texts::kConsoleContactLine + "\" (built in)",
+           BuiltInText("TOLV_CONSOLE_CONTACT", build_texts::kConsoleContactLine,
+                       build_texts::kIsConsoleContactPlaceholder,
+                       "the console's contact line"),
        }) {
     EXPECT_TRUE(texts.Says(line)) << line << "\nnot in\n"
                                   << texts.streams.output();

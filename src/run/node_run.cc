@@ -61,7 +61,7 @@ bool RunNode(const CommandLine& command_line, std::string_view node_number,
   if (command_line.is_strict) OpenDisplayFile(files, node);
   callerlog::BackwardScan(files, *node.caller_log, kCallerLogFileNumber,
                           config.CallerCount, command_line.hidden_names,
-                          &progress->list);
+                          &progress->list, progress->texts.speed_names);
   // As opened: either may have been made by this run.
   for (const int file : {kDisplayFileNumber, kCallerLogFileNumber}) {
     progress->json.AddRunFile(files.IdentityOf(file, Position::kTrailerClose));

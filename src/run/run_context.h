@@ -5,9 +5,10 @@
 
 #include "console/console.h"
 #include "platform/clock.h"
-#include "platform/environment.h"
 #include "platform/file_probes.h"
+#include "platform/settings_reader.h"
 #include "platform/standard_streams.h"
+#include "run/settings.h"
 #include "text/file_table.h"
 
 namespace run {
@@ -16,10 +17,13 @@ struct RunContext {
   text::FileTable& files;
   console::Console& console;
   platform::StandardStreams& streams;
-  const platform::Environment& environment;
+  // The process's environment, then the settings file once it is read
+  // (TakeSettings, run/board_settings.h).
+  Settings& environment;
   const platform::Clock& clock;
   // For a check; a run asks only once a likely mistake is already odd.
   platform::FileProbes& probes;
+  platform::SettingsReader& settings_reader;
 };
 
 }  // namespace run
