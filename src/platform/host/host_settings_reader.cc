@@ -22,11 +22,8 @@ SettingsFileText Refused(std::string words) {
 }
 
 // Why the steps of the walk are refused, and what to do.
-std::string WordsOf(const SettingsTrust& trust, const PathWalk& walk,
-                    unsigned user) {
+std::string WordsOf(const SettingsTrust& trust, const PathWalk& walk) {
   const PathStep& step = walk.steps[trust.step];
-  const std::string others =
-      user == 0 ? "anyone but root" : "others than root and " + UserName(user);
   switch (trust.verdict) {
     case SettingsTrust::Verdict::kAnyoneMayWrite:
       return step.path +
@@ -34,9 +31,9 @@ std::string WordsOf(const SettingsTrust& trust, const PathWalk& walk,
              "and texts: remove the write bit: chmod go-w " +
              step.path;
     case SettingsTrust::Verdict::kGroupMayWrite:
-      return step.path + " may be written by its group, so " + others +
-             " could set the board's drives and texts: remove the write "
-             "bit: chmod g-w " +
+      return step.path +
+             " may be written by its group, whose members could set the "
+             "board's drives and texts: remove the write bit: chmod g-w " +
              step.path;
     case SettingsTrust::Verdict::kOwnedByAnother:
       return step.path +
@@ -44,7 +41,8 @@ std::string WordsOf(const SettingsTrust& trust, const PathWalk& walk,
                                                  : " belongs to ") +
              UserName(step.owner) +
              ", who could set the board's drives and texts: give it to "
-             "root: chown root " +
+             "root: chown " +
+             (step.kind == PathStep::Kind::kLink ? "-h root " : "root ") +
              step.path;
     case SettingsTrust::Verdict::kTrusted:
       break;
@@ -103,7 +101,7 @@ SettingsFileText HostSettingsReader::ReadSettingsFile(std::string_view name) {
         walk.end != IdentityOf(status)) {
       read_text = Refused(ChangedWhileOpened(path));
     } else if (trust.verdict != SettingsTrust::Verdict::kTrusted) {
-      read_text = Refused(WordsOf(trust, walk, user));
+      read_text = Refused(WordsOf(trust, walk));
     } else if (const int error =
                    ReadWhole(fd, static_cast<std::size_t>(status.st_size),
                              &read_text.text);
