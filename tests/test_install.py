@@ -81,7 +81,7 @@ def install(prefix, destdir=None):
     if destdir:
         env["DESTDIR"] = destdir
     return subprocess.run(
-        [os.environ.get("TOLV_CMAKE", "cmake"), "--install",
+        [tolv_e2e.harness_variable("TOLV_CMAKE", "cmake"), "--install",
          os.path.dirname(tolv_e2e.program_path()), "--prefix", prefix],
         capture_output=True, text=True, stdin=subprocess.DEVNULL, env=env,
         timeout=120)
@@ -186,7 +186,7 @@ class InstallTest(unittest.TestCase):
                  "TOLV_CONSOLE_CONTACT": ""}
         with tempfile.TemporaryDirectory(prefix="tolv-configure-") as build:
             done = subprocess.run(
-                [os.environ.get("TOLV_CMAKE", "cmake"), "-S", TOP, "-B",
+                [tolv_e2e.harness_variable("TOLV_CMAKE", "cmake"), "-S", TOP, "-B",
                  build, "-DTOLV_BUILD_TESTS=OFF",
                  *(f"-D{name}={value}" for name, value in given.items())],
                 capture_output=True, text=True, stdin=subprocess.DEVNULL,
@@ -365,7 +365,7 @@ class InstalledExamplesTest(unittest.TestCase):
                 with open(root + settings, "a") as f:
                     f.write('TOLV_FILE_CREDIT="Recent callers of The Harbour '
                             'BBS"\n')
-                if os.environ.get("TOLV_EMULATOR"):
+                if tolv_e2e.harness_variable("TOLV_EMULATOR"):
                     # The program built for another machine, run by the
                     # emulator in its place.
                     os.remove(root + tolv)

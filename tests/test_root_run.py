@@ -75,7 +75,7 @@ class RootNode(tolv_e2e.NodeTest):
     def run_as_root(self, *args, umask=0o022):
         """As `sudo tolv` runs it: root, with root's group among its
         supplementary groups."""
-        env = {k: v for k, v in os.environ.items() if not k.startswith("TOLV_")}
+        env = tolv_e2e.environment_for_tolv()
         done = subprocess.run([tolv_e2e.tolv_path(), *args], cwd=self.node_dir,
                               stdin=subprocess.DEVNULL, capture_output=True,
                               start_new_session=True, env=env, timeout=60,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "build_texts.h"
+#include "failure/run_error.h"
 #include "run/hidden_setting.h"
 #include "run/report_text.h"
 #include "run/settings_file.h"
@@ -48,6 +49,17 @@ std::optional<std::string> ReadSettings(const std::optional<std::string>& named,
   if (is_missing && named_by == SettingsNamedBy::kInstall) {
     settings->NoteNoFile(std::move(path));
     return std::nullopt;
+  }
+  // The system's refusals, not the file's: the run fails as at any file
+  // it can't read, and a unit's Restart= tries it again.
+  if (read.refusal != ErrorNumber::kNone && !is_missing &&
+      read.words.empty() && read.refusal != ErrorNumber::kAccessRefused) {
+    FailureDetail detail;
+    ReportText file;
+    file.Append("settings file ");
+    file.AppendEscaped(path);
+    detail.refusal.Assign(file.view());
+    RunError(read.refusal, Position::kSettingsRead, detail);
   }
   if (read.refusal != ErrorNumber::kNone) {
     ReportText line = Refusal(path, named_by);

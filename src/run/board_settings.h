@@ -20,9 +20,10 @@ namespace run {
 
 /// Reads the settings file (the one `named` by --settings, or as above)
 /// through `reader` into `settings`.  A refusal is the line for standard
-/// error, without its end: a named file that is missing, one that can't be
-/// read or may not be trusted, a line of it that doesn't read, or an empty
-/// TOLV_SETTINGS.
+/// error, without its end: a named file that is missing, one that may not
+/// be read or trusted, a line of it that doesn't read, or an empty
+/// TOLV_SETTINGS.  A refusal of the system's (no descriptor or memory
+/// left, a failing disk) ends the run as RunFailure at kSettingsRead.
 std::optional<std::string> ReadSettings(const std::optional<std::string>& named,
                                         platform::SettingsReader& reader,
                                         Settings* settings);

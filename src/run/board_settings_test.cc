@@ -6,6 +6,7 @@
 #include <string>
 
 #include "build_texts.h"
+#include "failure/failure_for_tests.h"
 #include "platform/fakes/memory_environment.h"
 #include "platform/fakes/memory_settings_reader.h"
 
@@ -103,6 +104,17 @@ TEST(BoardSettings, AFileThatIsRefusedOrDoesNotReadIsARefusal) {
             garbled.Read());
   EXPECT_FALSE(garbled.settings.has_file());
   EXPECT_EQ(nullptr, garbled.settings.Get("TOLV_HIDE"));
+}
+
+TEST(BoardSettings, ASystemsRefusalEndsTheRunNamingTheFile) {
+  Board board;
+  board.files.Refuse("/srv/b2.env", ErrorNumber::kTooManyFiles, "");
+  const std::optional<RunFailure> failure =
+      FailureOf([&] { board.Read("/srv/b2.env"); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(67, failure->error_number);
+  EXPECT_EQ(100, failure->program_position);
+  EXPECT_EQ("settings file /srv/b2.env", failure->detail.refusal.view());
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     case CommandLine::Action::kRun:
       break;
   }
+  if (!command_line.is_console_drawn) console.DrawNothing();
   // The settings first: they give the texts, the hidden callers and the
   // drives that the configuration's names go through.
   std::optional<std::string> refusal = TakeSettings(context, &command_line);
@@ -86,7 +87,6 @@ ExitStatus Run(const std::vector<std::string>& arguments,
   // Told on every run, and refused under --strict at the first of the
   // run's steps, as the likely mistakes of its set-up are.
   progress->warnings = SettingWarnings(context.environment);
-  if (!command_line.is_console_drawn) console.DrawNothing();
 
   console.ClearScreen();
   const std::string node_number = NodeNumber(command_line.node_arguments);

@@ -45,8 +45,10 @@ std::string_view FailureHint(const RunFailure& failure,
     return "it has Unix line ends: each line feed joins two lines; save it "
            "with CR LF";
   }
-  // A path that someone else could have chosen: which, and what to do.
-  if (failure.error() == ErrorNumber::kAccessRefused) {
+  // A path that someone else could have chosen: which, and what to do; or
+  // the settings file that could not be read.
+  if (failure.error() == ErrorNumber::kAccessRefused ||
+      failure.position() == Position::kSettingsRead) {
     return failure.detail.refusal.view();
   }
   return {};
