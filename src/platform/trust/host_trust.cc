@@ -79,15 +79,26 @@ RunIdentity IdentityForConfiguration(std::string_view path, FileIdentity opened,
                                              : ", the owner of " + step.path);
       return identity;
     }
-    default:
+    default: {
       identity.kind = RunIdentity::Kind::kRefused;
       identity.refusal = ErrorNumber::kAccessRefused;
+      const PathStep& step = walk.steps[trust.step];
+      // Of the configuration's own owner, the account a run would take:
+      // giving it to that account again would change nothing.
+      if (trust.verdict == PathTrust::Verdict::kGroupMayWrite &&
+          step.owner != 0 && step.owner == walk.steps.back().owner) {
+        identity.words = WhyRefused(trust, walk) +
+                         ": remove the group's write bit: chmod g-w " +
+                         step.path;
+        return identity;
+      }
       identity.words =
           WhyRefused(trust, walk) +
           WhatToDo(trust, walk,
                    ": chown the configuration and the node's directory to "
                    "the board's user");
       return identity;
+    }
   }
 }
 
