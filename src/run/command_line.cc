@@ -14,7 +14,7 @@ std::string HelpText() {
              "  or:  tolv --check [OPTION]... NODE\n"
              "Write the recent-callers display file of board node NODE and "
              "show the\n"
-             "list on the console.  The node's settings are read from "
+             "list on the console.  The node's configuration is read from "
              "TOLV<NODE>.CFG\n"
              "(TOLV1.CFG for node 1) in the current directory, five items, "
              "one a line\n"

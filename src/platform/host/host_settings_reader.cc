@@ -95,8 +95,12 @@ SettingsFileText HostSettingsReader::ReadSettingsFile(std::string_view name) {
     // Judged on the path as it is now, and held to the file opened: a name
     // swapped since the open is refused as changed.
     const PathWalk walk = WalkPath(path);
-    const auto user = static_cast<unsigned>(geteuid());
-    const SettingsTrust trust = JudgeSettingsPath(walk.steps, user);
+    // Judged for root first: a path that only root could have chosen is
+    // trusted by every account, and needs no call to ask for the run's.
+    SettingsTrust trust = JudgeSettingsPath(walk.steps, 0);
+    if (trust.verdict == SettingsTrust::Verdict::kOwnedByAnother) {
+      trust = JudgeSettingsPath(walk.steps, static_cast<unsigned>(geteuid()));
+    }
     if (walk.refusal != ErrorNumber::kNone || !walk.end_exists ||
         walk.end != IdentityOf(status)) {
       read_text = Refused(ChangedWhileOpened(path));
