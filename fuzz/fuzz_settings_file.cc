@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string again;
   for (const run::SettingLine& setting : parse.settings) {
     FUZZ_CHECK(IsName(setting.name));
-    FUZZ_CHECK(setting.line_number > last_line &&
-               setting.line_number <= lines);
+    FUZZ_CHECK(setting.line_number > last_line && setting.line_number <= lines);
     if (parse.refused_line != 0) {
       FUZZ_CHECK(setting.line_number < parse.refused_line);
     }

@@ -52,8 +52,8 @@ std::optional<std::string> ReadSettings(const std::optional<std::string>& named,
   }
   // The system's refusals, not the file's: the run fails as at any file
   // it can't read, and a unit's Restart= tries it again.
-  if (read.refusal != ErrorNumber::kNone && !is_missing &&
-      read.words.empty() && read.refusal != ErrorNumber::kAccessRefused) {
+  if (read.refusal != ErrorNumber::kNone && !is_missing && read.words.empty() &&
+      read.refusal != ErrorNumber::kAccessRefused) {
     FailureDetail detail;
     ReportText file;
     file.Append("settings file ");
