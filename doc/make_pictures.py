@@ -33,7 +33,7 @@ CONSOLE_TEXT = os.path.join(PICTURES, "console.txt")
 DISPLAY_TEXT = os.path.join(PICTURES, "display.txt")
 PICTURE = os.path.join(PICTURES, "sample-node.png")
 # The board's texts come from the build, whatever the caller's environment
-# sets.
+# or the machine's settings file sets (the run reads an empty one).
 BOARD_TEXTS = ["TOLV_FILE_CREDIT", "TOLV_FILE_CONTACT", "TOLV_CONSOLE_CREDIT",
                "TOLV_CONSOLE_CONTACT"]
 SIZE = (1240, 440)
@@ -68,8 +68,11 @@ def capture(tolv, emulated=None):
         for name in os.listdir(SAMPLE):
             shutil.copy(os.path.join(SAMPLE, name), node)
         unset = [option for name in BOARD_TEXTS for option in ("-u", name)]
+        no_settings = os.path.join(node, "no-settings")
+        open(no_settings, "w").close()
         rows, row, column, attributes = tmux_screen.run_in_pane(
-            ["env", *unset, emulated or os.path.abspath(tolv), "1"],
+            ["env", *unset, emulated or os.path.abspath(tolv), "--settings",
+             no_settings, "1"],
             cwd=node, attributes=True)
         with open(os.path.join(node, "RECENT.BBS"), "rb") as display:
             written = display.read()

@@ -21,12 +21,14 @@
 #include "platform/fakes/fixed_clock.h"
 #include "platform/fakes/memory_environment.h"
 #include "platform/fakes/memory_file_system.h"
+#include "platform/fakes/memory_settings_reader.h"
 #include "platform/fakes/recording_standard_streams.h"
 #include "platform/fakes/recording_terminal.h"
 #include "run/board_texts.h"
 #include "run/failure_path.h"
 #include "run/node_run.h"
 #include "run/report_text.h"
+#include "run/settings.h"
 #include "text/file_table.h"
 
 namespace {
@@ -55,6 +57,7 @@ Outcome RunOn(platform::MemoryFileSystem& disk) {
   run::ReadBoardTexts(platform::MemoryEnvironment(), &record.texts);
   Outcome outcome;
   try {
+    run::DecideRights(files, "1", &record.files);
     run::RunNode({}, "1", files, clock, &record);
   } catch (const RunFailure& failure) {
     outcome.failure = failure;
@@ -80,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   fuzz::MakeNode(rest, &disk);
   platform::RecordingTerminal terminal;
   platform::RecordingStandardStreams streams;
-  const platform::MemoryEnvironment environment;
+  const platform::MemoryEnvironment process_environment;
+  run::Settings environment(process_environment);
+  platform::MemorySettingsReader settings_files;
   const platform::FixedClock clock;
   run::ExitStatus status;
   {
@@ -89,9 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     std::string check = "--check";
     std::string node = "1";
     char* arguments[] = {check.data(), node.data()};
-    status = run::RunAndReport(arguments,
-                               {files, console, streams, environment, clock},
-                               {check::CheckNode});
+    status = run::RunAndReport(
+        arguments,
+        {files, console, streams, environment, clock, settings_files},
+        {check::CheckNode});
   }
   FUZZ_CHECK(status == run::ExitStatus::kDone ||
              status == run::ExitStatus::kFailed);

@@ -24,11 +24,13 @@
 #include "platform/fakes/fixed_clock.h"
 #include "platform/fakes/memory_environment.h"
 #include "platform/fakes/memory_file_system.h"
+#include "platform/fakes/memory_settings_reader.h"
 #include "platform/fakes/recording_standard_streams.h"
 #include "platform/fakes/recording_terminal.h"
 #include "run/driver.h"
 #include "run/failure_path.h"
 #include "run/node_config.h"
+#include "run/settings.h"
 #include "text/file_name.h"
 #include "text/file_table.h"
 
@@ -63,7 +65,8 @@ std::optional<run::RunConfig> ConfigOf(std::string_view config) {
   try {
     run::ConfigRead read;
     text::FileName name = files.Resolve(run::ConfigFileName("1"));
-    return run::ReadNodeConfig(files, &name, &read);
+    files.DecideRights(&name, Position::kConfigOwner);
+    return run::ReadNodeConfig(files, name, &read);
   } catch (const RunFailure&) {
     return std::nullopt;
   }
@@ -153,14 +156,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // Standard error is a log, so every failure must leave exactly one line
   // there, and nothing else may.
   platform::RecordingStandardStreams streams;
-  const platform::MemoryEnvironment environment;
+  const platform::MemoryEnvironment process_environment;
+  run::Settings environment(process_environment);
+  platform::MemorySettingsReader settings_files;
   const platform::FixedClock clock;
   bool has_failed = false;
   std::optional<RunFailure> failed;
   {
     console::Console console(terminal);
     text::FileTable files(disk);
-    const run::RunContext context{files, console, streams, environment, clock};
+    const run::RunContext context{files,       console, streams,
+                                  environment, clock,   settings_files};
     run::NodeRunProgress record;
     run::ExitStatus status;
     try {

@@ -17,7 +17,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_caller_line fuzz_marker_search fuzz_item_reader
-           fuzz_text_value fuzz_screen fuzz_run fuzz_check)
+           fuzz_text_value fuzz_screen fuzz_run fuzz_check fuzz_settings_file)
 fi
 # Each step of the screen target draws the whole screen; long inputs only
 # slow it down.
@@ -29,6 +29,7 @@ declare -A dictionary=(
   [fuzz_text_value]=items.dict
   [fuzz_run]=run.dict
   [fuzz_check]=run.dict
+  [fuzz_settings_file]=settings.dict
 )
 
 if ! command -v clang++ >/dev/null; then

@@ -11,7 +11,8 @@
 #
 # Run by the install script with TOLV_SOURCE_DIR, TOLV_STAGING_DIR,
 # TOLV_DEFAULTS_FILE (the settings as configured, naming themselves
-# /etc/default/tolv) and the install directories TOLV_BINDIR, TOLV_MANDIR,
+# /etc/default/tolv), TOLV_BUILT_SETTINGS_FILE (the settings file the built
+# tolv reads) and the install directories TOLV_BINDIR, TOLV_MANDIR,
 # TOLV_DOCDIR and TOLV_SYSCONFDIR set, each relative to the prefix or
 # absolute, as GNUInstallDirs gives them.
 
@@ -70,6 +71,14 @@ file(INSTALL "${TOLV_STAGING_DIR}/changelog.gz"
 set(program_as_kept "/usr/local/bin/tolv")
 set(settings_as_kept "/etc/default/tolv")
 set(settings "${TOLV_FULL_SYSCONFDIR}/default/tolv")
+# tolv reads the settings file its build names; installed for another
+# prefix than the build's, it would not read the one installed here.
+if(NOT settings STREQUAL TOLV_BUILT_SETTINGS_FILE)
+  message(WARNING "This tolv reads ${TOLV_BUILT_SETTINGS_FILE}, not the "
+                  "settings installed at ${settings}: for an install that "
+                  "reads its own, configure the build with "
+                  "-DCMAKE_INSTALL_PREFIX=${CMAKE_INSTALL_PREFIX}")
+endif()
 function(tolv_name_installed_path text_variable source as_kept path)
   string(FIND "${${text_variable}}" "${as_kept}" found)
   if(found EQUAL -1)

@@ -1,4 +1,4 @@
-# Read by cpack before it makes a package (CPACK_PROJECT_CONFIG_FILE): the
+# Read by cpack before it makes a package (packaging/package_config.cmake): the
 # package's time is the last commit's, so that two builds of one commit,
 # wherever and whenever they are made, give the same bytes.  CPack's DEB
 # generator then gives every file and the archives' headers that time, and

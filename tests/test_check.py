@@ -50,11 +50,8 @@ class CheckTest(NodeTest):
                  b"C:\\BBS\\HEADER.TXT\n10\n2\n")
 
     def env(self, **variables):
-        env = {name: value for name, value in os.environ.items()
-               if not name.startswith("TOLV_")}
-        env["TOLV_DRIVE_C"] = self.drive
-        env.update(variables)
-        return {name: value for name, value in env.items() if value is not None}
+        return tolv_e2e.environment_for_tolv(
+            **{"TOLV_DRIVE_C": self.drive, **variables})
 
     def tolv(self, node, *args, env=None, user=None):
         """Runs tolv with `args` in node `node`'s directory, as a board's
@@ -97,23 +94,42 @@ class CheckTest(NodeTest):
                     status.st_nlink, content)
         return found
 
+    def settings(self, **environment):
+        """What the check says of the settings: the tests' own file, empty,
+        and the drive and the other variables of `environment` (sorted),
+        each from the environment."""
+        said = [f"settings file: {tolv_e2e.SETTINGS} (TOLV_SETTINGS)"]
+        for name, value in sorted({"TOLV_DRIVE_C": self.drive,
+                                   **environment}.items()):
+            said.append(f'setting {name}: "{value}" (from the environment)')
+        return said
+
     @staticmethod
     def built_in_texts(**set_texts):
         """What the check says of the four board texts: those of
-        `set_texts` as set in the environment, the others built in."""
+        `set_texts` as set in the environment, the others built in (and
+        named as placeholders where the build left them so)."""
         texts = tolv_e2e._build_texts()
         said = []
-        for variable, built_in in [
-                ("TOLV_FILE_CREDIT", "kFileCreditLine"),
-                ("TOLV_FILE_CONTACT", "kFileContactLine"),
-                ("TOLV_CONSOLE_CREDIT", "kConsoleCreditLine"),
-                ("TOLV_CONSOLE_CONTACT", "kConsoleContactLine")]:
+        for variable, built_in, place in [
+                ("TOLV_FILE_CREDIT", "kFileCreditLine",
+                 "the display file's credit line"),
+                ("TOLV_FILE_CONTACT", "kFileContactLine",
+                 "the display file's contact line"),
+                ("TOLV_CONSOLE_CREDIT", "kConsoleCreditLine",
+                 "the console's credit line"),
+                ("TOLV_CONSOLE_CONTACT", "kConsoleContactLine",
+                 "the console's contact line")]:
             if variable in set_texts:
                 said.append(f'board text {variable}: '
                             f'"{set_texts[variable]}" (from the environment)')
-            else:
-                said.append(f'board text {variable}: '
-                            f'"{texts[built_in].decode("ascii")}" (built in)')
+                continue
+            line = (f'board text {variable}: '
+                    f'"{texts[built_in].decode("ascii")}" (built in)')
+            if tolv_e2e.is_placeholder(built_in):
+                line += (f": {place} is the built-in placeholder; set "
+                         f"{variable} in {tolv_e2e.SETTINGS}")
+            said.append(line)
         return said
 
     def path(self, relative):
@@ -139,6 +155,7 @@ class CheckTest(NodeTest):
             "blank-line count (item 5): 2",
             f"listed: {ODA}",
             f"listed: {MAX}",
+            *self.settings(),
             *self.built_in_texts(),
             "summary: a run would succeed and list 2 lines",
         ], said)

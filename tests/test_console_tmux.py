@@ -155,6 +155,7 @@ def main():
         sys.exit("usage: test_console_tmux.py <path to tolv>")
     TOLV = os.path.abspath(sys.argv.pop(1))
     os.environ["TOLV"] = TOLV  # for the build's texts (tolv_e2e)
+    tolv_e2e.isolate_from_the_machine()
     if not tmux_screen.available():
         print("tmux is not installed: skipping the terminal tests",
               file=sys.stderr)

@@ -126,7 +126,7 @@ def guide_options():
 
 
 def help_options(text):
-    options = text[text.index("\nOptions:\n"):text.index("\nEnvironment:")]
+    options = text[text.index("\nOptions:\n"):text.index("\nEnvironment")]
     return options_of(line.strip().split("  ")[0]
                       for line in options.splitlines()
                       if line.startswith("  -"))
@@ -302,8 +302,8 @@ COMMANDS = [
     (r"^apt-get install g\+\+-aarch64-linux-gnu$", "it installs a cross "
      "compiler and cross-builds; .ci/run builds both ARM architectures so"),
     (r"^export TOLV_FILE_CREDIT=", "run_with_exported_texts"),
-    (r'^TOLV_FILE_CREDIT="', "run_with_the_settings"),
-    (r"\Asettings=/etc/default/tolv\n", "run_reading_the_settings"),
+    (r'\ATOLV_FILE_CREDIT="', "run_with_the_settings"),
+    (r"\A# /etc/default/tolv: the settings of ", "run_with_the_guides_settings"),
     (r"^tolv --check 1 && tolv 1$", "run_the_check"),
     (r"^# /srv/bbs/after-call\.sh", "run_the_after_call_script"),
     (r"^cd /bbs/node1 \|\| exit 1$", "run_the_batch_file"),
@@ -323,7 +323,9 @@ class CommandsTest(unittest.TestCase):
     """Every command block, found by COMMANDS, run with the paths it names
     in a temporary directory: the sample node as /srv/bbs/node1 and
     /bbs/node1, the README's settings as /etc/default/tolv and
-    /usr/local/etc/default/tolv, tolv in /usr/local/bin and on PATH."""
+    /usr/local/etc/default/tolv, tolv in /usr/local/bin and on PATH.  tolv
+    reads the scratch copy of its own install's settings file (TOLV_SETTINGS
+    names it), as it would read the one the block names."""
 
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="tolv-docs-")
@@ -349,9 +351,17 @@ class CommandsTest(unittest.TestCase):
         return re.sub(rf"(?<![\w./])(?:{names})(?![\w])",
                       lambda m: self.scratch + m.group(0), text)
 
-    def sh(self, script, cwd=None, *args):
-        env = {key: value for key, value in os.environ.items()
-               if not key.startswith("TOLV_") or key == "TOLV_EMULATOR"}
+    def installs_settings(self):
+        """The scratch copy of the settings file this tolv reads where none
+        is named (the source install's, for a build of another prefix)."""
+        own = tolv_e2e._build_texts()["kSettingsFile"].decode()
+        mapped = self.mapped(own)
+        return mapped if mapped != own else self.path(
+            "usr/local/etc/default/tolv")
+
+    def sh(self, script, cwd=None, *args, settings=None):
+        env = tolv_e2e.environment_for_tolv(
+            TOLV_SETTINGS=settings or self.installs_settings())
         env["PATH"] = self.path("bin") + os.pathsep + env.get("PATH", "")
         done = subprocess.run(["sh", "-c", self.mapped(script), "sh", *args],
                               cwd=cwd or self.scratch, env=env,
@@ -376,7 +386,9 @@ class CommandsTest(unittest.TestCase):
         repository = self.path("repository")
         shutil.copytree(os.path.join(TOP, "examples"),
                         os.path.join(repository, "examples"))
-        done = self.sh(f"{sample} \"$1\"", repository, tolv_e2e.tolv_path())
+        # With no settings of the board's: the sample's texts are built in.
+        done = self.sh(f"{sample} \"$1\"", repository, tolv_e2e.tolv_path(),
+                       settings=tolv_e2e.SETTINGS)
         scratch = os.path.join(repository, "scratch", "node1")
         self.assertIn(f"{scratch}/RECENT.BBS", done.stdout)
         with open(os.path.join(scratch, "RECENT.BBS"), "rb") as f:
@@ -392,23 +404,21 @@ class CommandsTest(unittest.TestCase):
     def run_with_the_settings(self, block):
         with open(self.path("settings"), "w") as f:
             f.write(self.mapped(block))
-        self.sh('set -a; . ./settings; set +a; cd srv/bbs/node1 && tolv 1')
+        self.sh("cd srv/bbs/node1 && tolv --settings ../../../settings 1")
         self.assertListWritten(credit="Recent callers of The Harbour BBS")
 
-    def run_reading_the_settings(self, block):
-        script = block + 'echo "$TOLV_FILE_CREDIT"; env | grep ^TOLV_\n'
-        # Read, and exported: the package's file, or where there is none,
-        # the source install's.
-        for missing in ("", "etc/default/tolv"):
-            with self.subTest(missing=missing):
-                if missing:
-                    os.remove(self.path(missing))
-                done = self.sh(script)
-                self.assertTrue(done.stdout.startswith(
-                    "Recent callers of The Harbour BBS\n"), done.stdout)
-                self.assertIn(
-                    "\nTOLV_FILE_CREDIT=Recent callers of The Harbour BBS\n",
-                    done.stdout)
+    def run_with_the_guides_settings(self, block):
+        # As the install's own file, which every run reads by itself.
+        with open(self.installs_settings(), "w") as f:
+            f.write(self.mapped(block))
+        done = self.sh("cd srv/bbs/node1 && tolv --check 1")
+        settings = self.installs_settings()
+        self.assertIn(f"settings file: {settings} (TOLV_SETTINGS)",
+                      done.stdout)
+        self.assertIn(f'setting TOLV_HIDE: "SYSOP, JOHN DOE" ({settings}, '
+                      "line 4)", done.stdout)
+        self.sh("cd srv/bbs/node1 && tolv 1")
+        self.assertListWritten(credit="Recent callers of The Harbour BBS")
 
     def run_the_check(self, block):
         done = self.sh(block)
@@ -423,16 +433,9 @@ class CommandsTest(unittest.TestCase):
         return script
 
     def run_the_after_call_script(self, block):
-        # With both installs' settings, and with the source install's alone.
         script = self.put_after_call_script(block)
-        for missing in ("", "etc/default/tolv"):
-            with self.subTest(missing=missing):
-                if missing:
-                    os.remove(self.path(missing))
-                    os.remove(self.path("srv/bbs/node1/RECENT.BBS"))
-                self.sh('"$1" 1', None, script)
-                self.assertListWritten(
-                    credit="Recent callers of The Harbour BBS")
+        self.sh('"$1" 1', None, script)
+        self.assertListWritten(credit="Recent callers of The Harbour BBS")
 
     def run_the_batch_file(self, block):
         self.sh(block)
@@ -567,7 +570,7 @@ RULES = [
      r"ends the file, as in `a,b,c,10,2\\n`, joins nothing and is not told",
      "try_config_line_feeds"),
     ("doc/guide.md", r"Exit status 0: a run would succeed, with no likely "
-     r"mistake\. 1: a run would fail, or a likely mistake\. 2: .{0,120}? or a "
+     r"mistake\. 1: a run would fail, or a likely mistake\. 2: .{0,200}? or a "
      r"board text a run would refuse\.", "try_check_of_a_refused_text"),
 ]
 

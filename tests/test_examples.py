@@ -15,7 +15,7 @@ import unittest
 
 import tolv_e2e
 from records import log, record
-from tolv_e2e import CRLF, caller, config, lines, trailer
+from tolv_e2e import CRLF, caller, config, lines
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SYSTEMD = os.path.join(TOP, "examples", "systemd")
@@ -162,22 +162,23 @@ class DosemuWrapper(unittest.TestCase):
         os.makedirs(self.node_dir)
         os.makedirs(self.elsewhere)
         self.record = os.path.join(self.dir, "what tolv got")
-        # Where the wrapper looks for the board's settings; none unless a
-        # test writes them.
-        self.settings = os.path.join(self.dir, "etc", "default", "tolv")
 
-    def install(self, tolv):
+    def install(self, tolv, settings=None):
+        """The wrapper for `tolv`, naming the board's settings file
+        `settings` (as a second board's does), or none (the install's own,
+        which tolv reads without being told)."""
         text = read_text(WRAPPER)
         text = substitute(self, text, r"^drive_c=.*$",
                           f"drive_c='{self.drive}'")
         text = substitute(self, text, r"^tolv=.*$", f"tolv='{tolv}'")
-        text = substitute(self, text, r"^settings=.*$",
-                          f"settings='{self.settings}'")
+        if settings is not None:
+            text = substitute(self, text, r"^settings=$",
+                              f"settings='{settings}'")
         path = os.path.join(self.dir, "tolv-node")
         write_program(path, text)
         return path
 
-    def install_with_fake_tolv(self, status=0):
+    def install_with_fake_tolv(self, status=0, settings=None):
         """The wrapper calling a stand-in for tolv that notes its working
         directory, arguments and TOLV_ variables, and ends with `status`."""
         fake = os.path.join(self.dir, "fake-tolv")
@@ -186,7 +187,7 @@ class DosemuWrapper(unittest.TestCase):
   >'{self.record}'
 exit {status}
 """)
-        return self.install(fake)
+        return self.install(fake, settings)
 
     def what_tolv_got(self):
         """Working directory, argument count, arguments and TOLV_ variables
@@ -231,35 +232,26 @@ exit {status}
                 self.assertEqual(["2", "--strict", node,
                                   f"TOLV_DRIVE_C={self.drive}"], rest)
 
-    def test_takes_tolvs_variables_from_the_settings_alone(self):
-        # The caller's own TOLV_ variables never reach tolv; the settings'
-        # do, their quoting undone and exported, but for C:, which is the
-        # wrapper's own.
+    def test_no_tolv_variable_of_the_caller_reaches_tolv(self):
+        # Not even a misspelt one, which tolv would warn of and --strict
+        # refuse, nor the caller's choice of a settings file: tolv reads the
+        # board's own, and C: is the wrapper's.
         callers = {"TOLV_FILE_CONTACT": "the caller's", "TOLV_DRIVE_E": "/",
                    "TOLV_DRIVE_C": "/", "TOLV_CONSOLE_CREDIT": "x",
-                   "TOLV_HIDE": "the caller"}
-        settings = (b'# a comment\n'
-                    b'TOLV_FILE_CREDIT="The \\"Harbour\\" BBS \\$5 \\`x\\` \\\\"\n'
-                    b'TOLV_DRIVE_D="/srv/bbs/drive_d"\n'
-                    b'TOLV_DRIVE_C="/srv/elsewhere"\n'
-                    b'TOLV_HIDE="SYSOP, JOHN DOE"\n'
-                    b'#TOLV_CONSOLE_CONTACT="left out"\n')
+                   "TOLV_HIDE": "the caller", "TOLV_HDIE": "x",
+                   "TOLV_SETTINGS": "/tmp/the caller's"}
         drive_c = f"TOLV_DRIVE_C={self.drive}"
-        for name, text, want in [
-                ("no settings", None, [drive_c]),
-                ("settings", settings,
-                 [drive_c, "TOLV_DRIVE_D=/srv/bbs/drive_d",
-                  'TOLV_FILE_CREDIT=The "Harbour" BBS $5 `x` \\',
-                  "TOLV_HIDE=SYSOP, JOHN DOE"])]:
+        second = "/srv/bbs2/tolv settings"
+        for name, settings, want in [
+                ("the install's settings", None, ["--strict", "1"]),
+                ("a second board's", second,
+                 ["--strict", "--settings", second, "1"])]:
             with self.subTest(name):
-                if text is not None:
-                    os.makedirs(os.path.dirname(self.settings))
-                    with open(self.settings, "wb") as f:
-                        f.write(text)
-                done = self.run_wrapper(self.install_with_fake_tolv(), "1",
-                                        env=callers)
+                done = self.run_wrapper(
+                    self.install_with_fake_tolv(settings=settings), "1",
+                    env=callers)
                 self.assertEqual(0, done.returncode, done.stderr)
-                self.assertEqual(["2", "--strict", "1", *want],
+                self.assertEqual([str(len(want)), *want, drive_c],
                                  self.what_tolv_got()[1:])
 
     def test_ends_with_tolvs_exit_status(self):
@@ -298,10 +290,13 @@ exit {status}
         with open(header, "wb") as f:
             f.write(b"WELCOME" + CRLF)
         display = os.path.join(self.node_dir, "DISPLAY.BBS")
-        wrapper = self.install(tolv_e2e.tolv_path())
+        settings = tolv_e2e.settings_file(
+            b'TOLV_FILE_CREDIT="The Harbour BBS"\nTOLV_FILE_CONTACT=\n')
+        wrapper = self.install(tolv_e2e.tolv_path(), settings)
 
         def run_directly():
-            return subprocess.run([tolv_e2e.tolv_path(), "1"],
+            return subprocess.run([tolv_e2e.tolv_path(), "--strict",
+                                   "--settings", settings, "1"],
                                   cwd=self.node_dir, capture_output=True,
                                   stdin=subprocess.DEVNULL,
                                   start_new_session=True, timeout=60)
@@ -310,8 +305,8 @@ exit {status}
         self.assertEqual((0, b"", b""),
                          (good.returncode, good.stdout, good.stderr))
         with open(display, "rb") as f:
-            self.assertEqual(lines("{NS", "WELCOME", line) + trailer(0),
-                             f.read())
+            self.assertEqual(lines("{NS", "WELCOME", line, "The Harbour BBS",
+                                   "", "{PB"), f.read())
         self.assertEqual([], os.listdir(self.elsewhere))
 
         # A failing run ends, and reports, exactly as tolv run by hand does.

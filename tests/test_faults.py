@@ -23,6 +23,7 @@ HEADER = b"WELCOME\r\nRecent callers, today\r\n"
 HEAD = lines("{NS", "WELCOME", "Recent callers", "today")
 
 # Places in the program, as the report names them.
+SETTINGS_READ = 100
 CONFIG_OPEN = 102
 DISPLAY_OPEN = 120
 OPENING_MARKER = 121
@@ -203,12 +204,14 @@ class OpenFileLimitTest(FaultTest):
             # memory) and fail, with a false report, when none is left.
             self.skipTest("built with sanitizers, which need file "
                           "descriptors of their own")
-        # Below the standard three and the terminal, the configuration
-        # can't be opened; one more, and the header, which is open beside
-        # the display file, can't.  Wherever the run stopped, the display
-        # file keeps yesterday's list.
+        # Below the standard three and the terminal, the settings file
+        # (the tests' own) can't be opened, which is a failure like any
+        # other file's; one more, and the header, which is open beside the
+        # display file, can't.  Wherever the run stopped, the display file
+        # keeps yesterday's list.
         yesterday = b"{NS\r\nyesterday's list\r\n"
-        expected = {CONFIG_OPEN: yesterday, HEADER_OPEN: yesterday}
+        expected = {SETTINGS_READ: yesterday, CONFIG_OPEN: yesterday,
+                    HEADER_OPEN: yesterday}
         seen = []
         for limit in (4, 5):
             with self.subTest(limit=limit):

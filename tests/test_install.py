@@ -13,6 +13,7 @@ import filecmp
 import gzip
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -81,7 +82,7 @@ def install(prefix, destdir=None):
     if destdir:
         env["DESTDIR"] = destdir
     return subprocess.run(
-        [os.environ.get("TOLV_CMAKE", "cmake"), "--install",
+        [tolv_e2e.harness_variable("TOLV_CMAKE", "cmake"), "--install",
          os.path.dirname(tolv_e2e.program_path()), "--prefix", prefix],
         capture_output=True, text=True, stdin=subprocess.DEVNULL, env=env,
         timeout=120)
@@ -142,12 +143,13 @@ class InstallTest(unittest.TestCase):
         examples = self.installed(f"{DOC}/examples")
         service = read(f"{examples}/systemd/tolv@.service")
         self.assertIn(f"\nExecStart={tolv} --strict %i\n", service)
-        self.assertIn(f"\nEnvironmentFile=-{settings}\n", service)
+        self.assertIn(f"\n# are in {settings}, which tolv reads itself",
+                      service)
         wrapper = read(f"{examples}/dosemu2/tolv-node")
         self.assertIn(f"\ntolv={tolv}\n", wrapper)
-        self.assertIn(f"\nsettings={settings}\n", wrapper)
-        self.assertIn(f"\n#       set -a; . {settings}; set +a\n",
-                      read(settings))
+        self.assertIn(f"\n# Empty, tolv reads the install's own, {settings};",
+                      wrapper)
+        self.assertTrue(read(settings).startswith(f"# {settings}: "))
         # Nothing else changed in them.
         for name in STARTERS:
             with self.subTest(name):
@@ -173,9 +175,26 @@ class InstallTest(unittest.TestCase):
             {**{name.encode(): texts[built_in]
                 for name, built_in in TEXTS.items()},
              b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c",
-             b"TOLV_HIDE": b"SYSOP, JOHN DOE"},
+             b"TOLV_HIDE": b"SYSOP, JOHN DOE",
+             b"TOLV_SPEED_NAMES": b"38400=Telnet, 115200=Telnet"},
             settings_as_a_shell_reads_them(commented_settings(text)))
         self.assertEqual({}, settings_as_a_shell_reads_them(text))
+        # tolv reads them as the shell does, each from its line.
+        uncommented = tolv_e2e.settings_file(commented_settings(text))
+        with tempfile.TemporaryDirectory(prefix="tolv-node-") as node:
+            done = subprocess.run(
+                [tolv_e2e.tolv_path(), "--check", "--settings", uncommented,
+                 "1"], cwd=node, capture_output=True, timeout=60,
+                stdin=subprocess.DEVNULL,
+                env=tolv_e2e.environment_for_tolv())
+        said = dict(re.findall(
+            r'^(?:setting|board text) (TOLV_\w+): "(.*)" \(' +
+            re.escape(uncommented) + r", line \d+\)",
+            done.stdout.decode("ascii"), re.MULTILINE))
+        self.assertEqual(
+            {name.decode(): value.decode() for name, value in
+             settings_as_a_shell_reads_them(commented_settings(text)).items()},
+            said, done.stdout)
 
     def test_settings_quote_any_built_in_text(self):
         # Built with texts that a shell or systemd would read otherwise
@@ -186,7 +205,7 @@ class InstallTest(unittest.TestCase):
                  "TOLV_CONSOLE_CONTACT": ""}
         with tempfile.TemporaryDirectory(prefix="tolv-configure-") as build:
             done = subprocess.run(
-                [os.environ.get("TOLV_CMAKE", "cmake"), "-S", TOP, "-B",
+                [tolv_e2e.harness_variable("TOLV_CMAKE", "cmake"), "-S", TOP, "-B",
                  build, "-DTOLV_BUILD_TESTS=OFF",
                  *(f"-D{name}={value}" for name, value in given.items())],
                 capture_output=True, text=True, stdin=subprocess.DEVNULL,
@@ -202,7 +221,8 @@ class InstallTest(unittest.TestCase):
             {**{name.encode(): value.encode()
                 for name, value in given.items()},
              b"TOLV_DRIVE_C": b"/home/bbs/.dosemu/drive_c",
-             b"TOLV_HIDE": b"SYSOP, JOHN DOE"},
+             b"TOLV_HIDE": b"SYSOP, JOHN DOE",
+             b"TOLV_SPEED_NAMES": b"38400=Telnet, 115200=Telnet"},
             settings_as_a_shell_reads_them(commented_settings(text)))
 
     def test_an_install_over_a_board_keeps_its_settings(self):
@@ -263,6 +283,101 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(licence[licence.index(holder) + 2:], unfolded)
 
 
+def build_cache():
+    """{name: value} of the CMake cache of the build the tests run."""
+    cache = {}
+    path = os.path.join(os.path.dirname(tolv_e2e.program_path()),
+                        "CMakeCache.txt")
+    with open(path) as f:
+        for line in f:
+            found = re.match(r"^([A-Za-z_]\w*):\w+=(.*)$", line)
+            if found:
+                cache[found.group(1)] = found.group(2)
+    return cache
+
+
+class OwnSettingsTest(unittest.TestCase):
+    """A build configured for a prefix of the test's own and installed
+    there, as a sysop installs from source: its tolv reads that install's
+    own settings file by itself, with an empty environment."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.top = tempfile.mkdtemp(prefix=f"tolv-own-{os.getpid()}-")
+        cls.addClassCleanup(shutil.rmtree, cls.top, True)
+        os.chmod(cls.top, 0o755)
+        cls.prefix = os.path.join(cls.top, "prefix")
+        build = os.path.join(cls.top, "build")
+        cache = build_cache()
+        # The build the tests run, but for its prefix.
+        options = [f"-DCMAKE_INSTALL_PREFIX={cls.prefix}",
+                   "-DTOLV_BUILD_TESTS=OFF"]
+        for name in ("CMAKE_CXX_COMPILER", "CMAKE_TOOLCHAIN_FILE",
+                     "CMAKE_BUILD_TYPE", "CMAKE_CXX_FLAGS",
+                     "CMAKE_EXE_LINKER_FLAGS", "TOLV_STATIC"):
+            if cache.get(name):
+                options.append(f"-D{name}={cache[name]}")
+        cmake = tolv_e2e.harness_variable("TOLV_CMAKE", "cmake")
+        for command in ([cmake, "-S", TOP, "-B", build, *options],
+                        [cmake, "--build", build, "--target", "tolv", "-j4"],
+                        [cmake, "--install", build]):
+            done = subprocess.run(command, capture_output=True, text=True,
+                                  stdin=subprocess.DEVNULL, timeout=900)
+            if done.returncode != 0:
+                raise AssertionError(done.stdout + done.stderr)
+        cls.settings = os.path.join(cls.prefix, SETTINGS)
+        emulator = tolv_e2e.harness_variable("TOLV_EMULATOR")
+        cls.tolv = [*(shlex.split(emulator) if emulator else []),
+                    os.path.join(cls.prefix, "bin/tolv")]
+
+    def run_in_node(self, *args):
+        """The installed tolv with `args` in a node of its own, with an
+        empty environment: the finished run and the display file."""
+        with tempfile.TemporaryDirectory(prefix="tolv-node-") as node:
+            for name, data in [("TOLV1.CFG", tolv_e2e.config(blanks="0")),
+                               ("HEADER.TXT", b"WELCOME\r\n"),
+                               ("CALLERS.LOG", b"")]:
+                with open(os.path.join(node, name), "wb") as f:
+                    f.write(data)
+            done = subprocess.run([*self.tolv, *args], cwd=node, env={},
+                                  capture_output=True, timeout=60,
+                                  stdin=subprocess.DEVNULL)
+            display = os.path.join(node, "DISPLAY.BBS")
+            written = read(display, "rb") if os.path.exists(display) else None
+        return done, written
+
+    def test_reads_the_installs_own_settings_with_an_empty_environment(self):
+        original = read(self.settings, "rb")
+        self.addCleanup(lambda: open(self.settings, "wb").write(original))
+        with open(self.settings, "ab") as f:
+            f.write(b'TOLV_FILE_CREDIT="Recent callers of The Harbour BBS"\n'
+                    b"TOLV_FILE_CONTACT=Call 555-0188\n")
+        done, written = self.run_in_node("1")
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+        self.assertTrue(written.endswith(
+            b"\r\nRecent callers of The Harbour BBS\r\nCall 555-0188\r\n"
+            b"{PB\r\n"), written)
+        done, _ = self.run_in_node("--check", "1")
+        said = done.stdout.decode().splitlines()
+        self.assertIn(f"settings file: {self.settings} (the install's own)",
+                      said)
+        contact_line = original.count(b"\n") + 2
+        self.assertIn('board text TOLV_FILE_CONTACT: "Call 555-0188" '
+                      f"({self.settings}, line {contact_line})", said)
+
+    def test_without_the_installs_settings_the_built_in_texts(self):
+        moved = self.settings + ".away"
+        os.rename(self.settings, moved)
+        self.addCleanup(os.rename, moved, self.settings)
+        done, written = self.run_in_node("1")
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+        self.assertTrue(written.endswith(tolv_e2e.trailer()), written)
+        done, _ = self.run_in_node("--check", "1")
+        self.assertIn(f"settings file: none: {self.settings} (the install's "
+                      "own) does not exist, so the environment alone gives "
+                      "the settings", done.stdout.decode().splitlines())
+
+
 # The two installs a board gets, each as it puts tolv and the settings: the
 # package's (prefix /usr, whose settings are in /etc) and one from source
 # with the default prefix.
@@ -312,13 +427,16 @@ class InstalledExamplesTest(unittest.TestCase):
                 self.assertTrue(os.path.isfile(root + settings))
                 service = read(self.example(name, "systemd/tolv@.service"))
                 self.assertIn(f"\nExecStart={tolv} --strict %i\n", service)
-                self.assertIn(f"\nEnvironmentFile=-{settings}\n", service)
+                self.assertIn(f"\n# are in {settings}, which tolv reads",
+                              service)
+                self.assertNotIn("EnvironmentFile=", service)
                 wrapper = read(self.example(name, "dosemu2/tolv-node"))
                 self.assertIn(f"\ntolv={tolv}\n", wrapper)
-                self.assertIn(f"\nsettings={settings}\n", wrapper)
-                self.assertIn(f"  set -a; . {settings}; set +a; "
-                              f"cd /srv/bbs/node1 && {tolv} --strict 1\n",
-                              read(self.example(name, "cron/crontab")))
+                self.assertIn(f"the install's own, {settings};", wrapper)
+                crontab = read(self.example(name, "cron/crontab"))
+                self.assertIn(f"\n# {settings} itself;", crontab)
+                self.assertTrue(crontab.endswith(
+                    f"  cd /srv/bbs/node1 && {tolv} --strict 1\n"))
 
     @unittest.skipUnless(shutil.which("systemd-analyze"),
                          "systemd-analyze is not installed: the installed "
@@ -355,7 +473,7 @@ class InstalledExamplesTest(unittest.TestCase):
                 self.assertEqual(complaint, output)
                 self.assertEqual(not complaint, done.returncode == 0, output)
 
-    def test_installed_cron_line_reads_the_settings_and_writes_the_list(self):
+    def test_installed_cron_line_writes_the_list_with_the_settings(self):
         for name, (_, tolv, settings) in INSTALLS.items():
             with self.subTest(name):
                 root = self.roots[name]
@@ -365,19 +483,21 @@ class InstalledExamplesTest(unittest.TestCase):
                 with open(root + settings, "a") as f:
                     f.write('TOLV_FILE_CREDIT="Recent callers of The Harbour '
                             'BBS"\n')
-                if os.environ.get("TOLV_EMULATOR"):
+                if tolv_e2e.harness_variable("TOLV_EMULATOR"):
                     # The program built for another machine, run by the
                     # emulator in its place.
                     os.remove(root + tolv)
                     shutil.copy(tolv_e2e.tolv_path(), root + tolv)
                 line = read(self.example(name,
                                          "cron/crontab")).splitlines()[-1]
-                # The line's command with its paths below the root.
+                # The line's command with its paths below the root; the
+                # install's settings below the root stand in for the ones
+                # its tolv reads where it is installed.
                 command = line.split(None, 5)[5]
-                for path in (settings, "/srv/bbs/node1", tolv):
+                for path in ("/srv/bbs/node1", tolv):
                     command = command.replace(f" {path}", f" {root}{path}")
-                env = {key: value for key, value in os.environ.items()
-                       if not key.startswith("TOLV_")}
+                env = tolv_e2e.environment_for_tolv(
+                    TOLV_SETTINGS=root + settings)
                 done = subprocess.run(
                     ["sh", "-c", command], env=env, capture_output=True,
                     stdin=subprocess.DEVNULL, timeout=120)

@@ -89,7 +89,7 @@ class JsonFileTest(tolv_e2e.NodeTest):
 
     def tolv(self, *args, user=None, umask=0o022):
         prefix = user.prefix() if user is not None else []
-        env = {k: v for k, v in os.environ.items() if not k.startswith("TOLV_")}
+        env = tolv_e2e.environment_for_tolv()
         done = subprocess.run([*prefix, tolv_e2e.tolv_path(), *args],
                               cwd=self.node_dir, stdin=subprocess.DEVNULL,
                               capture_output=True, start_new_session=True,
@@ -290,7 +290,7 @@ class JsonFileTest(tolv_e2e.NodeTest):
         listing = os.path.join(www, "LIST.JSON")
         self.assertCleanEnd(self.tolv("--json", listing, "1"))
         rng = random.Random(1216)
-        env = {k: v for k, v in os.environ.items() if not k.startswith("TOLV_")}
+        env = tolv_e2e.environment_for_tolv()
         for _ in range(KILLED_RUNS):
             run = subprocess.Popen([tolv_e2e.tolv_path(), "--json", listing,
                                     "1"], cwd=self.node_dir, env=env,

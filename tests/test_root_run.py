@@ -75,7 +75,7 @@ class RootNode(tolv_e2e.NodeTest):
     def run_as_root(self, *args, umask=0o022):
         """As `sudo tolv` runs it: root, with root's group among its
         supplementary groups."""
-        env = {k: v for k, v in os.environ.items() if not k.startswith("TOLV_")}
+        env = tolv_e2e.environment_for_tolv()
         done = subprocess.run([tolv_e2e.tolv_path(), *args], cwd=self.node_dir,
                               stdin=subprocess.DEVNULL, capture_output=True,
                               start_new_session=True, env=env, timeout=60,
@@ -203,6 +203,18 @@ class RootRunTest(RootNode):
         status = os.stat(os.path.join(self.node_dir, "RECENT.BBS"))
         self.assertEqual((self.bbs.uid, self.bbs.gid),
                          (status.st_uid, status.st_gid))
+
+    def test_a_group_may_write_the_boards_own_node_only_the_write_bit(self):
+        # The board's account owns the node already: the fix is the group's
+        # write bit, and nothing else.
+        self.board_node(None, (self.bbs.uid, self.bbs.gid, 0o775))
+        run = self.run_as_root("1")
+        self.assertEqual(112, self.assertFailure(run, 75))
+        self.assertTrue(run.stderr.decode().endswith(
+            f"; {self.node_dir} may be written by its group: remove the "
+            f"group's write bit: chmod g-w {self.node_dir}\n"), run.stderr)
+        os.chmod(self.node_dir, 0o755)
+        self.assertCleanEnd(self.run_as_root("1"))
 
     def test_a_root_run_opens_only_files_that_only_root_may_change(self):
         # The configuration is root's alone, but it names a file in a

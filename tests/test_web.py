@@ -42,7 +42,7 @@ PAGE_TAGS = {"html", "head", "meta", "link", "title", "style", "body", "h1",
 
 def find_chromium():
     """The browser's path, or None; and why it is missing."""
-    named = os.environ.get("TOLV_CHROMIUM")
+    named = tolv_e2e.harness_variable("TOLV_CHROMIUM")
     if named:
         return shutil.which(named), f"TOLV_CHROMIUM names {named}, not found"
     return (shutil.which("chromium") or shutil.which("chromium-browser"),
@@ -344,8 +344,9 @@ class WebPageTest(NodeTest):
         size, colours = png_size_and_colours(shot)
         self.assertEqual(SCREEN_SIZE, size)
         self.assertGreater(colours, 16, "the screenshot looks blank")
-        if os.environ.get("TOLV_WEB_SCREENSHOT"):
-            shutil.copyfile(shot, os.environ["TOLV_WEB_SCREENSHOT"])
+        if tolv_e2e.harness_variable("TOLV_WEB_SCREENSHOT"):
+            shutil.copyfile(shot,
+                            tolv_e2e.harness_variable("TOLV_WEB_SCREENSHOT"))
 
     def test_callers_names_are_text_never_markup(self):
         self.put("TOLV1.CFG", config())

@@ -8,6 +8,14 @@ Set in the environment:
   the tests marked `needs_terminal` are left out.
 - TOLV_E2E_NO_SKIPS: when set, a skipped test fails the run, but for those
   that TOLV_E2E_MAY_SKIP names ("Class.test_name", separated by spaces).
+
+These and the other TOLV_ variables given to the tests are the tests' own:
+main() takes every one of them out of the environment that the tests' runs
+of tolv inherit (harness_variable() reads them), so that none reaches tolv,
+which would warn of each as no setting of its own.  In their place it sets
+TOLV_SETTINGS to an empty settings file of the tests' own (SETTINGS): no
+run reads the settings of the machine the tests run on, unless a test says
+otherwise.
 """
 import atexit
 import os
@@ -28,6 +36,43 @@ import tmux_screen  # noqa: E402
 CRLF = b"\r\n"
 
 
+# The tests' own variables, once main() has taken them out of the
+# environment.
+_harness = {}
+# The empty settings file that every run reads unless a test names another
+# (main() sets TOLV_SETTINGS to it).
+SETTINGS = None
+
+
+def harness_variable(name, default=None):
+    """The tests' own variable `name` (TOLV_EMULATOR and the like)."""
+    return _harness.get(name, os.environ.get(name, default))
+
+
+def settings_file(text=b"", mode=0o644):
+    """A settings file holding `text` (bytes or str), of `mode`, in a
+    directory of its own that every account may enter, as a board's
+    /etc/default/tolv would be: its path.  Removed when the tests end."""
+    folder = tempfile.mkdtemp(prefix=f"tolv-settings-{os.getpid()}-")
+    atexit.register(shutil.rmtree, folder, True)
+    os.chmod(folder, 0o755)
+    path = os.path.join(folder, "tolv")
+    with open(path, "wb") as f:
+        f.write(text.encode("latin-1") if isinstance(text, str) else text)
+    os.chmod(path, mode)
+    return path
+
+
+def environment_for_tolv(**variables):
+    """The environment a test's run of tolv gets: the tests' (with its
+    TOLV_SETTINGS) but for any other TOLV_ variable, plus `variables` (a
+    value of None unsets one)."""
+    env = {name: value for name, value in os.environ.items()
+           if not name.startswith("TOLV_") or name == "TOLV_SETTINGS"}
+    env.update(variables)
+    return {name: value for name, value in env.items() if value is not None}
+
+
 def program_path():
     """The built program."""
     return os.path.abspath(os.environ["TOLV"])
@@ -41,7 +86,7 @@ def tolv_path():
     launcher that runs it in the emulator, which stands in for it wherever
     a program is started (by a wrapper script, a unit's ExecStart=)."""
     global _launcher
-    emulator = os.environ.get("TOLV_EMULATOR")
+    emulator = harness_variable("TOLV_EMULATOR")
     if not emulator:
         return program_path()
     if _launcher is None:
@@ -69,16 +114,29 @@ def needs_terminal(test):
     return test
 
 
-def _build_texts():
-    """The four fixed texts the program was built with."""
+def _build_header():
     header = os.path.join(os.path.dirname(program_path()), "generated",
                           "build_texts.h")
-    texts = {}
     with open(header, encoding="latin-1") as source:
-        for name, value in re.findall(r'char (k\w+)\[\] = "((?:[^"\\]|\\.)*)";',
-                                      source.read()):
-            texts[name] = re.sub(r"\\(.)", r"\1", value).encode("latin-1")
+        return source.read()
+
+
+def _build_texts():
+    """The four fixed texts the program was built with, its version and
+    the settings file it reads where none is named (kSettingsFile)."""
+    texts = {}
+    for name, value in re.findall(r'char (k\w+)\[\] = "((?:[^"\\]|\\.)*)";',
+                                  _build_header()):
+        texts[name] = re.sub(r"\\(.)", r"\1", value).encode("latin-1")
     return texts
+
+
+def is_placeholder(text):
+    """Whether the built-in text `text` ("kFileCreditLine") is the build's
+    placeholder, which tolv --check names as such."""
+    flag = "kIs" + text[1:].replace("Line", "") + "Placeholder"
+    found = re.search(rf"bool {flag} = (true|false);", _build_header())
+    return found.group(1) == "true"
 
 
 def trailer(blank_lines=0):
@@ -201,7 +259,7 @@ class NodeTest(unittest.TestCase):
         pane) the screen is captured too, and standard output and error go
         to files unless `streams_on_terminal`; otherwise it runs with no
         controlling terminal, as from cron or a board's event."""
-        if terminal and os.environ.get("TOLV_EMULATOR"):
+        if terminal and harness_variable("TOLV_EMULATOR"):
             raise AssertionError("runs tolv in a terminal: mark the test "
                                  "tolv_e2e.needs_terminal")
         prefix = []
@@ -282,7 +340,7 @@ class _Loader(unittest.TestLoader):
 
     def getTestCaseNames(self, testCaseClass):
         names = super().getTestCaseNames(testCaseClass)
-        if not os.environ.get("TOLV_EMULATOR"):
+        if not harness_variable("TOLV_EMULATOR"):
             return names
         kept = [name for name in names
                 if not getattr(testCaseClass, "needs_terminal", False) and
@@ -301,8 +359,8 @@ def run_tests():
         print(f"{_Loader.left_out} tests that need a terminal are left out "
               "of this run under an emulator", file=sys.stderr)
     failed = not result.wasSuccessful()
-    if os.environ.get("TOLV_E2E_NO_SKIPS"):
-        allowed = os.environ.get("TOLV_E2E_MAY_SKIP", "").split()
+    if harness_variable("TOLV_E2E_NO_SKIPS"):
+        allowed = harness_variable("TOLV_E2E_MAY_SKIP", "").split()
         for test, reason in result.skipped:
             name = ".".join(test.id().split(".")[-2:])
             if name not in allowed:
@@ -312,7 +370,21 @@ def run_tests():
     sys.exit(1 if failed else 0)
 
 
+def isolate_from_the_machine():
+    """Takes the tests' own TOLV_ variables out of the environment (into
+    harness_variable's keeping) and names an empty settings file of the
+    tests' own in TOLV_SETTINGS.  Done once, by main()."""
+    global SETTINGS
+    if SETTINGS is not None:
+        return
+    for name in [name for name in os.environ if name.startswith("TOLV_")]:
+        _harness[name] = os.environ.pop(name)
+    SETTINGS = settings_file()
+    os.environ["TOLV_SETTINGS"] = SETTINGS
+
+
 def main():
     if len(sys.argv) > 1:
         os.environ["TOLV"] = sys.argv.pop(1)
+    isolate_from_the_machine()
     run_tests()

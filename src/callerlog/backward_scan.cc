@@ -26,7 +26,8 @@ constexpr char kNoRecord[kRecordSize] = {};
 // declined.  Its row is left to the caller.  A logon that breaks the layout
 // ends the run with the record's number and the scan's first.
 std::optional<ListEntry> EntryOfLogon(CallerLog& log, std::int64_t logon_record,
-                                      std::int64_t last_record) {
+                                      std::int64_t last_record,
+                                      const SpeedNames& speed_names) {
   // Copied in place: the reads below may bring in the next block.
   char logon_bytes[kRecordSize];
   const std::string_view read =
@@ -51,6 +52,7 @@ std::optional<ListEntry> EntryOfLogon(CallerLog& log, std::int64_t logon_record,
           : std::string_view(kNoRecord, kRecordSize);
   std::optional<CallerFields> caller = ParseCallerFields(logon, below, at);
   if (!caller) return std::nullopt;
+  NameTheSpeed(speed_names, &*caller);
   entry.line = LayOutCallerLine(*caller);
   entry.caller = std::move(*caller);
   return entry;
@@ -70,7 +72,7 @@ int MostLinesListed(float caller_count) {
 void BackwardScan(text::FileTable& files, const text::FileName& caller_log,
                   int file_number, float caller_count,
                   const std::vector<std::string>& hidden_names,
-                  CallerList* list) {
+                  CallerList* list, const SpeedNames& speed_names) {
   CallerLog log(files, file_number);
   log.Open(caller_log);
   // The length is taken once: records the board appends while the scan runs
@@ -90,7 +92,7 @@ void BackwardScan(text::FileTable& files, const text::FileName& caller_log,
     if (!IsHiddenLogon(
             log.ReadLogRecord(scan_record, Position::kScanReadExamined),
             hidden_names)) {
-      entry = EntryOfLogon(log, scan_record, list->last_record);
+      entry = EntryOfLogon(log, scan_record, list->last_record, speed_names);
     }
     if (!entry) {
       // A record passed over or a declined logon: one step down.

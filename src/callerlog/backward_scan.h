@@ -28,11 +28,12 @@ int MostLinesListed(float caller_count);
 /// Opens the caller log, looked up as `caller_log`, as `file_number` (it
 /// stays open until the run closes its files) and scans it into `*list`,
 /// entry by entry as they are found.  The logons of `hidden_names` (see
-/// IsHiddenLogon) are passed over as records without a logon.
+/// IsHiddenLogon) are passed over as records without a logon; a caller's
+/// speed is named by `speed_names` (NameTheSpeed).
 void BackwardScan(text::FileTable& files, const text::FileName& caller_log,
                   int file_number, float caller_count,
                   const std::vector<std::string>& hidden_names,
-                  CallerList* list);
+                  CallerList* list, const SpeedNames& speed_names = {});
 
 }  // namespace callerlog
 

@@ -110,6 +110,16 @@ std::optional<int> BitsPerSecond(std::string_view speed) {
   return bps;
 }
 
+void NameTheSpeed(const SpeedNames& names, CallerFields* fields) {
+  if (!fields->bps) return;
+  for (const SpeedName& name : names) {
+    if (name.bps == *fields->bps) {
+      fields->speed = name.text;
+      return;
+    }
+  }
+}
+
 std::optional<CallerFields> ParseCallerFields(std::string_view logon,
                                               std::string_view below,
                                               const BrokenRecord& at) {

@@ -13,14 +13,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "failure/run_error.h"
 
 namespace callerlog {
 
-/// The widest name and place the columns take.
+/// The widest name and place the columns take, and the widest speed the
+/// log can give ("19200 BAUD MNP").
 inline constexpr int kNameColumns = 25;
 inline constexpr int kPlaceColumns = 24;
+inline constexpr std::size_t kSpeedColumns = 14;
 
 /// A caller as the logon gives it, each field's bytes as the log has them.
 struct CallerFields {
@@ -32,6 +35,20 @@ struct CallerFields {
   std::optional<int> bps;
   bool is_error_corrected = false;  // " MNP": its suffix was not ",N"
 };
+
+/// The board's own name for a speed (TOLV_SPEED_NAMES): callers at `bps`
+/// are shown at `text`, at most kSpeedColumns bytes.
+struct SpeedName {
+  int bps = 0;
+  std::string text;
+};
+using SpeedNames = std::vector<SpeedName>;
+
+/// Gives `fields` the speed of the first of `names` for its bps, in the
+/// place of the log's (" MNP" and all), so that the list line, the console
+/// and the JSON show it; its bps and is_error_corrected stay the log's.
+/// Nothing changes where no name is for its bps.
+void NameTheSpeed(const SpeedNames& names, CallerFields* fields);
 
 /// The number right before the first "BAUD" of `speed`, a space between
 /// them or not ("19200 BAUD MNP", "14400BAUD": 19200, 14400), or nothing

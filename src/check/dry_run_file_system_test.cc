@@ -38,8 +38,10 @@ std::optional<RunFailure> RunSteps(text::FileTable& files,
                                    NodeRunProgress* progress,
                                    CommandLine command_line = {}) {
   const platform::FixedClock clock{run::NodeForTests::kNow};
-  return FailureOf(
-      [&] { run::RunNode(command_line, "1", files, clock, progress); });
+  return FailureOf([&] {
+    run::DecideRights(files, "1", &progress->files);
+    run::RunNode(command_line, "1", files, clock, progress);
+  });
 }
 
 // The list as the display file has it.

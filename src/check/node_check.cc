@@ -11,8 +11,10 @@
 #include "check/findings.h"
 #include "check/item_findings.h"
 #include "check/name_findings.h"
+#include "check/settings_findings.h"
 #include "check/text_findings.h"
 #include "platform/file_probes.h"
+#include "run/board_settings.h"
 #include "run/board_texts.h"
 #include "run/config_items.h"
 #include "run/failure_report.h"
@@ -37,15 +39,14 @@ struct DryRun {
   ReportText failure_text;  // "error N at position P: ..." and the hint
 };
 
-void RunDry(const run::CommandLine& command_line, std::string_view node_number,
-            const run::BoardTexts& texts, const run::RunContext& context,
-            DryRun* result) {
-  result->progress.texts = texts;
-  // A failure here is what the check has found, not a failure of the
-  // check: it is told in the summary, as a run would report it.
+// Takes `step` as a run would, on the check's files: a failure is what the
+// check has found, not a failure of the check, told in the summary as a
+// run would report it.  Whether it went on.
+template <typename Step>
+bool TakeDry(DryRun* result, Step step) {
   try {
-    run::RunNode(command_line, node_number, result->files, context.clock,
-                 &result->progress);
+    step();
+    return true;
   } catch (const RunFailure& failure) {
     result->failure = failure;
     // While the file it concerns is still open, for the hint.
@@ -54,12 +55,13 @@ void RunDry(const run::CommandLine& command_line, std::string_view node_number,
         run::FailureHint(failure, result->files), &result->failure_text);
     // The looks that the failure kept the run from: each row looks only
     // at what was read.
-    for (const run::RunStep step :
+    for (const run::RunStep look :
          {run::RunStep::kNamesLookedUp, run::RunStep::kHeaderRead}) {
-      if (!result->progress.has_looked(step)) {
-        run::FindLikelyMistakes(step, &result->progress, result->files);
+      if (!result->progress.has_looked(look)) {
+        run::FindLikelyMistakes(look, &result->progress, result->files);
       }
     }
+    return false;
   }
 }
 
@@ -203,14 +205,30 @@ void Summarize(const std::optional<std::string>& text_refusal,
 
 }  // namespace
 
-run::ExitStatus CheckNode(const run::CommandLine& command_line,
+run::ExitStatus CheckNode(const run::CommandLine& given,
                           const run::RunContext& context) {
   context.console.DrawNothing();
   platform::StandardStreams& streams = context.streams;
-  const std::string node_number = run::NodeNumber(command_line.node_arguments);
+  const std::string node_number = run::NodeNumber(given.node_arguments);
   if (node_number.empty()) {
     streams.WriteError("tolv: --check needs a node number (see tolv --help)\n");
     return run::ExitStatus::kUsage;
+  }
+  // As a run takes them: the rights first, then the settings file, which
+  // a run that refuses it ends with, and the check too.
+  run::CommandLine command_line = given;
+  DryRun dry(context.files.file_system());
+  const bool has_rights = TakeDry(&dry, [&] {
+    run::DecideRights(dry.files, node_number, &dry.progress.files);
+  });
+  if (has_rights) {
+    const run::RunContext dry_context{dry.files,       context.console,
+                                      context.streams, context.environment,
+                                      context.clock,   context.settings_reader};
+    if (const auto refusal = run::TakeSettings(dry_context, &command_line)) {
+      streams.WriteError(*refusal + "\n");
+      return run::ExitStatus::kUsage;
+    }
   }
   Findings findings;
   run::BoardTexts texts;
@@ -222,8 +240,13 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
     line.AppendEscaped(std::string_view(*text_refusal).substr(6));
     findings.Add(line);
   }
-  DryRun dry(context.files.file_system());
-  RunDry(command_line, node_number, texts, context, &dry);
+  dry.progress.texts = texts;
+  if (has_rights) {
+    TakeDry(&dry, [&] {
+      run::RunNode(command_line, node_number, dry.files, context.clock,
+                   &dry.progress);
+    });
+  }
   text::FileTable& names = dry.files;
   const CheckContext check_context{
       names.has_opener() ? &names.opener(Position::kAnywhere) : nullptr,
@@ -247,6 +270,7 @@ run::ExitStatus CheckNode(const run::CommandLine& command_line,
     }
   }
   if (!is_config_unread) DescribeListed(dry, &findings);
+  DescribeSettings(context.environment, texts, has_rights, &findings);
   DescribeBoardTexts(context.environment, &findings);
   DescribeHiddenCallers(command_line, &findings);
   const int likely_mistakes = findings.likely_mistakes();

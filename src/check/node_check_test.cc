@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -58,18 +59,43 @@ struct Node : run::NodeForTests {
   }
 };
 
-// `lines` with what a check says of the four board texts, all built in,
-// before the last one (the summary).
+// What a check says of the board text `variable` left built in as
+// `text`, a placeholder or not.
+std::string BuiltInText(
+    const std::string& variable, const std::string& text, bool is_placeholder,
+    const std::string& place,
+    const std::string& settings = build_texts::kSettingsFile) {
+  std::string line = "board text " + variable + ": \"" + text + "\" (built in)";
+  if (is_placeholder) {
+    line += ": " + place + " is the built-in placeholder; set " + variable +
+            " in " + settings;
+  }
+  return line;
+}
+
+// `lines` with what a check says of the settings, with no settings file,
+// and of the four board texts, all built in, before the last one (the
+// summary).
 std::vector<std::string> WithBuiltInTexts(std::vector<std::string> lines) {
-  const std::pair<const char*, const char*> kTexts[] = {
-      {"TOLV_FILE_CREDIT", build_texts::kFileCreditLine},
-      {"TOLV_FILE_CONTACT", build_texts::kFileContactLine},
-      {"TOLV_CONSOLE_CREDIT", build_texts::kConsoleCreditLine},
-      {"TOLV_CONSOLE_CONTACT", build_texts::kConsoleContactLine},
-  };
-  for (const auto& [variable, text] : kTexts) {
-    lines.insert(lines.end() - 1, std::string("board text ") + variable +
-                                      ": \"" + text + "\" (built in)");
+  lines.insert(lines.end() - 1, std::string("settings file: none: ") +
+                                    build_texts::kSettingsFile +
+                                    " (the install's own) does not exist, so "
+                                    "the environment alone gives the settings");
+  for (const std::string& line : {
+           BuiltInText("TOLV_FILE_CREDIT", build_texts::kFileCreditLine,
+                       build_texts::kIsFileCreditPlaceholder,
+                       "the display file's credit line"),
+           BuiltInText("TOLV_FILE_CONTACT", build_texts::kFileContactLine,
+                       build_texts::kIsFileContactPlaceholder,
+                       "the display file's contact line"),
+           BuiltInText("TOLV_CONSOLE_CREDIT", build_texts::kConsoleCreditLine,
+                       build_texts::kIsConsoleCreditPlaceholder,
+                       "the console's credit line"),
+           BuiltInText("TOLV_CONSOLE_CONTACT", build_texts::kConsoleContactLine,
+                       build_texts::kIsConsoleContactPlaceholder,
+                       "the console's contact line"),
+       }) {
+    lines.insert(lines.end() - 1, line);
   }
   return lines;
 }
@@ -543,8 +569,9 @@ TEST(NodeCheck, HiddenCallersAndTheBoardsTextsApplyAsInARun) {
            "board text TOLV_FILE_CONTACT: \"\" (from the environment)",
            "board text TOLV_CONSOLE_CREDIT: \"" + std::string(80, 'x') +
                "\" (from the environment)",
-           std::string("board text TOLV_CONSOLE_CONTACT: \"") +
-               build_texts::kConsoleContactLine + "\" (built in)",
+           BuiltInText("TOLV_CONSOLE_CONTACT", build_texts::kConsoleContactLine,
+                       build_texts::kIsConsoleContactPlaceholder,
+                       "the console's contact line"),
        }) {
     EXPECT_TRUE(texts.Says(line)) << line << "\nnot in\n"
                                   << texts.streams.output();
@@ -601,6 +628,79 @@ TEST(NodeCheck, ATextARunRefusesEndsItWithTheRunsStatus) {
   unwritten.environment.Set("TOLV_FILE_CREDIT", "\n");
   unwritten.streams.FailOutput();
   EXPECT_EQ(ExitStatus::kFailed, unwritten.Check());
+}
+
+TEST(NodeCheck, NamesTheSettingsFileAndWhereEachValueCameFrom) {
+  Node node;
+  node.settings_files.Put("/srv/b2.env",
+                          "TOLV_HIDE=AL\n"
+                          "TOLV_FILE_CREDIT=\"The Harbour BBS\"\n"
+                          "TOLV_FILE_CONTACT=the file's\n"
+                          "TOLV_SPEED_NAMES=2400=Modem\n"
+                          "TOLV_FILE_CREDT=misspelt\n");
+  node.environment.Set("TOLV_SETTINGS", "/srv/b2.env");
+  node.environment.Set("TOLV_FILE_CONTACT", "Call 555-0188");
+  EXPECT_EQ(ExitStatus::kFailed, node.Check());
+  const std::vector<std::string> lines = node.Lines();
+  const auto first = std::find(lines.begin(), lines.end(),
+                               "settings file: /srv/b2.env (TOLV_SETTINGS)");
+  ASSERT_NE(lines.end(), first) << node.streams.output();
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "settings file: /srv/b2.env (TOLV_SETTINGS)",
+          "setting TOLV_HIDE: \"AL\" (/srv/b2.env, line 1)",
+          "setting TOLV_SPEED_NAMES: \"2400=Modem\" (/srv/b2.env, line 4)",
+          "speed name: 2400 BAUD shows as \"Modem\" in the list",
+          "TOLV_FILE_CREDT is no setting of tolv; did you mean "
+          "TOLV_FILE_CREDIT? (/srv/b2.env, line 5)",
+          "board text TOLV_FILE_CREDIT: \"The Harbour BBS\" (/srv/b2.env, "
+          "line 2)",
+          "board text TOLV_FILE_CONTACT: \"Call 555-0188\" (from the "
+          "environment, over /srv/b2.env, line 3)",
+          BuiltInText("TOLV_CONSOLE_CREDIT", build_texts::kConsoleCreditLine,
+                      build_texts::kIsConsoleCreditPlaceholder,
+                      "the console's credit line", "/srv/b2.env"),
+          BuiltInText("TOLV_CONSOLE_CONTACT", build_texts::kConsoleContactLine,
+                      build_texts::kIsConsoleContactPlaceholder,
+                      "the console's contact line", "/srv/b2.env"),
+          "hidden caller: \"AL\" (TOLV_HIDE)",
+          "summary: a run would succeed and list 1 line; but 1 finding "
+          "above looks like a mistake",
+      }),
+      std::vector<std::string>(first, lines.end()));
+  EXPECT_TRUE(
+      node.Says("listed: BO                       21:47:09   CITY  "
+                "                  Modem"));
+}
+
+TEST(NodeCheck, ARunUnderStrictRefusesAMisspeltSettingAsTheCheckNamesIt) {
+  Node node;
+  node.environment.Set("TOLV_HDIE", "SYSOP");
+  EXPECT_EQ(ExitStatus::kFailed, node.Program({"--strict", "1"}));
+  EXPECT_EQ(
+      "tolv: TOLV_HDIE is no setting of tolv; did you mean TOLV_HIDE? (in "
+      "the environment) (refused under --strict)\n",
+      node.streams.error());
+  EXPECT_TRUE(node.disk.changed_names().empty());
+  EXPECT_FALSE(node.disk.Exists("OUT.BBS"));
+
+  Node checked;
+  checked.environment.Set("TOLV_HDIE", "SYSOP");
+  EXPECT_EQ(ExitStatus::kFailed, checked.Check());
+  EXPECT_TRUE(checked.Says(
+      "TOLV_HDIE is no setting of tolv; did you mean TOLV_HIDE? (in the "
+      "environment)"));
+}
+
+TEST(NodeCheck, ASettingsFileThatARunRefusesEndsTheCheckAlike) {
+  Node node;
+  node.settings_files.Put(build_texts::kSettingsFile, "TOLV_HIDE\n");
+  EXPECT_EQ(ExitStatus::kUsage, node.Check());
+  EXPECT_EQ(std::string("tolv: settings file ") + build_texts::kSettingsFile +
+                ", line 1: no \"=\" after the name: a setting is NAME=VALUE\n",
+            node.streams.error());
+  EXPECT_EQ("", node.streams.output());
+  EXPECT_TRUE(node.disk.reads().empty());
 }
 
 TEST(NodeCheck, WithoutANodeNumberIsAUsageError) {

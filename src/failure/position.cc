@@ -61,6 +61,9 @@ FileRole FileRoleAt(Position position) {
     case Position::kDropName:
       return FileRole::kCallerLog;
 
+    // The settings file is no file of the node's: the report names it in
+    // its hint (run/failure_report.h).
+    case Position::kSettingsRead:
     case Position::kConfigName:
     case Position::kAnywhere:
     case Position::kTrailerBlankLineCount:

@@ -9,6 +9,10 @@
 #include <string_view>
 
 enum class Position : int {
+  // The board's settings file, read before anything else: a refusal of the
+  // system's (no file descriptor or memory left, a failing disk), not of
+  // the file's own (which ends the run as a usage error).
+  kSettingsRead = 100,
   // Start of the run and the node configuration file.
   kConfigName = 101,           // joining "TOLV", the node number and ".CFG"
   kConfigOpen = 102,           // opening the node configuration file

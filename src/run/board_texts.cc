@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "build_texts.h"
+#include "run/speed_names.h"
 
 namespace run {
 namespace {
@@ -15,18 +16,22 @@ struct Text {
   const char* variable;
   std::string BoardTexts::*field;
   const char* built_in;
+  bool is_placeholder;  // the built-in text is the build's placeholder
   bool is_on_the_console;
 };
 
 constexpr Text kTexts[] = {
     {"TOLV_FILE_CREDIT", &BoardTexts::file_credit, build_texts::kFileCreditLine,
-     false},
+     build_texts::kIsFileCreditPlaceholder, false},
     {"TOLV_FILE_CONTACT", &BoardTexts::file_contact,
-     build_texts::kFileContactLine, false},
+     build_texts::kFileContactLine, build_texts::kIsFileContactPlaceholder,
+     false},
     {"TOLV_CONSOLE_CREDIT", &BoardTexts::console_credit,
-     build_texts::kConsoleCreditLine, true},
+     build_texts::kConsoleCreditLine, build_texts::kIsConsoleCreditPlaceholder,
+     true},
     {"TOLV_CONSOLE_CONTACT", &BoardTexts::console_contact,
-     build_texts::kConsoleContactLine, true},
+     build_texts::kConsoleContactLine,
+     build_texts::kIsConsoleContactPlaceholder, true},
 };
 
 }  // namespace
@@ -37,9 +42,9 @@ std::array<ChosenText, 4> ChooseBoardTexts(
   std::array<ChosenText, 4> chosen;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     const char* value = environment.Get(kTexts[i].variable);
-    chosen[i] = {kTexts[i].variable,
-                 value != nullptr ? value : kTexts[i].built_in,
-                 value != nullptr};
+    chosen[i] = {
+        kTexts[i].variable, value != nullptr ? value : kTexts[i].built_in,
+        value != nullptr, value == nullptr && kTexts[i].is_placeholder};
   }
   return chosen;
 }
@@ -62,6 +67,9 @@ std::optional<std::string> ReadBoardTexts(
              " characters long; a console line takes 79 at most";
     }
     texts->*text.field = chosen;
+  }
+  if (const char* speed_names = environment.Get("TOLV_SPEED_NAMES")) {
+    return ParseSpeedNames(speed_names, &texts->speed_names);
   }
   return std::nullopt;
 }

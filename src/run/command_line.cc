@@ -4,62 +4,105 @@
 #include <iterator>
 #include <string_view>
 
+#include "build_texts.h"
 #include "run/report_text.h"
 #include "text/edit_distance.h"
 
 namespace run {
 
-const char kHelpText[] =
-    "Usage: tolv [OPTION]... NODE\n"
-    "  or:  tolv --check [OPTION]... NODE\n"
-    "Write the recent-callers display file of board node NODE and show the\n"
-    "list on the console.  The node's settings are read from TOLV<NODE>.CFG\n"
-    "in the current directory, five items, one a line (CR LF line ends):\n"
-    "  1. the caller log\n"
-    "  2. the display file to write\n"
-    "  3. the header file copied to its top\n"
-    "  4. how many callers to list, less one (10 lists eleven, more where\n"
-    "     a dropped carrier is the eleventh)\n"
-    "  5. how many blank lines to leave after the list\n"
-    "\n"
-    "Options may come anywhere before \"--\", so tolv 1 --check is\n"
-    "tolv --check 1; the other arguments, in order, make NODE.\n"
-    "\n"
-    "Options:\n"
-    "  --check        check the node's set-up and say what a run would do,\n"
-    "                 one finding a line on standard output; changes nothing\n"
-    "                 (exit status 1 when a run would fail or a finding looks\n"
-    "                 like a mistake, 2 when a run would refuse a text)\n"
-    "  --hide NAME    leave the caller NAME out of the list (letter case\n"
-    "                 ignored; may be given more than once; also --hide=NAME)\n"
-    "  --json FILE    after a good run, write the list to FILE as JSON, whole\n"
-    "                 or not at all (\"-\": standard output; also\n"
-    "                 --json=FILE)\n"
-    "  --no-console   draw nothing on the terminal (for a board that runs in\n"
-    "                 the same terminal); a failure is told on standard error\n"
-    "  --strict       end the run with exit status 1 at a likely mistake that\n"
-    "                 a run would otherwise warn of (a misspelt log, a count\n"
-    "                 in words, a comment line), changing nothing\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "  --             end of the options: all that follows makes NODE\n"
-    "\n"
-    "Environment:\n"
-    "  TOLV_DRIVE_C=/DIR   the directory that the DOS drive C: stands for in\n"
-    "                      names such as C:\\BBS\\CALLER (one variable for\n"
-    "                      each drive letter A to Z; DIR must be absolute)\n"
-    "  TOLV_FILE_CREDIT, TOLV_FILE_CONTACT\n"
-    "                      the display file's two closing lines\n"
-    "  TOLV_HIDE=NAME,...  callers left out of the list, as --hide does\n"
-    "                      (--hide adds to them)\n"
-    "  TOLV_CONSOLE_CREDIT, TOLV_CONSOLE_CONTACT\n"
-    "                      the console's two banner lines (79 characters at\n"
-    "                      most); unset, each is the built-in text\n"
-    "\n"
-    "Exit status: 0 done; 1 failed (the error is shown on the console and on\n"
-    "standard error); 2 no node number, a bad option or a bad text.\n"
-    "\n"
-    "See man tolv for the configuration file and every error.\n";
+std::string HelpText() {
+  return std::string(
+             "Usage: tolv [OPTION]... NODE\n"
+             "  or:  tolv --check [OPTION]... NODE\n"
+             "Write the recent-callers display file of board node NODE and "
+             "show the\n"
+             "list on the console.  The node's configuration is read from "
+             "TOLV<NODE>.CFG\n"
+             "(TOLV1.CFG for node 1) in the current directory, five items, "
+             "one a line\n"
+             "(CR LF line ends):\n"
+             "  1. the caller log\n"
+             "  2. the display file to write\n"
+             "  3. the header file copied to its top\n"
+             "  4. how many callers to list, less one (10 lists eleven, more "
+             "where\n"
+             "     a dropped carrier is the eleventh)\n"
+             "  5. how many blank lines to leave after the list\n"
+             "\n"
+             "Options may come anywhere before \"--\", so tolv 1 --check "
+             "is\n"
+             "tolv --check 1; the other arguments, in order, make NODE.\n"
+             "\n"
+             "Options:\n"
+             "  --check        check the node's set-up and say what a run "
+             "would do,\n"
+             "                 one finding a line on standard output; "
+             "changes nothing\n"
+             "                 (exit status 1 when a run would fail or a "
+             "finding looks\n"
+             "                 like a mistake, 2 when a run would refuse a "
+             "text)\n"
+             "  --hide NAME    leave the caller NAME out of the list (letter "
+             "case\n"
+             "                 ignored; may be given more than once; also "
+             "--hide=NAME)\n"
+             "  --json FILE    after a good run, write the list to FILE as "
+             "JSON, whole\n"
+             "                 or not at all (\"-\": standard output; "
+             "also\n"
+             "                 --json=FILE)\n"
+             "  --no-console   draw nothing on the terminal (for a board "
+             "that runs in\n"
+             "                 the same terminal); a failure is told on "
+             "standard error\n"
+             "  --settings FILE\n"
+             "                 read the board's settings from FILE, not "
+             "from\n"
+             "                 ") +
+         build_texts::kSettingsFile +
+         " (also --settings=FILE)\n"
+         "  --strict       end the run with exit status 1 at a likely "
+         "mistake that\n"
+         "                 a run would otherwise warn of (a misspelt log or "
+         "setting,\n"
+         "                 a count in words, a comment line), changing "
+         "nothing\n"
+         "  -h, --help     show this help and exit\n"
+         "  -V, --version  show the version and exit\n"
+         "  --             end of the options: all that follows makes NODE\n"
+         "\n"
+         "Environment, and the settings file (NAME=VALUE lines, as systemd's\n"
+         "EnvironmentFile= reads them; the environment wins):\n"
+         "  TOLV_DRIVE_C=/DIR   the directory that the DOS drive C: stands "
+         "for in\n"
+         "                      names such as C:\\BBS\\CALLER (one "
+         "variable for\n"
+         "                      each drive letter A to Z; DIR must be "
+         "absolute)\n"
+         "  TOLV_FILE_CREDIT, TOLV_FILE_CONTACT\n"
+         "                      the display file's two closing lines\n"
+         "  TOLV_HIDE=NAME,...  callers left out of the list, as --hide "
+         "does\n"
+         "                      (--hide adds to them)\n"
+         "  TOLV_CONSOLE_CREDIT, TOLV_CONSOLE_CONTACT\n"
+         "                      the console's two banner lines (79 "
+         "characters at\n"
+         "                      most); unset, each is the built-in text\n"
+         "  TOLV_SPEED_NAMES=BPS=TEXT,...\n"
+         "                      the speed shown for a caller at BPS (14 "
+         "characters\n"
+         "                      at most), such as 38400=Telnet\n"
+         "  TOLV_SETTINGS=FILE  (the environment only) the settings file to "
+         "read,\n"
+         "                      as --settings does\n"
+         "\n"
+         "Exit status: 0 done; 1 failed (the error is shown on the console "
+         "and on\n"
+         "standard error); 2 no node number, a bad option, text or settings "
+         "file.\n"
+         "\n"
+         "See man tolv for the configuration file and every error.\n";
+}
 
 namespace {
 
@@ -69,7 +112,7 @@ bool IsOption(std::string_view argument) {
 }
 
 // The options that take a value: the next argument, or what follows "=".
-enum class Valued { kHide, kJson };
+enum class Valued { kHide, kJson, kSettings };
 
 struct ValuedOption {
   std::string_view name;
@@ -80,6 +123,7 @@ struct ValuedOption {
 constexpr ValuedOption kValuedOptions[] = {
     {"--hide", Valued::kHide, "a name"},
     {"--json", Valued::kJson, "a file"},
+    {"--settings", Valued::kSettings, "a file"},
 };
 
 // "tolv: <before> '<argument>'<after> (see tolv --help)", the argument's
@@ -105,6 +149,9 @@ void Take(CommandLine& command_line, Valued which, std::string_view value) {
       break;
     case Valued::kJson:
       command_line.json_file = value;
+      break;
+    case Valued::kSettings:
+      command_line.settings_file = value;
       break;
   }
 }
@@ -149,8 +196,8 @@ bool TakeValued(const std::vector<std::string>& arguments, std::size_t& next,
 // empty when there is none.
 std::string GuessOf(std::string_view argument) {
   constexpr std::string_view kOptions[] = {
-      "--check",      "--help",   "--hide",   "--json",
-      "--no-console", "--strict", "--version"};
+      "--check",      "--help",     "--hide",   "--json",
+      "--no-console", "--settings", "--strict", "--version"};
   std::string name(argument.substr(0, argument.find('=')));
   for (char& c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -34,7 +34,8 @@ struct CommandLine {
   std::size_t hidden_by_setting = 0;
   bool is_console_drawn = true;  // false with --no-console
   bool is_strict = false;        // --strict: a likely mistake ends the run
-  std::optional<std::string> json_file;  // --json FILE; "-" stdout
+  std::optional<std::string> json_file;      // --json FILE; "-" stdout
+  std::optional<std::string> settings_file;  // --settings FILE
   std::string refusal;  // the line for standard error, without its end
 };
 
@@ -43,7 +44,7 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 /// What --help writes to standard output.
-extern const char kHelpText[];
+std::string HelpText();
 
 }  // namespace run
 

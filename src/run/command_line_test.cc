@@ -20,6 +20,7 @@ TEST(ParseCommandLine, OptionsComeAnywhereBeforeTwoDashes) {
     Strings hidden_names = {};
     std::optional<std::string> json_file = std::nullopt;
     bool is_console_drawn = true;
+    std::optional<std::string> settings_file = std::nullopt;
   };
   const Case kCases[] = {
       {{}, Action::kRun, {}},
@@ -76,6 +77,21 @@ TEST(ParseCommandLine, OptionsComeAnywhereBeforeTwoDashes) {
       {{"--json", "--", "1"}, Action::kRefused, {}},
       // With "=" a value may begin with "-".
       {{"--hide=-X-", "1"}, Action::kRun, {"1"}, {"-X-"}},
+      {{"--settings", "b2.env", "1"},
+       Action::kRun,
+       {"1"},
+       {},
+       {},
+       true,
+       "b2.env"},
+      {{"--check", "--settings=/srv/b2", "1"},
+       Action::kCheck,
+       {"1"},
+       {},
+       {},
+       true,
+       "/srv/b2"},
+      {{"--settings", "--check", "1"}, Action::kRefused, {}},
   };
   for (const Case& c : kCases) {
     const CommandLine got = ParseCommandLine(c.arguments);
@@ -90,6 +106,7 @@ TEST(ParseCommandLine, OptionsComeAnywhereBeforeTwoDashes) {
     EXPECT_EQ(c.hidden_names, got.hidden_names);
     EXPECT_EQ(c.json_file, got.json_file);
     EXPECT_EQ(c.is_console_drawn, got.is_console_drawn);
+    EXPECT_EQ(c.settings_file, got.settings_file);
   }
 }
 
@@ -138,6 +155,11 @@ TEST(ParseCommandLine, ARefusalNamesTheOptionWithItsOddBytesEscaped) {
       {{"--he"}, "tolv: unknown option '--he' (see tolv --help)"},
       {{"--hepe"}, "tolv: unknown option '--hepe' (see tolv --help)"},
       {{"-H"}, "tolv: unknown option '-H' (see tolv --help)"},
+      {{"--settings=", "1"},
+       "tolv: option '--settings' needs a file (see tolv --help)"},
+      {{"--setings", "x", "1"},
+       "tolv: unknown option '--setings': did you mean --settings? (see tolv "
+       "--help)"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

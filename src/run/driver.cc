@@ -4,9 +4,10 @@
 #include <string_view>
 
 #include "build_texts.h"
+#include "run/board_settings.h"
 #include "run/board_texts.h"
-#include "run/hidden_setting.h"
 #include "run/node_config.h"
+#include "run/setting_names.h"
 #include "text/text.h"
 
 namespace run {
@@ -50,10 +51,9 @@ ExitStatus Run(const std::vector<std::string>& arguments,
   platform::StandardStreams& streams = context.streams;
   console::Console& console = context.console;
   CommandLine command_line = ParseCommandLine(arguments);
-  AddHiddenSetting(context.environment, &command_line);
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
-      return WriteAnswer(kHelpText, streams);
+      return WriteAnswer(HelpText(), streams);
     case CommandLine::Action::kVersion:
       return WriteAnswer(std::string("tolv ") + build_texts::kVersion +
                              "\nCopyright (c) 2026 the tolv authors\n"
@@ -68,16 +68,10 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     case CommandLine::Action::kRun:
       break;
   }
-  if (const auto refusal =
-          ReadBoardTexts(context.environment, &progress->texts)) {
-    streams.WriteError(*refusal + "\n");
-    return ExitStatus::kUsage;
-  }
   if (!command_line.is_console_drawn) console.DrawNothing();
-
-  console.ClearScreen();
   const std::string node_number = NodeNumber(command_line.node_arguments);
   if (text::TextEquals(node_number, "")) {
+    console.ClearScreen();
     ShowUsage(console);
     // The screen says it all where standard error shows on it.
     if (!console.is_drawn() || !console.is_on_standard_error()) {
@@ -86,6 +80,20 @@ ExitStatus Run(const std::vector<std::string>& arguments,
     }
     return ExitStatus::kUsage;
   }
+  // The rights first, from the configuration's name: the settings file is
+  // read with them.  The settings then give the texts, the hidden callers
+  // and the drives that the configuration's names go through.
+  DecideRights(context.files, node_number, &progress->files);
+  std::optional<std::string> refusal = TakeSettings(context, &command_line);
+  if (!refusal) refusal = ReadBoardTexts(context.environment, &progress->texts);
+  if (refusal) {
+    streams.WriteError(*refusal + "\n");
+    return ExitStatus::kUsage;
+  }
+  // Told on every run, and refused under --strict at the first of the
+  // run's steps, as the likely mistakes of its set-up are.
+  progress->warnings = SettingWarnings(context.environment);
+  console.ClearScreen();
   if (!RunNode(command_line, node_number, context.files, context.clock,
                progress)) {
     return RefuseUnderStrict(*progress, streams);

@@ -371,6 +371,126 @@ TEST(Driver, ABadTextEndsTheRunBeforeAnythingIsTouched) {
   EXPECT_TRUE(node.disk.changed_names().empty());
 }
 
+TEST(Driver, TheBoardsSettingsFileGivesWhatTheEnvironmentDoesNot) {
+  Node node;
+  node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+  std::string log;
+  for (const char* name : {"AL", "SYSOP", "JOHN DOE"}) {
+    std::string logon =
+        std::string(name) + " on at 01:02:03 from TOWN,  2400 BAUD,N";
+    logon.resize(128, ' ');
+    log += logon;
+  }
+  node.disk.SetFile("CALLERS.LOG", log);
+  node.settings_files.Put(build_texts::kSettingsFile,
+                          "# The Harbour's\r\n"
+                          "TOLV_FILE_CREDIT=\"The Harbour BBS\"\r\n"
+                          "TOLV_FILE_CONTACT='the file'\r\n"
+                          "TOLV_HIDE=sysop, John Doe\r\n"
+                          "TOLV_FILE_CREDT=misspelt\r\n");
+  node.environment.Set("TOLV_FILE_CONTACT", "Call 555-0188");
+  EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
+  EXPECT_EQ(
+      "{NS\r\nTop\r\n"
+      "AL                       01:02:03   TOWN                    2400 "
+      "BAUD\r\n"
+      "The Harbour BBS\r\nCall 555-0188\r\n{PB\r\n",
+      node.disk.Contents("OUT.BBS"));
+  EXPECT_EQ(
+      std::string("tolv: warning: TOLV_FILE_CREDT is no setting of tolv; did "
+                  "you mean TOLV_FILE_CREDIT? (") +
+          build_texts::kSettingsFile + ", line 5)\n",
+      node.streams.error());
+  EXPECT_EQ(std::vector<std::string>{build_texts::kSettingsFile},
+            node.settings_files.read_paths());
+}
+
+TEST(Driver, ASettingsFileThatIsRefusedEndsTheRunBeforeAnythingIsTouched) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string file;      // at /srv/b2.env
+    const char* variable;  // TOLV_SETTINGS, or null
+    std::string refusal;
+  };
+  const Case kCases[] = {
+      {"a line that doesn't read",
+       {"--settings", "/srv/b2.env", "1"},
+       "TOLV_HIDE=SYSOP\nTOLV_FILE_CREDIT=\"Harbour\n",
+       nullptr,
+       "tolv: settings file /srv/b2.env (--settings), line 2: the double "
+       "quote is not closed on its line\n"},
+      {"a named file missing",
+       {"--settings=/srv/b3.env", "1"},
+       "",
+       nullptr,
+       "tolv: settings file /srv/b3.env (--settings) does not exist\n"},
+      {"TOLV_SETTINGS empty",
+       {"1"},
+       "",
+       "",
+       "tolv: TOLV_SETTINGS is empty; it names the settings file to read\n"},
+      {"a bad speed name",
+       {"1"},
+       "TOLV_SPEED_NAMES=38400:Telnet\n",
+       "/srv/b2.env",
+       "tolv: TOLV_SPEED_NAMES: \"38400:Telnet\" has no \"=\": a pair is "
+       "BPS=TEXT, such as 38400=Telnet\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Node node;
+    node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+    node.settings_files.Put("/srv/b2.env", c.file);
+    if (c.variable != nullptr)
+      node.environment.Set("TOLV_SETTINGS", c.variable);
+    EXPECT_EQ(ExitStatus::kUsage, node.RunProgram(c.arguments));
+    EXPECT_EQ(c.refusal, node.streams.error());
+    EXPECT_EQ("", node.terminal.written());
+    EXPECT_TRUE(node.disk.reads().empty());
+    EXPECT_TRUE(node.disk.changed_names().empty());
+  }
+}
+
+TEST(Driver, HelpAndVersionReadNoSettings) {
+  for (const char* option : {"--help", "--version", "--no-such-option"}) {
+    SCOPED_TRACE(option);
+    Node node;
+    node.settings_files.Put(build_texts::kSettingsFile, "garbled\n");
+    node.RunProgram({option, "1"});
+    EXPECT_TRUE(node.settings_files.read_paths().empty());
+  }
+}
+
+TEST(Driver, TheBoardsNamesForSpeedsAreWhatEveryViewShows) {
+  Node node;
+  node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+  std::string log;
+  for (const char* logon : {"AL on at 01:02:03 from TOWN,  38400 BAUD",
+                            "BO on at 01:02:04 from CITY,  2400 BAUD,N"}) {
+    log += logon;
+    log.resize(log.size() + 128 - std::string(logon).size(), ' ');
+  }
+  node.disk.SetFile("CALLERS.LOG", log);
+  node.environment.Set("TOLV_SPEED_NAMES", "38400=Telnet, 115200=Telnet");
+  EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"--json", "-", "1"}));
+  const std::string bo =
+      "BO                       01:02:04   CITY                    2400 BAUD";
+  const std::string al =
+      "AL                       01:02:03   TOWN                    Telnet";
+  EXPECT_EQ(0u, node.disk.Contents("OUT.BBS").find("{NS\r\nTop\r\n" + bo +
+                                                   "\r\n" + al + "\r\n"));
+  EXPECT_EQ(bo, node.Row(5));
+  EXPECT_EQ(al, node.Row(6));
+  // The JSON's bps is the log's, and so is whether it was error-corrected.
+  EXPECT_NE(std::string::npos,
+            node.streams.output().find(
+                "\"name\": \"AL\", \"time\": \"01:02:03\", \"place\": "
+                "\"TOWN\", \"speed\": \"Telnet\", \"bps\": 38400, \"mnp\": "
+                "true,"))
+      << node.streams.output();
+}
+
 TEST(Driver, NoConsoleDrawsNothingAndTellsAFailureOnStandardError) {
   Node node(true, true);
   EXPECT_EQ(ExitStatus::kFailed, node.RunProgram({"--no-console", "1"}));

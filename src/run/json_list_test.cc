@@ -14,7 +14,7 @@ using callerlog::ListEntry;
 
 constexpr std::int64_t kNow = 1798143457;  // 2026-12-24T20:17:37Z
 
-const BoardTexts kTexts{"Harbour BBS", "Call 555-0100", "", ""};
+const BoardTexts kTexts{"Harbour BBS", "Call 555-0100", "", "", {}};
 
 ListEntry Caller(std::string name, std::string time, std::string place,
                  std::string speed) {
@@ -63,7 +63,8 @@ TEST(JsonList, GivesEveryEntryTheSameKeys) {
       "\"2026-12-24T20:17:37Z\", \"board\": {\"credit\": "
       "\"\\u001b[1mHarbour\\u001b[0m\", \"contact\": \"\"}, \"callers\": "
       "[]}\n",
-      ComposeJsonList("2 ", {}, {"\x1b[1mHarbour\x1b[0m", "", "", ""}, kNow));
+      ComposeJsonList("2 ", {}, {"\x1b[1mHarbour\x1b[0m", "", "", "", {}},
+                      kNow));
 }
 
 TEST(JsonList, WritesTheBoardsBytesAsUtf8AsTheDisplayFileHasThem) {

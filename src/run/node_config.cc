@@ -31,8 +31,8 @@ bool BeginsWithByteOrderMark(const std::vector<std::string>& items) {
   return !items.empty() && items.front().starts_with("\xEF\xBB\xBF");
 }
 
-RunConfig ReadNodeConfig(text::FileTable& files, text::FileName* config_file,
-                         ConfigRead* read) {
+RunConfig ReadNodeConfig(text::FileTable& files,
+                         const text::FileName& config_file, ConfigRead* read) {
   constexpr int kFile = kConfigFileNumber;
   files.OpenConfiguration(config_file, kFile, Position::kConfigOpen,
                           Position::kConfigOwner);

@@ -51,12 +51,12 @@ inline constexpr std::string_view kByteOrderMarkAdvice =
 /// Reads the node configuration file (opened as kConfigFileNumber, then
 /// closed): three path items, then the caller count and the blank-line
 /// count, each number stored in single precision as it is read.  The run's
-/// rights are decided from its name before it is opened
-/// (FileTable::OpenConfiguration): run by root, the run takes the identity
-/// of the file's owner first, and *config_file is then the name as that
-/// identity sees it.  *read gets what was read as it is read.
-RunConfig ReadNodeConfig(text::FileTable& files, text::FileName* config_file,
-                         ConfigRead* read);
+/// rights are decided from its name first (FileTable::DecideRights): run
+/// by root, the run may have taken the identity of the file's owner, and
+/// `config_file` is then the name as that identity sees it.  *read gets
+/// what was read as it is read.
+RunConfig ReadNodeConfig(text::FileTable& files,
+                         const text::FileName& config_file, ConfigRead* read);
 
 }  // namespace run
 

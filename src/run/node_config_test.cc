@@ -35,7 +35,8 @@ class NodeConfigTest : public ::testing::Test {
   RunConfig ReadConfig(const std::string& config_file_name) {
     ConfigRead read;
     text::FileName config = files_.Resolve(config_file_name);
-    return ReadNodeConfig(files_, &config, &read);
+    files_.DecideRights(&config, Position::kConfigOwner);
+    return ReadNodeConfig(files_, config, &read);
   }
 
   platform::MemoryFileSystem file_system_;
@@ -118,7 +119,10 @@ TEST_F(NodeConfigTest, KeepsTheTextOfEachItemAsReadUpToAFailure) {
     file_system_.SetFile("TOLV1.CFG", c.contents);
     ConfigRead read;
     text::FileName config = files_.Resolve("TOLV1.CFG");
-    FailureOf([&] { ReadNodeConfig(files_, &config, &read); });
+    FailureOf([&] {
+      files_.DecideRights(&config, Position::kConfigOwner);
+      ReadNodeConfig(files_, config, &read);
+    });
     files_.CloseAllQuietly();
     EXPECT_EQ(c.items, read.items);
   }

@@ -1,6 +1,7 @@
 // Test helper: the machine of one run, in memory (its disk, a terminal
 // drawn on or not, standard error on it or not, the standard streams, the
-// environment and the clock), and the program run on it as main runs it.
+// environment and the settings files, and the clock), and the program run
+// on it as main runs it.
 #ifndef SRC_RUN_NODE_FOR_TESTS_H_
 #define SRC_RUN_NODE_FOR_TESTS_H_
 
@@ -11,11 +12,13 @@
 #include "platform/fakes/fixed_clock.h"
 #include "platform/fakes/memory_environment.h"
 #include "platform/fakes/memory_file_system.h"
+#include "platform/fakes/memory_settings_reader.h"
 #include "platform/fakes/recording_standard_streams.h"
 #include "platform/fakes/recording_terminal.h"
 #include "run/driver.h"
 #include "run/failure_path.h"
 #include "run/run_context.h"
+#include "run/settings.h"
 #include "text/file_table.h"
 
 namespace run {
@@ -30,7 +33,9 @@ struct NodeForTests {
   NodeForTests(const NodeForTests&) = delete;
   NodeForTests& operator=(const NodeForTests&) = delete;
 
-  RunContext context() { return {files, console, streams, environment, clock}; }
+  RunContext context() {
+    return {files, console, streams, settings, clock, settings_files};
+  }
 
   /// Runs as main does, with `checks` for --check: a failure is reported
   /// and every file closed.
@@ -49,7 +54,11 @@ struct NodeForTests {
   platform::MemoryFileSystem disk;
   platform::RecordingTerminal terminal;
   platform::RecordingStandardStreams streams;
-  platform::MemoryEnvironment environment;
+  platform::MemoryEnvironment environment;  // the process's
+  // No settings file unless a test puts one (at build_texts::kSettingsFile,
+  // or where it names one); `settings` is what the run filled in.
+  platform::MemorySettingsReader settings_files;
+  Settings settings{environment};
   platform::FixedClock clock{kNow};
   console::Console console{terminal};
   text::FileTable files{disk};

@@ -30,9 +30,10 @@ struct NodeRun {
 
 void ReadConfiguration(NodeRun& run) {
   NodeFiles& node = run.progress.files;
-  node.config = run.files.Resolve(ConfigFileName(run.node_number));
+  if (!node.config)
+    node.config = run.files.Resolve(ConfigFileName(run.node_number));
   run.config =
-      ReadNodeConfig(run.files, &*node.config, &run.progress.config_read);
+      ReadNodeConfig(run.files, *node.config, &run.progress.config_read);
   node.config_read = run.progress.config_read.file;
 }
 
@@ -86,7 +87,8 @@ void ScanTheLog(NodeRun& run) {
   progress.list = {};
   callerlog::BackwardScan(run.files, *progress.files.caller_log,
                           kCallerLogFileNumber, run.config.CallerCount,
-                          run.command_line.hidden_names, &progress.list);
+                          run.command_line.hidden_names, &progress.list,
+                          progress.texts.speed_names);
 }
 
 void Compose(NodeRun& run) {
@@ -154,6 +156,12 @@ constexpr Step kSteps[] = {
 };
 
 }  // namespace
+
+void DecideRights(text::FileTable& files, std::string_view node_number,
+                  NodeFiles* node) {
+  node->config = files.Resolve(ConfigFileName(node_number));
+  files.DecideRights(&*node->config, Position::kConfigOwner);
+}
 
 bool RunNode(const CommandLine& command_line, std::string_view node_number,
              text::FileTable& files, const platform::Clock& clock,

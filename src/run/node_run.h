@@ -53,8 +53,16 @@ struct NodeRunProgress {
   }
 };
 
-/// Takes the steps of a node's run: reads the configuration of
-/// `node_number`, looks up the files it names (and --json's), opens
+/// Decides the run's rights from the name of the configuration of
+/// `node_number` (FileTable::DecideRights), which node->config gets: before
+/// anything is opened, the settings file included.  A refusal leaves as
+/// RunFailure.
+void DecideRights(text::FileTable& files, std::string_view node_number,
+                  NodeFiles* node);
+
+/// Takes the steps of a node's run, its rights decided (DecideRights): reads
+/// the configuration of `node_number`, looks up the files it names (and
+/// --json's), opens
 /// --json's file and the display file, reads the header, scans the caller
 /// log and writes the display file and --json's file whole, each prepared
 /// before either is put in place.  Nothing is written before the run has

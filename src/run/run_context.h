@@ -5,8 +5,9 @@
 
 #include "console/console.h"
 #include "platform/clock.h"
-#include "platform/environment.h"
+#include "platform/settings_reader.h"
 #include "platform/standard_streams.h"
+#include "run/settings.h"
 #include "text/file_table.h"
 
 namespace run {
@@ -15,8 +16,11 @@ struct RunContext {
   text::FileTable& files;
   console::Console& console;
   platform::StandardStreams& streams;
-  const platform::Environment& environment;
+  // The process's environment, then the settings file once it is read
+  // (TakeSettings, run/board_settings.h).
+  Settings& environment;
   const platform::Clock& clock;
+  platform::SettingsReader& settings_reader;
 };
 
 }  // namespace run

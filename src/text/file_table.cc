@@ -49,27 +49,30 @@ void FileTable::CheckOpen(const FileName& name, int file_number,
   }
 }
 
-void FileTable::OpenConfiguration(FileName* config, int file_number,
-                                  Position where, Position owner_at) {
-  CheckOpen(*config, file_number, where);
+void FileTable::DecideRights(FileName* config, Position owner_at) {
   if (const platform::Refusal refusal = file_system_.ActFor(
           NormalizedFileName(config->given), &config->host, &opener_);
       refusal.is_refused()) {
     Fail(refusal.number, owner_at, refusal.words);
   }
   identity_.Assign(opener_->identity());
+}
+
+void FileTable::OpenConfiguration(const FileName& config, int file_number,
+                                  Position where, Position owner_at) {
+  CheckOpen(config, file_number, where);
+  platform::Opener& rights = opener(where);
   std::unique_ptr<platform::InputFile> file;
-  if (platform::Refusal refusal =
-          opener_->OpenInput(config->host, false, &file);
+  if (platform::Refusal refusal = rights.OpenInput(config.host, false, &file);
       refusal.is_refused()) {
     // Told at the identity's place: the run has the account's rights, and
     // the account may not read its own configuration.
     if (refusal.number == ErrorNumber::kAccessRefused &&
-        !opener_->identity().empty()) {
+        !rights.identity().empty()) {
       if (refusal.words.empty()) {
-        refusal.words = config->host.path + " may not be read by " +
-                        std::string(opener_->identity().substr(
-                            0, opener_->identity().find(','))) +
+        refusal.words = config.host.path + " may not be read by " +
+                        std::string(rights.identity().substr(
+                            0, rights.identity().find(','))) +
                         ": let the board's user read it (chmod u+r)";
       }
       Fail(refusal.number, owner_at, refusal.words);

@@ -4,7 +4,7 @@
 // the run through RunError at the caller's `where`.
 //
 // Nothing is opened before the run's rights are decided from the
-// configuration's name (OpenConfiguration, platform::FileSystem::ActFor):
+// configuration's name (DecideRights, platform::FileSystem::ActFor):
 // every later open goes through the opener that gave.  An input read by
 // item is read whole at its first item (text/input_buffer.h).  Output is
 // put in the file's place in one piece once it is complete (Prepare, then
@@ -71,19 +71,22 @@ class FileTable {
 
   /// Decides the run's rights from the configuration's name (`*config`,
   /// looked up as the identity sees it afterwards), before anything is
-  /// opened, and opens it for reading by item as `file_number`.  A refusal
-  /// of the rights: at `owner_at`, as is a configuration that a run as
-  /// root, having taken its owner's identity, may not read; any other
-  /// refusal of the open at `where`.
-  void OpenConfiguration(FileName* config, int file_number, Position where,
-                         Position owner_at);
+  /// opened; a refusal at `owner_at`.  Every open after it goes through
+  /// the opener it gives.
+  void DecideRights(FileName* config, Position owner_at);
+
+  /// Opens the configuration for reading by item as `file_number`.  A run
+  /// as root that has taken its owner's identity and may not read it is
+  /// refused at `owner_at`, any other refusal at `where`.
+  void OpenConfiguration(const FileName& config, int file_number,
+                         Position where, Position owner_at);
 
   /// The run's rights: whose identity the run took ("bbs, the
   /// configuration's owner"), empty for its own or before it is decided.
   std::string_view identity() const { return identity_.view(); }
 
   /// The run's opener, for a file that is not opened by number (--json's).
-  /// None before OpenConfiguration: a fault of the program, error 51.
+  /// None before DecideRights: a fault of the program, error 51.
   platform::Opener& opener(Position where);
   /// Whether the run's rights are decided, so that it has an opener.
   bool has_opener() const { return opener_ != nullptr; }

@@ -11,9 +11,7 @@ namespace text {
 inline void DecideRights(platform::MemoryFileSystem& disk, FileTable& files) {
   disk.SetFile("RIGHTS.CFG", "");
   FileName config = files.Resolve("RIGHTS.CFG");
-  files.OpenConfiguration(&config, 9, Position::kConfigOpen,
-                          Position::kConfigOwner);
-  files.CloseFile(9, Position::kConfigClose);
+  files.DecideRights(&config, Position::kConfigOwner);
 }
 
 }  // namespace text

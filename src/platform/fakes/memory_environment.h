@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/environment.h"
 
@@ -18,6 +20,15 @@ class MemoryEnvironment final : public Environment {
   const char* Get(const char* name) const override {
     const auto it = variables_.find(name);
     return it == variables_.end() ? nullptr : it->second.c_str();
+  }
+
+  std::vector<std::string> NamesBeginningWith(
+      std::string_view prefix) const override {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : variables_) {
+      if (name.starts_with(prefix)) names.push_back(name);
+    }
+    return names;
   }
 
  private:

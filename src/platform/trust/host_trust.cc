@@ -123,6 +123,15 @@ RunIdentity IdentityForConfiguration(std::string_view path, WalkMemo* memo,
   }
   identity.kind = RunIdentity::Kind::kRefused;
   identity.refusal = ErrorNumber::kAccessRefused;
+  // Of the configuration's own owner, the account a run would take:
+  // giving it to that account again would change nothing.
+  if (const PathStep& step = walk.steps[trust.step];
+      trust.verdict == PathTrust::Verdict::kGroupMayWrite && step.owner != 0 &&
+      step.owner == walk.steps.back().owner) {
+    identity.words = WhyRefused(trust, walk) +
+                     ": remove the group's write bit: chmod g-w " + step.path;
+    return identity;
+  }
   identity.words =
       WhyRefused(trust, walk) +
       WhatToDo(trust, walk,
