@@ -81,6 +81,7 @@ class HeldBackScanTest(SharedBoardTest):
             trace = os.path.join(self.out, f"trace{number}")
             held = self.start("--json", "callers.json", "1",
                               prefix=["strace", "-f", "-o", trace,
+                                      *tolv_e2e.untraced_leak_check(),
                                       *HELD_AT_THE_LOCK])
             self.addCleanup(lambda p=held: p.poll() is None and p.kill())
             self.wait_for_flock(trace, held)

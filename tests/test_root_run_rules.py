@@ -121,7 +121,8 @@ class SerialLineTest(AccountNode):
         node, line, _, _ = self.line_node()
         trace = os.path.join(self.out, "trace")
         run = self.tolv("root", "1", cwd=node, wrapper=[
-            "strace", "-f", "-qq", "-y", "-e", "trace=/^open", "-o", trace])
+            "strace", "-f", "-qq", "-y", "-e", "trace=/^open", "-o", trace,
+            *tolv_e2e.untraced_leak_check()])
         self.assertEqual(112, self.assertFailure(run, 75))
         # An open that gave a descriptor of the line (with -y, strace
         # shows what a descriptor is); O_PATH's open nothing but a name.

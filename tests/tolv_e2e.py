@@ -73,6 +73,14 @@ def environment_for_tolv(**variables):
     return {name: value for name, value in env.items() if value is not None}
 
 
+def untraced_leak_check():
+    """strace's options that turn LeakSanitizer off for the program it
+    traces (a sanitized build's), which can't run under ptrace; the rest of
+    the sanitizers still check."""
+    options = os.environ.get("ASAN_OPTIONS", "")
+    return ["-E", f"ASAN_OPTIONS={options}:detect_leaks=0".replace("=:", "=")]
+
+
 def program_path():
     """The built program."""
     return os.path.abspath(os.environ["TOLV"])
