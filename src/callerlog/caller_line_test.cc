@@ -8,6 +8,7 @@
 #include <string_view>
 #include <variant>
 
+#include "callerlog/caller_list.h"
 #include "failure/failure_for_tests.h"
 #include "failure/position.h"
 
@@ -363,6 +364,17 @@ TEST(CallerLine, SaysWhichRuleOfTheLayoutALogonBroke) {
             << " at most)";
     }
     EXPECT_EQ(c.rule, words.str());
+  }
+}
+
+TEST(MaskControlBytes, MasksEveryControlByteAndDeleteAndNothingElse) {
+  // A caller's name may carry the escape of a terminal sequence: no byte
+  // below a space, nor DEL, reaches a reader's screen.
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::string text(1, static_cast<char>(byte));
+    const bool is_control = byte < 0x20 || byte == 0x7F;
+    EXPECT_EQ(is_control ? "?" : text, MaskControlBytes("A" + text).substr(1));
   }
 }
 

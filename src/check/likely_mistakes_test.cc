@@ -87,6 +87,10 @@ TEST(LikelyMistakes, AreWarnedOfOnEveryRunAndRefusedUnderStrict) {
       "configuration: \"REM the front desk\" looks like a comment, but the "
       "configuration has no comment lines: a run reads it as item 1, the "
       "caller log; remove it, so that the five items are all the file holds";
+  const std::string kHash =
+      "configuration: \"# node 1\" looks like a comment, but the "
+      "configuration has no comment lines: a run reads it as item 1, the "
+      "caller log; remove it, so that the five items are all the file holds";
   const Case kCases[] = {
       {"a typo in the log's name",
        {"CALERS.LOG,OUT.BBS,HEAD.TXT,10,2"},
@@ -116,6 +120,10 @@ TEST(LikelyMistakes, AreWarnedOfOnEveryRunAndRefusedUnderStrict) {
        {"; node 1\r\nNEW.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n"},
        kComment,
        kComment},
+      {"a # line at the top",
+       {"# node 1\r\nNEW.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n2\r\n"},
+       kHash,
+       kHash},
       {"a REM line at the top",
        {"REM the front desk\r\nNEW.LOG\r\nOUT.BBS\r\nHEAD.TXT\r\n10\r\n"
         "2\r\n"},
