@@ -326,7 +326,9 @@ Refusal ReachAsRootAlone(Acting& acting, const std::string& path,
       walked.directory_path.empty() ? "/" : walked.directory_path;
   reached->path = Join(walked.directory_path, walked.end_name);
   reached->name = walked.end_name;
-  if (how.keeps_directory) {
+  // A probe asks of the directory too (may a file be made there?), as it
+  // does of a user's run.
+  if (how.keeps_directory || how.is_only_looked_at) {
     reached->directory.Reset(
         OpenAt(AT_FDCWD, directory.c_str(),
                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
