@@ -17,8 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fakes/memory_environment.h"
 #include "platform/file_probes.h"
 #include "platform/file_system.h"
+#include "platform/host/host_file_system.h"
 
 namespace platform {
 
@@ -103,6 +105,15 @@ inline std::unique_ptr<Opener> OpenerFor(FileSystem& host,
   return opener;
 }
 
+/// `path` named as a sysop would: upper-cased, with backslashes.
+inline std::string DosNameOf(std::string path) {
+  for (char& c : path) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
 /// What the tests' files hold where they hold a list: a start of "{NS",
 /// as a display file's.
 inline bool HoldsATestList(std::string_view start, std::int64_t) {
@@ -154,6 +165,36 @@ inline Refusal ReplaceWhole(Opener& opener, const HostPath& name,
   const ErrorNumber closed = file->Close();
   if (!refusal.is_refused()) refusal.number = closed;
   return refusal;
+}
+
+// Holds `path` as a run holds its display file, in a child, for `hold`
+// milliseconds; returns once the child has it.
+inline pid_t HoldInChild(const std::string& path, int hold) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const MemoryEnvironment environment;
+    HostFileSystem host(environment);
+    const std::unique_ptr<Opener> run = OpenerFor(host, path);
+    std::unique_ptr<ReplacedFile> file;
+    bool has_changed = false;
+    if (run == nullptr ||
+        run->OpenReplaced(host.Resolve(path), ReplacedUse::kDisplayFile,
+                          kTestList, &file)
+            .is_refused() ||
+        file->Hold(&has_changed).is_refused()) {
+      _exit(1);
+    }
+    (void)!write(ready[1], "x", 1);
+    usleep(static_cast<useconds_t>(hold) * 1000);
+    _exit(0);
+  }
+  char byte;
+  (void)!read(ready[0], &byte, 1);
+  close(ready[0]);
+  close(ready[1]);
+  return pid;
 }
 
 }  // namespace platform
