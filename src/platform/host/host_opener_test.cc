@@ -135,8 +135,7 @@ TEST_F(HostOpenerTest, TooManyOpenFilesIs67) {
 }
 
 // What the probes tell of `name`: whether a file may be made there, and
-// the plans for a display file and a JSON list there, as "refusal action
-// why" each.
+// the plans for a display file and a JSON list there.
 std::string Probed(Opener& run, const HostPath& name) {
   std::string told = Told(run.probes().MayCreate(name));
   for (const ReplacedUse use :
@@ -145,21 +144,12 @@ std::string Probed(Opener& run, const HostPath& name) {
     const Refusal refusal =
         run.probes().PlanReplacement(name, use, kTestList, &finding);
     told += ", " + Told(refusal);
-    if (!refusal.is_refused()) {
-      told += " " + std::to_string(static_cast<int>(finding.plan.action)) +
-              " " + std::to_string(static_cast<int>(finding.plan.why));
-    }
+    if (!refusal.is_refused()) told += " " + Named(finding.plan);
   }
   return told;
 }
 
 TEST_F(HostOpenerTest, TellsWhatReplacingWouldDoWithoutTouchingIt) {
-  using Action = ReplacePlan::Action;
-  using Why = ReplacePlan::Why;
-  const auto plan = [](Action action, Why why = Why::kNone) {
-    return " " + std::to_string(static_cast<int>(action)) + " " +
-           std::to_string(static_cast<int>(why));
-  };
   Put("DISPLAY.BBS", "{NS yesterday's list\r\n");
   Put("READONLY.BBS", "{NS kept\r\n");
   ASSERT_EQ(0, chmod(Path("READONLY.BBS").c_str(), 0444));
@@ -168,28 +158,22 @@ TEST_F(HostOpenerTest, TellsWhatReplacingWouldDoWithoutTouchingIt) {
   ASSERT_EQ(0, mkfifo(Path("FIFO").c_str(), 0644));
   struct Case {
     std::string name;
-    std::string told;
+    std::string told;  // may be made, display file's plan, JSON list's
   };
   const Case kCases[] = {
-      {DosName("DISPLAY.BBS"),
-       "0, 0" + plan(Action::kRename) + ", 0" + plan(Action::kRename)},
-      {DosName("NEW.BBS"),
-       "0, 0" + plan(Action::kMake) + ", 0" + plan(Action::kMake)},
+      {DosName("DISPLAY.BBS"), "0, 0 rename, 0 rename"},
+      {DosName("NEW.BBS"), "0, 0 make, 0 make"},
       {DosName("NODIR/NEW.BBS"), "76, 76, 76"},
       {DosName("SUB"), "75, 75, 75"},
       // Read-only for root too, where it is the display file; --json's is
       // replaced where its directory allows.
-      {DosName("READONLY.BBS"), "0, 0" + plan(Action::kRefuse, Why::kReadOnly) +
-                                    ", 0" + plan(Action::kRename)},
-      {DosName("LOG.BBS"), "0, 0" + plan(Action::kRefuse, Why::kSomethingElse) +
-                               ", 0" +
-                               plan(Action::kRefuse, Why::kSomethingElse)},
+      {DosName("READONLY.BBS"), "0, 0 refuse (read-only), 0 rename"},
+      {DosName("LOG.BBS"),
+       "0, 0 refuse (something else), 0 refuse (something else)"},
       {"C:\\X", "68, 68, 68"},
       // A pipe that nothing reads: the probe does not open it.
-      {DosName("FIFO"),
-       "0, 0" + plan(Action::kDevice) + ", 0" + plan(Action::kDevice)},
-      {"/dev/null",
-       "0, 0" + plan(Action::kDevice) + ", 0" + plan(Action::kDevice)},
+      {DosName("FIFO"), "0, 0 device, 0 device"},
+      {"/dev/null", "0, 0 device, 0 device"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.told, Probed(*run_, host_.Resolve(c.name))) << c.name;
@@ -198,8 +182,7 @@ TEST_F(HostOpenerTest, TellsWhatReplacingWouldDoWithoutTouchingIt) {
   if (geteuid() == 0) {
     ASSERT_EQ(0, chmod(dir_.c_str(), 0755));
     const unsigned user = UnusedId(0);
-    EXPECT_EQ("0, 0" + plan(Action::kRefuse, Why::kMayNotWrite) + ", 0" +
-                  plan(Action::kRefuse, Why::kMayNotWrite) + " | 75",
+    EXPECT_EQ("0, 0 refuse (may not write), 0 refuse (may not write) | 75",
               InChildTelling([&]() -> std::string {
                 if (!BecomeUser(user, user)) return "no such user";
                 const std::unique_ptr<Opener> run =

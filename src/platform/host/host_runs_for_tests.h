@@ -145,6 +145,32 @@ inline std::string ReadAll(InputFile& file) {
   return bytes;
 }
 
+/// A plan as a test compares it: "in place (second name)".
+inline std::string Named(const ReplacePlan& plan) {
+  static constexpr const char* kActions[] = {"refuse", "make", "rename",
+                                             "in place", "device"};
+  static constexpr const char* kWhys[] = {"",
+                                          "something else",
+                                          "read-only",
+                                          "may not write",
+                                          "a directory",
+                                          "not a file",
+                                          "second name",
+                                          "owner or group",
+                                          "directory closed",
+                                          "sticky directory",
+                                          "mount point",
+                                          "attributes"};
+  std::string named = kActions[static_cast<int>(plan.action)];
+  if (plan.why != ReplacePlan::Why::kNone) {
+    named += std::string(" (") + kWhys[static_cast<int>(plan.why)] + ")";
+  }
+  if (plan.sets_owner) named += ", its owner given";
+  if (plan.carries_attributes) named += ", its attributes carried";
+  if (plan.loses_group) named += ", its group lost";
+  return named;
+}
+
 /// Replaces the file at `name` whole with `bytes` as a run does: opened,
 /// made where missing, held, prepared, committed and closed; the first
 /// refusal, with its words.
