@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -438,6 +440,56 @@ TEST_F(HostReplacedFileTest, WhereARenameWouldLoseSomethingItWritesInPlace) {
     EXPECT_EQ(c.file_mode, after.st_mode & 07777);
     EXPECT_EQ(c.is_the_users ? user_ : before.st_uid, after.st_uid);
     EXPECT_EQ(c.has_two_names ? 2u : 1u, Listing("web").size());
+  }
+}
+
+TEST_F(HostReplacedFileTest, AFileSizeLimitLeavesTheFileAsItWas) {
+  // Replaced by a rename, and written in place where it has a second name
+  // (which must show the new text too): either way the limit is refused
+  // before a byte of the old text changes, and nothing is left beside it.
+  for (const bool has_two_names : {false, true}) {
+    SCOPED_TRACE(has_two_names ? "two names" : "one name");
+    fs::remove_all(Path("node"));
+    Put("node/RECENT.BBS", "{NS yesterday's list");
+    if (has_two_names) {
+      ASSERT_EQ(0, link(Path("node/RECENT.BBS").c_str(),
+                        Path("node/OTHER.BBS").c_str()));
+    }
+    const std::string name = DosName("NODE/RECENT.BBS");
+    for (const rlim_t limit : {rlim_t{10}, rlim_t{24}}) {
+      const std::string told = InChildTelling([&]() -> std::string {
+        // As a shell would leave it; main changes it first thing.
+        std::signal(SIGXFSZ, SIG_DFL);
+        IgnoreSignalsOfFailedWrites();
+        const rlimit limits{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &limits) != 0) return "no limit";
+        HostFileSystem host(environment_);
+        const std::unique_ptr<Opener> run = OpenerFor(host, Path("NODE.CFG"));
+        std::unique_ptr<ReplacedFile> file;
+        if (run->OpenReplaced(host.Resolve(name), ReplacedUse::kDisplayFile,
+                              kTestList, &file)
+                .is_refused()) {
+          return "not opened";
+        }
+        const std::string plan = Named(file->plan());
+        return plan + ", " +
+               Told(ReplaceWhole(*run, host.Resolve(name),
+                                 "{NS 456789ABCDEFGHIJKLMNO"));
+      });
+      EXPECT_EQ(has_two_names ? "in place (second name), 61" : "rename, 61",
+                told);
+      EXPECT_EQ("{NS yesterday's list", Get("node/RECENT.BBS"));
+      if (has_two_names) {
+        EXPECT_EQ("{NS yesterday's list", Get("node/OTHER.BBS"));
+      }
+      EXPECT_EQ(has_two_names ? 2u : 1u, Listing("node").size());
+    }
+    // Within the limit, both names show the new text.
+    EXPECT_EQ("0", Replace(name, "{NS the new list"));
+    EXPECT_EQ("{NS the new list", Get("node/RECENT.BBS"));
+    if (has_two_names) {
+      EXPECT_EQ("{NS the new list", Get("node/OTHER.BBS"));
+    }
   }
 }
 
