@@ -169,6 +169,35 @@ TEST_F(HostNewFileTest, WhatAKilledRunLeftIsRemovedByTheNextRun) {
   }
 }
 
+TEST_F(HostNewFileTest, ANewJsonFileIsNoLeftoverToAnotherRunMeanwhile) {
+  // --json's file made for the first time (its name as written): no file
+  // there to hold, so its new file holds itself from its making until its
+  // rename.
+  std::unique_ptr<ReplacedFile> first;
+  ASSERT_EQ(0, run_->OpenReplaced(
+                       run_->probes().ResolveAsWritten(Path("callers.json")),
+                       ReplacedUse::kJsonList, kTestList, &first)
+                   .number);
+  bool has_changed = false;
+  std::size_t written = 0;
+  ASSERT_EQ(0, first->Hold(&has_changed).number);
+  ASSERT_EQ(0, first->Prepare("{NS the first run's", &written).number);
+  // Another run meanwhile passes it over and puts its own list in place.
+  HostFileSystem other_host(environment_);
+  const std::unique_ptr<Opener> other = OpenerFor(other_host, Path("NODE.CFG"));
+  ASSERT_NE(nullptr, other);
+  EXPECT_EQ("0",
+            Told(ReplaceWhole(
+                *other, other->probes().ResolveAsWritten(Path("callers.json")),
+                "{NS the other run's", ReplacedUse::kJsonList)));
+  EXPECT_EQ("{NS the other run's", Get("callers.json"));
+  // The first then replaces that list with its own.
+  EXPECT_EQ(0, first->Commit(&written).number);
+  EXPECT_EQ(0, first->Close());
+  EXPECT_EQ("{NS the first run's", Get("callers.json"));
+  EXPECT_EQ(std::set<std::string>{"callers.json"}, Listing(""));
+}
+
 TEST_F(HostNewFileTest, WhatIsNoLeftoverIsPassedOverAndLeftAsItWas) {
   struct Case {
     const char* what;
