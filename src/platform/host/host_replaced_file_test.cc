@@ -206,6 +206,16 @@ TEST_F(HostReplacedFileTest, NothingIsMadeAtTheOpenButByCreate) {
   EXPECT_EQ(0, file->Close());
   EXPECT_EQ(std::set<std::string>{"RECENT.BBS"}, Listing("display"));
   EXPECT_EQ("{NS new", Get("display/RECENT.BBS"));
+  // A file read that may be made (the caller log) is made at its open.
+  std::unique_ptr<InputFile> input;
+  ASSERT_EQ(0, run_->OpenInput(host_.Resolve(dir_ + "/Display/Callers.log"),
+                               true, &input)
+                   .number);
+  EXPECT_TRUE(input->facts().was_created);
+  EXPECT_EQ(0, input->Close());
+  EXPECT_EQ((std::set<std::string>{"RECENT.BBS", "CALLERS.LOG"}),
+            Listing("display"));
+  EXPECT_EQ("", Get("display/CALLERS.LOG"));
 
   // An existing file is replaced under its own spelling, and no second
   // spelling of it appears.
