@@ -460,6 +460,9 @@ TEST_F(HostReplacedFileTest, AFileSizeLimitLeavesTheFileAsItWas) {
   for (const bool has_two_names : {false, true}) {
     SCOPED_TRACE(has_two_names ? "two names" : "one name");
     fs::remove_all(Path("node"));
+    // A run of its own for the node made again: a run as root takes what
+    // it saw of root's directories for the whole run.
+    run_ = OpenerFor(host_, Path("NODE.CFG"));
     Put("node/RECENT.BBS", "{NS yesterday's list");
     if (has_two_names) {
       ASSERT_EQ(0, link(Path("node/RECENT.BBS").c_str(),
