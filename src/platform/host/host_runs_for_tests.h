@@ -36,21 +36,22 @@ inline int InChild(const std::function<int()>& body) {
 }
 
 /// The same for a body that tells what it found: its words, as the child
-/// wrote them to a pipe; where it ended otherwise than by returning them,
-/// what the pipe had and how it ended.
+/// wrote them to a pipe, read while it runs; where it ended otherwise than
+/// by returning them, what the pipe had and how it ended.
 inline std::string InChildTelling(const std::function<std::string()>& body) {
   int words[2];
   if (pipe(words) != 0) return "no pipe";
-  const int end = InChild([&] {
+  const pid_t pid = fork();
+  if (pid == 0) {
     close(words[0]);
     const std::string told = body();
     for (std::size_t at = 0; at < told.size();) {
       const ssize_t count = write(words[1], told.data() + at, told.size() - at);
-      if (count <= 0) return 1;
+      if (count <= 0) _exit(1);
       at += static_cast<std::size_t>(count);
     }
-    return 0;
-  });
+    _exit(0);
+  }
   close(words[1]);
   std::string told;
   char buffer[4096];
@@ -58,13 +59,22 @@ inline std::string InChildTelling(const std::function<std::string()>& body) {
     told.append(buffer, static_cast<std::size_t>(count));
   }
   close(words[0]);
-  if (end != 0) told += " (the child ended with " + std::to_string(end) + ")";
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return told + " (no child)";
+  if (WIFSIGNALED(status)) {
+    told +=
+        " (the child ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+  } else if (WEXITSTATUS(status) != 0) {
+    told +=
+        " (the child ended with " + std::to_string(WEXITSTATUS(status)) + ")";
+  }
   return told;
 }
 
-/// A user or group id that no account has, one of four (`which`, 0 to 3)
-/// for each test process: another process's four are others, as its
-/// process id is another.
+/// A user or group id for a test to give files to and to run as, one of
+/// four (`which`, 0 to 3) for each test process: from 65000 up, which
+/// Debian keeps free of accounts below nobody's 65534.  Two test processes
+/// that get the same ones work in scratch directories of their own.
 inline unsigned UnusedId(unsigned which) {
   return 65000 + static_cast<unsigned>(getpid()) % 100 * 4 + which;
 }
