@@ -305,8 +305,10 @@ Refusal OpenEnd(int directory, const std::string& name, const OpenHow& how,
   return {ErrorNumber::kAccessRefused, ChangedWords(reached->path)};
 }
 
+// `looks`: how many times more the path is looked at where another run
+// replaced the file between a look and the open.
 Refusal ReachAsRootAlone(Acting& acting, const std::string& path,
-                         const OpenHow& how, Reached* reached) {
+                         const OpenHow& how, Reached* reached, int looks = 3) {
   const RootsPath walked =
       LookAlongForRoot(path, &acting.memo, how.may_create || how.is_to_be_made);
   if (walked.refusal != ErrorNumber::kNone) {
@@ -347,9 +349,16 @@ Refusal ReachAsRootAlone(Acting& acting, const std::string& path,
                                   how, walked.end_exists, reached);
   if (refusal.is_refused()) return refusal;
   // The file opened is the one the walk judged, or one that root alone
-  // made meanwhile (no one else may make names there).
+  // made meanwhile (no one else may make names there).  Another file where
+  // the walk found one was renamed in meanwhile, by root alone too (a run
+  // of another node that shares the file): it is judged by a walk of its
+  // own before it is taken.
   if (reached->exists && walked.end_exists &&
       IdentityOf(reached->status) != walked.end) {
+    if (looks > 1) {
+      *reached = Reached();
+      return ReachAsRootAlone(acting, path, how, reached, looks - 1);
+    }
     return {ErrorNumber::kAccessRefused, ChangedWords(path)};
   }
   return {};
