@@ -430,5 +430,66 @@ TEST_F(HostGateTest, ANameSwappedForALinkBeforeItsOpenIsNotFollowed) {
   }
 }
 
+TEST_F(HostGateTest, ARunAsRootTakesTheFileAnotherRunRenamedInMeanwhile) {
+  // Two nodes of one board, run as root, share a display file: one renames
+  // its new list in between the other's look at the name and its open.
+  // Root alone may make names there, so what is found is looked at again.
+  struct Case {
+    const char* what;
+    bool is_replaced;  // the display file, or a file read
+  };
+  const Case kCases[] = {
+      {"a file replaced, its directory held", true},
+      {"a file read", false},
+  };
+  int number = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::string directory = "c";
+    directory += std::to_string(number++);
+    ASSERT_TRUE(MakeDirectory(Path(directory), 0, 0755));
+    Put(directory + "/LIST", "{NS the first list");
+    Put(directory + "/NEW", "{NS the other run's list");
+    const FileIdentity renamed_in = Identity(directory + "/NEW");
+    std::atomic<bool> is_renamed = false;
+    // The open of the directory held, or of the file itself.
+    const std::string stop_at =
+        c.is_replaced ? Path(directory) : Path(directory + "/LIST");
+    const std::string told = StoppingEachOpen(
+        [&](std::string_view path, int) {
+          if (is_renamed || path != stop_at) return;
+          is_renamed = true;
+          rename(Path(directory + "/NEW").c_str(),
+                 Path(directory + "/LIST").c_str());
+        },
+        [&]() -> std::string {
+          HostFileSystem host(environment_);
+          const std::unique_ptr<Opener> run = OpenerFor(host, Path("NODE.CFG"));
+          if (run == nullptr) return "no rights";
+          const HostPath name =
+              run->probes().ResolveAsWritten(Path(directory + "/LIST"));
+          std::unique_ptr<InputFile> input;
+          std::unique_ptr<ReplacedFile> replaced;
+          const Refusal opened =
+              c.is_replaced ? run->OpenReplaced(name, ReplacedUse::kDisplayFile,
+                                                kTestList, &replaced)
+                            : run->OpenInput(name, false, &input);
+          std::string told = Told(opened, "changed while it was opened");
+          const FileIdentity found = replaced ? replaced->found().identity
+                                     : input  ? input->facts().identity
+                                              : FileIdentity();
+          if (!opened.is_refused() && found != renamed_in) {
+            told += ", the first file";
+          }
+          return is_renamed ? told : told + ", not renamed";
+        });
+    if (told == "no filter") {
+      GTEST_SKIP() << "this host can't stop an open for the test (seccomp's "
+                      "user notification)";
+    }
+    EXPECT_EQ("0", told);
+  }
+}
+
 }  // namespace
 }  // namespace platform
