@@ -328,7 +328,9 @@ Refusal ReachAsRootAlone(Acting& acting, const std::string& path,
       walked.directory_path.empty() ? "/" : walked.directory_path;
   reached->path = Join(walked.directory_path, walked.end_name);
   reached->name = walked.end_name;
-  if (how.keeps_directory) {
+  // A probe asks of the directory too (may a file be made there?), as it
+  // does of a user's run.
+  if (how.keeps_directory || how.is_only_looked_at) {
     reached->directory.Reset(
         OpenAt(AT_FDCWD, directory.c_str(),
                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -358,6 +360,7 @@ Refusal ReachAsRootAlone(Acting& acting, const std::string& path,
   // place in between (another run replaced it whole) is walked to again.
   if (reached->exists && walked.end_exists &&
       IdentityOf(reached->status) != walked.end) {
+    acting.memo.last_end.clear();  // looked at afresh
     const RootsPath again = LookAlongForRoot(path, &acting.memo);
     if (again.refusal != ErrorNumber::kNone || !again.end_exists ||
         again.end != IdentityOf(reached->status)) {

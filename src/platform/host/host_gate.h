@@ -63,7 +63,8 @@ struct OpenHow {
   // The end's directory is kept open: what is replaced there is replaced
   // in that directory, whatever the path leads to later.
   bool keeps_directory = false;
-  // Only reached, not opened: what the end is, for a probe.
+  // Only reached, not opened: what the end is, for a probe; its directory
+  // is kept open, as with `keeps_directory`.
   bool is_only_looked_at = false;
 };
 

@@ -109,8 +109,12 @@ bool NewFile::Make(unsigned mode) {
   const std::string temporary = TemporaryName(name_);
   if (MakeAs(temporary, mode)) return true;
   if (errno != EEXIST) return false;
-  if (RemoveIfLeftOver(temporary) && MakeAs(temporary, mode)) return true;
-  if (errno != EEXIST) return false;
+  // What RemoveIfLeftOver met (a link, a live run's flock) is no refusal:
+  // only a make that fails otherwise than on a name taken is.
+  if (RemoveIfLeftOver(temporary)) {
+    if (MakeAs(temporary, mode)) return true;
+    if (errno != EEXIST) return false;
+  }
   // Taken by something that is not a leftover (or a live run's): a name no
   // one can guess instead, and away with what killed runs left under such
   // names.
