@@ -139,6 +139,10 @@ class AppendingBoardTest(NodeTest):
 
     RUNS = 200
 
+    # How long a run looks for a part record to grow before it takes the
+    # record as one a board left so (callerlog/caller_log.h).
+    FIRST_LOOK = 0.010
+
     def test_a_record_being_written_is_waited_for(self):
         self.put("TOLV1.CFG", config(count="5"))
         self.put("HEADER.TXT", b"TOP\r\n")
@@ -146,6 +150,7 @@ class AppendingBoardTest(NodeTest):
         path = os.path.join(self.dir, "CALLERS.LOG")
         stop = threading.Event()
         expected = {}
+        written = []  # when each write ended, on the monotonic clock
 
         def board():
             number = 1
@@ -156,17 +161,33 @@ class AppendingBoardTest(NodeTest):
                     for record_bytes in (STATS, logon):
                         for at in range(0, len(record_bytes), 8):
                             f.write(record_bytes[at:at + 8])
+                            written.append(time.monotonic())
                             time.sleep(0.0002)
                     number += 1
 
+        def board_paused(started, ended):
+            # Whether the board stopped writing for longer than a run looks
+            # while the run went on: a loaded machine's pause, after which a
+            # run rightly takes a part record as one left so.
+            times = [t for t in written if started - 1 <= t <= ended]
+            return any(b - a > self.FIRST_LOOK for a, b in
+                       zip(times, times[1:]) if b >= started and a <= ended)
+
         thread = threading.Thread(target=board)
         thread.start()
-        failed, torn = [], []
+        failed, paused, torn = [], [], []
         try:
             for attempt in range(self.RUNS):
+                started = time.monotonic()
                 run = self.run_tolv("1")
+                ended = time.monotonic()
                 if run.code != 0:
-                    failed.append(run.stderr.decode(errors="replace"))
+                    error = run.stderr.decode(errors="replace")
+                    if (error.startswith("tolv: error 5 at position 230")
+                            and board_paused(started, ended)):
+                        paused.append(error)
+                    else:
+                        failed.append(error)
                     continue
                 listed = self.read("DISPLAY.BBS").split(b"\r\n")[2:]
                 for line in listed:
@@ -175,10 +196,13 @@ class AppendingBoardTest(NodeTest):
         finally:
             stop.set()
             thread.join()
-        print(f"{len(failed)} of {self.RUNS} runs failed, {len(torn)} torn "
-              f"lines", file=os.sys.stderr)
+        print(f"{len(failed)} of {self.RUNS} runs failed, {len(paused)} more "
+              f"where the board paused, {len(torn)} torn lines",
+              file=os.sys.stderr)
         self.assertEqual([], failed)
         self.assertEqual([], torn)
+        # A pause now and then, never most runs.
+        self.assertLess(len(paused), self.RUNS // 10)
 
 
 if __name__ == "__main__":
