@@ -446,6 +446,26 @@ TEST_F(FileTableTest, OutputThatIsAnInputIsRefusedAndLeftAsItWas) {
   EXPECT_TRUE(disk_.changed_names().empty());
 }
 
+TEST_F(FileTableTest, AHeldFileThatIsNowAnInputIsRefusedAndLeftAsItWas) {
+  disk_.SetFile("HEAD.TXT", "the header");
+  disk_.SetFile("OUT", "{NS\r\nyesterday\r\n");
+  const platform::FileIdentity inputs[] = {
+      files_.Resolve("HEAD.TXT").host.identity};
+  constexpr Position kInputs = Position::kDisplayIsAnInput;
+  files_.OpenOutput(files_.Resolve("OUT"), 2, kHere, kAnyList, inputs, kInputs);
+  // Another program puts the header under the display file's name between
+  // the open and the hold.
+  disk_.LinkAs("OUT", "HEAD.TXT");
+  const std::optional<RunFailure> failure =
+      FailureOf([&] { files_.HoldOutput(2, kHere); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(70, failure->error_number);
+  EXPECT_EQ(static_cast<int>(kInputs), failure->program_position);
+  files_.CloseAllQuietly();
+  EXPECT_EQ("the header", disk_.Contents("HEAD.TXT"));
+  EXPECT_TRUE(disk_.changed_names().empty());
+}
+
 TEST_F(FileTableTest, ANameIsLookedUpOnce) {
   disk_.SetFile("TOLV1.CFG", "x");
   const FileName config = files_.Resolve("tolv1.cfg");

@@ -178,6 +178,12 @@ MemoryFileSystem::File& MemoryFileSystem::Make(std::string_view name) {
   return it->second;
 }
 
+void MemoryFileSystem::LinkAs(std::string_view name,
+                              std::string_view existing) {
+  const File file = Make(existing);
+  Make(name) = file;
+}
+
 void MemoryFileSystem::SetFile(std::string_view name, std::string_view bytes) {
   File& file = Make(name);
   file.bytes = bytes;

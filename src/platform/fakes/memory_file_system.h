@@ -53,6 +53,11 @@ class MemoryFileSystem final : public FileSystem,
   /// replaces it is added at its end.
   void SetDevice(std::string_view name, std::string_view bytes);
 
+  /// Gives `name` the file `existing` is, as a rename over it, or a second
+  /// hard link, by another program would: the same identity (the bytes are
+  /// a copy).
+  void LinkAs(std::string_view name, std::string_view existing);
+
   /// The bytes of a file; empty when there is none.
   std::string Contents(std::string_view name) const;
   bool Exists(std::string_view name) const;
