@@ -140,4 +140,28 @@ bool NewFile::RenameOver(bool is_new_name) {
   return true;
 }
 
+bool NewFile::Take(const struct stat* old, bool sets_owner, int from,
+                   const Attributes& attributes) {
+  const int made = fd_.get();
+  if (old == nullptr) {
+    if (struct stat status;
+        fstat(made, &status) == 0 && (status.st_mode & S_IWUSR) == 0) {
+      // Never read-only to its owner: the next run would refuse it.
+      fchmod(made, (status.st_mode & 07777) | S_IWUSR);
+    }
+    return true;
+  }
+  // The owner first, as a chown may clear mode bits; set-id bits are not
+  // taken.
+  if (sets_owner && fchown(made, old->st_uid, old->st_gid) != 0 &&
+      fchown(made, static_cast<uid_t>(-1), old->st_gid) != 0) {
+    // The run's own group, then (ReplacePlan::loses_group).
+  }
+  // The umask may have taken bits of the mode asked for.
+  if (fchmod(made, old->st_mode & 0777) != 0) {
+    // A new file of its own: the run may always change its mode.
+  }
+  return from < 0 || CarryAttributes(from, made, attributes);
+}
+
 }  // namespace platform

@@ -24,10 +24,13 @@
 #ifndef SRC_PLATFORM_HOST_HOST_NEW_FILE_H_
 #define SRC_PLATFORM_HOST_HOST_NEW_FILE_H_
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
 #include "failure/error_number.h"
+#include "platform/host/host_attributes.h"
 #include "platform/host/host_descriptor.h"
 
 namespace platform {
@@ -55,6 +58,15 @@ class NewFile final {
   /// refusal is kept: EACCES, EPERM or EROFS where the run may not make a
   /// file there, ENOSPC or EDQUOT where there is no room for one.
   bool Make(unsigned mode);
+
+  /// Gives it what the file it replaces has, `old` (null for a new name,
+  /// which only keeps its owner's write bit whatever the umask): with
+  /// `sets_owner` its owner and group, as far as the run may give them
+  /// (root any, a user its own and a group it is in: what it may not give
+  /// stays the run's own); its mode; and where `from` is open, the ACL and
+  /// attributes of that file.  False where those can't be carried.
+  bool Take(const struct stat* old, bool sets_owner, int from,
+            const Attributes& attributes);
 
   int fd() const { return fd_.get(); }
   bool is_made() const { return fd_.is_open(); }

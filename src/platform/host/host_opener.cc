@@ -10,6 +10,7 @@
 #include "platform/host/host_input_file.h"
 #include "platform/host/host_lock.h"
 #include "platform/host/host_path_resolver.h"
+#include "platform/host/host_replace_finding.h"
 #include "platform/host/host_replaced_file.h"
 #include "platform/trust/host_trust.h"
 
@@ -68,7 +69,7 @@ Refusal HostOpener::MayCreate(const HostPath& name) {
 Refusal HostOpener::PlanReplacement(const HostPath& name, ReplacedUse use,
                                     const ContentTest& test,
                                     ReplaceFinding* finding) {
-  return HostReplacedFile::Plan(acting_, name, test, use, finding);
+  return platform::PlanReplacement(acting_, name, test, use, finding);
 }
 
 ErrorNumber HostOpener::IsHeld(const HostPath& name, bool* is_held) {

@@ -13,6 +13,7 @@
 #include "platform/host/host_identity.h"
 #include "platform/host/host_io.h"
 #include "platform/host/host_lock.h"
+#include "platform/host/host_replace_finding.h"
 #include "platform/host/host_write_over.h"
 #include "platform/trust/host_accounts.h"
 
@@ -35,145 +36,11 @@ bool IsRefusedHere(int error) {
 
 bool HasNoRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 
-bool IsDevice(const struct stat& status) {
-  return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
-}
-
 // A file system without a free inode, or a directory without room for a
 // name, is a full disk to the sysop, though no write was cut short.
 std::string NoRoomWords(const std::string& path) {
   return "there is no room for a new file beside " + path +
          " (its file system has no free inodes, or the directory is full)";
-}
-
-// What the plan is decided from.
-struct Found {
-  int directory = -1;
-  int file = -1;  // open for reading, where it is a disk file
-  const struct stat* status = nullptr;  // null: missing
-  const Attributes* attributes = nullptr;
-  bool may_write = false;
-  std::string_view start;  // what it begins with
-};
-
-ReplaceFacts FactsOf(Acting& acting, ReplacedUse use, const Found& found,
-                     const struct stat& directory, bool may_make_files) {
-  ReplaceFacts facts;
-  facts.refuses_read_only = use == ReplacedUse::kDisplayFile;
-  facts.may_lose_owner = use == ReplacedUse::kJsonList;
-  facts.may_make_files = may_make_files;
-  if (found.status == nullptr) return facts;
-  const struct stat& status = *found.status;
-  if (S_ISDIR(status.st_mode)) {
-    facts.kind = ReplaceFacts::Kind::kDirectory;
-    return facts;
-  }
-  if (IsDevice(status)) {
-    facts.kind = ReplaceFacts::Kind::kDevice;
-    return facts;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    facts.kind = ReplaceFacts::Kind::kOther;
-    return facts;
-  }
-  facts.kind = ReplaceFacts::Kind::kDiskFile;
-  facts.has_write_bits = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-  facts.may_be_written = found.may_write;
-  facts.links = static_cast<std::uint64_t>(status.st_nlink);
-  const auto owner = static_cast<unsigned>(status.st_uid);
-  const auto group = static_cast<unsigned>(status.st_gid);
-  // A new file gets the run's user, and the directory's group where it is
-  // set-group-ID, the run's own otherwise.
-  const unsigned new_group = (directory.st_mode & S_ISGID) != 0
-                                 ? static_cast<unsigned>(directory.st_gid)
-                                 : acting.group;
-  facts.keeps_owner = owner == acting.user && group == new_group;
-  facts.may_give_owner = acting.is_root() || owner == acting.user;
-  facts.may_give_group = acting.is_root() || acting.IsIn(group);
-  facts.has_attributes = found.attributes->any();
-  facts.may_carry_attributes = found.attributes->may_carry;
-  facts.sticky_keeps_it = (directory.st_mode & S_ISVTX) != 0 &&
-                          !acting.is_root() && owner != acting.user &&
-                          directory.st_uid != acting.user;
-  return facts;
-}
-
-// Reads what a disk file begins with, as far as `test` looks; false where
-// it can't be read.
-bool ReadStart(int fd, const struct stat& status, const ContentTest& test,
-               std::string* start) {
-  start->assign(std::min<std::size_t>(test.bytes,
-                                      static_cast<std::size_t>(status.st_size)),
-                '\0');
-  std::size_t got = 0;
-  while (got < start->size()) {
-    const ssize_t count = pread(fd, start->data() + got, start->size() - got,
-                                static_cast<off_t>(got));
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
-    if (count == 0) break;
-    got += static_cast<std::size_t>(count);
-  }
-  start->resize(got);
-  return true;
-}
-
-ReplaceFacts::Content ContentOf(const struct stat& status,
-                                std::string_view start,
-                                const ContentTest& test) {
-  if (status.st_size == 0) return ReplaceFacts::Content::kEmpty;
-  return test.holds_a_list(start, static_cast<std::int64_t>(status.st_size))
-             ? ReplaceFacts::Content::kList
-             : ReplaceFacts::Content::kSomethingElse;
-}
-
-void DescribeFound(const std::string& path, const struct stat* status,
-                   const struct stat& directory, HostPath* found) {
-  *found = HostPath();
-  found->path = path;
-  found->directory = IdentityOf(directory);
-  if (status == nullptr) return;
-  found->exists = true;
-  found->is_disk_file = S_ISREG(status->st_mode);
-  found->is_directory = S_ISDIR(status->st_mode);
-  if (found->is_disk_file) found->length = status->st_size;
-  found->identity = IdentityOf(*status);
-}
-
-// By the directory's permission bits: its owner's, its group's or
-// everyone's, as the run is one of them.  A directory whose ACL says
-// otherwise is found so when the new file can't be made, and the file is
-// then written in place.
-bool MayMakeFiles(Acting& acting, const struct stat& directory) {
-  if (acting.is_root()) return true;
-  const mode_t mode = directory.st_mode;
-  if (directory.st_uid == acting.user) {
-    return (mode & S_IWUSR) != 0 && (mode & S_IXUSR) != 0;
-  }
-  if (acting.IsIn(static_cast<unsigned>(directory.st_gid))) {
-    return (mode & S_IWGRP) != 0 && (mode & S_IXGRP) != 0;
-  }
-  return (mode & S_IWOTH) != 0 && (mode & S_IXOTH) != 0;
-}
-
-// The group a new file of the run's own can't be given, and what to do.
-std::string WarningOf(const ReplaceFinding& finding, const struct stat& old,
-                      const Acting& acting) {
-  if (!finding.plan.loses_group) return {};
-  const std::string user = UserName(acting.user);
-  const std::string group = GroupName(static_cast<unsigned>(old.st_gid));
-  return finding.found.path + " has group " + group + ", which " + user +
-         " is not in, so the list written there has " + user +
-         "'s own group: make " + user + " a member of " + group +
-         ", or give the file a mode others may read (chmod o+r)";
-}
-
-OpenHow HowToReach() {
-  OpenHow how;
-  how.keeps_directory = true;
-  how.is_only_looked_at = true;
-  how.is_to_be_made = true;
-  return how;
 }
 
 }  // namespace
@@ -185,7 +52,7 @@ Refusal HostReplacedFile::Open(Acting& acting, const HostPath& name,
   if (name.refusal != ErrorNumber::kNone) return {name.refusal, {}};
   Reached reached;
   if (Refusal refusal =
-          Reach(acting, name.judged_path(), HowToReach(), &reached);
+          Reach(acting, name.judged_path(), HowToReachReplaced(), &reached);
       refusal.is_refused()) {
     return refusal;
   }
@@ -270,85 +137,17 @@ Refusal HostReplacedFile::OpenThere(const struct stat* found, bool is_missing) {
 }
 
 Refusal HostReplacedFile::Decide() {
-  const struct stat& directory = directory_status_;
-  const bool exists = status_.st_mode != 0;
-  Found found;
-  found.directory = directory_.get();
-  found.file = file_.get();
-  found.status = exists ? &status_ : nullptr;
-  found.may_write = may_write_;
-  std::string start;
-  attributes_ = {};
-  if (exists && S_ISREG(status_.st_mode)) {
-    if (!ReadStart(file_.get(), status_, test_, &start)) {
-      return {ErrorNumberOf(errno, HostCall::kOpen), {}};
-    }
-    attributes_ =
-        AttributesOf(file_.get(), statx_attributes_, acting_.is_root());
-  }
-  found.attributes = &attributes_;
-  ReplaceFacts facts =
-      FactsOf(acting_, use_, found, directory,
-              directory_.is_open() && MayMakeFiles(acting_, directory));
-  facts.is_mount_point = (statx_attributes_ & STATX_ATTR_MOUNT_ROOT) != 0;
-  if (facts.kind == ReplaceFacts::Kind::kDiskFile) {
-    facts.content = ContentOf(status_, start, test_);
-  }
+  FoundThere there;
+  there.directory = &directory_status_;
+  there.may_make_files =
+      directory_.is_open() && MayMakeFiles(acting_, directory_status_);
+  there.status = status_.st_mode != 0 ? &status_ : nullptr;
+  there.file = file_.get();
+  there.statx_attributes = statx_attributes_;
+  there.may_write = may_write_;
   const std::string path = finding_.found.path;
-  DescribeFound(path, found.status, directory, &finding_.found);
-  finding_.plan = DecideReplacement(facts);
-  finding_.start = std::move(start);
-  finding_.warning = WarningOf(finding_, status_, acting_);
-  return {};
-}
-
-Refusal HostReplacedFile::Plan(Acting& acting, const HostPath& name,
-                               const ContentTest& test, ReplacedUse use,
-                               ReplaceFinding* finding) {
-  if (name.refusal != ErrorNumber::kNone) return {name.refusal, {}};
-  Reached reached;
-  if (Refusal refusal =
-          Reach(acting, name.judged_path(), HowToReach(), &reached);
-      refusal.is_refused()) {
-    return refusal;
-  }
-  struct stat directory;
-  if (fstat(reached.directory.get(), &directory) != 0) {
-    return {ErrorNumberOf(errno, HostCall::kPath), {}};
-  }
-  Found found_there;
-  found_there.directory = reached.directory.get();
-  found_there.status = reached.exists ? &reached.status : nullptr;
-  Attributes attributes;
-  found_there.attributes = &attributes;
-  std::string start;
-  Descriptor file;
-  if (reached.exists && S_ISREG(reached.status.st_mode)) {
-    file.Reset(OpenThereAs(reached.directory.get(), reached.name, O_RDONLY));
-    if (!file.is_open() ||
-        !ReadStart(file.get(), reached.status, test, &start)) {
-      return {ErrorNumberOf(errno, HostCall::kOpen), {}};
-    }
-    attributes = AttributesOf(file.get(), 0, acting.is_root());
-  }
-  found_there.may_write =
-      reached.exists && faccessat(reached.directory.get(), reached.name.c_str(),
-                                  W_OK, AT_EACCESS) == 0;
-  ReplaceFacts facts = FactsOf(acting, use, found_there, directory,
-                               MayMakeFiles(acting, directory));
-  if (facts.kind == ReplaceFacts::Kind::kDiskFile) {
-    facts.content = ContentOf(reached.status, start, test);
-    struct statx described;
-    facts.is_mount_point =
-        statx(file.get(), "", AT_EMPTY_PATH, 0, &described) == 0 &&
-        (described.stx_attributes & described.stx_attributes_mask &
-         STATX_ATTR_MOUNT_ROOT) != 0;
-  }
-  DescribeFound(reached.path, found_there.status, directory, &finding->found);
-  finding->plan = DecideReplacement(facts);
-  finding->start = std::move(start);
-  finding->warning = WarningOf(*finding, reached.status, acting);
-  return {};
+  return FindReplacement(acting_, use_, test_, there, path, &finding_,
+                         &attributes_);
 }
 
 Refusal HostReplacedFile::Create() {
@@ -478,32 +277,14 @@ Refusal HostReplacedFile::Prepare(std::string_view bytes,
                : refusal;
   }
   const int made = new_file_->fd();
-  if (is_rename) {
-    // The owner first, as a chown may clear mode bits; set-id bits are not
-    // taken.  Root may give any owner, a user only its own and a group it
-    // is in; what it may not give stays its own (warned of).
-    if (finding_.plan.sets_owner &&
-        fchown(made, status_.st_uid, status_.st_gid) != 0 &&
-        fchown(made, static_cast<uid_t>(-1), status_.st_gid) != 0) {
-      // The run's own group, then (ReplacePlan::loses_group).
-    }
-    // The umask may have taken bits of the mode asked for.
-    if (fchmod(made, status_.st_mode & 0777) != 0) {
-      // A new file of its own: the run may always change its mode.
-    }
-    if (finding_.plan.carries_attributes &&
-        !CarryAttributes(file_.get(), made, attributes_)) {
-      return InPlaceInstead(
-          ReplacePlan::Why::kAttributes,
-          {ErrorNumber::kAccessRefused,
-           std::string(WhyWords(ReplacePlan::Why::kAttributes))},
-          bytes_written);
-    }
-  } else if (struct stat status;
-             fstat(made, &status) == 0 && (status.st_mode & S_IWUSR) == 0) {
-    // A new name, never read-only to its owner whatever the umask: the
-    // next run would refuse it.
-    fchmod(made, (status.st_mode & 07777) | S_IWUSR);
+  if (!new_file_->Take(is_rename ? &status_ : nullptr, finding_.plan.sets_owner,
+                       finding_.plan.carries_attributes ? file_.get() : -1,
+                       attributes_)) {
+    return InPlaceInstead(
+        ReplacePlan::Why::kAttributes,
+        {ErrorNumber::kAccessRefused,
+         std::string(WhyWords(ReplacePlan::Why::kAttributes))},
+        bytes_written);
   }
   *bytes_written = WriteAll(made, bytes, wait_);
   if (*bytes_written != bytes.size()) return {ShortWriteRefusal(), {}};

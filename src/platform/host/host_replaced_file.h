@@ -42,12 +42,6 @@ class HostReplacedFile final : public ReplacedFile {
                       std::chrono::milliseconds wait,
                       std::unique_ptr<ReplacedFile>* file);
 
-  /// What Open would decide, with nothing opened for writing and no pipe or
-  /// device opened at all: *plan, *found and what the file begins with.
-  static Refusal Plan(Acting& acting, const HostPath& name,
-                      const ContentTest& test, ReplacedUse use,
-                      ReplaceFinding* finding);
-
   ~HostReplacedFile() override = default;
 
   Refusal Create() override;
