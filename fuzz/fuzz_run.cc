@@ -153,8 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                              : std::vector<std::string>{"1"};
 
   platform::RecordingTerminal terminal = TerminalFor(setup);
-  // Standard error is a log, so every failure must leave exactly one line
-  // there, and nothing else may.
+  // Standard error is a log, so every failure must leave exactly one error
+  // line there, last, after any warning it met (each a line of its own),
+  // and nothing else may.
   platform::RecordingStandardStreams streams;
   const platform::MemoryEnvironment process_environment;
   run::Settings environment(process_environment);
@@ -190,8 +191,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::string& error = streams.error();
     FUZZ_CHECK(has_failed || arguments.empty() ? !error.empty()
                                                : error.empty());
-    FUZZ_CHECK(error.empty() || (error.find('\n') == error.size() - 1 &&
-                                 error.rfind("tolv: ", 0) == 0));
+    FUZZ_CHECK(error.empty() || error.back() == '\n');
+    for (std::size_t at = 0; at < error.size();) {
+      const std::size_t end = error.find('\n', at);
+      const std::string_view line(error.data() + at, end - at);
+      const bool is_last = end == error.size() - 1;
+      FUZZ_CHECK(line.starts_with("tolv: "));
+      FUZZ_CHECK(is_last != line.starts_with("tolv: warning: "));
+      at = end + 1;
+    }
     for (const char c : error) {
       FUZZ_CHECK(c == '\n' || (c >= 0x20 && c < 0x7f));
     }
