@@ -73,7 +73,9 @@ constexpr RunFailure FailureAt(ErrorNumber error_number, Position position) {
   return {static_cast<int>(error_number), static_cast<int>(position), {}};
 }
 
-/// Ends the run: throws RunFailure, which only main catches.  Inline, so that
+/// Ends the run: throws RunFailure, caught once, by the failure path that
+/// reports it (run/failure_path.cc), or by a check's dry run, for which it
+/// is what a run would meet (check/node_check.cc).  Inline, so that
 /// every library can fail without linking the run driver's.
 [[noreturn]] inline void RunError(ErrorNumber error_number, Position position) {
   throw FailureAt(error_number, position);

@@ -56,12 +56,6 @@ std::string TextConcat(std::string_view a, std::string_view b, Position where) {
 
 bool TextEquals(std::string_view a, std::string_view b) { return a == b; }
 
-std::string TextSpaces(int n, Position where) {
-  // Unlike the other counts, a negative one is a length fault (15), not 5.
-  if (n < 0 || n > MaxTextLength) RunError(ErrorNumber::kTextTooLong, where);
-  return std::string(static_cast<size_t>(n), ' ');
-}
-
 std::string TextTrimLeft(std::string_view s) {
   const size_t first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::string();

@@ -38,9 +38,6 @@ std::string TextConcat(std::string_view a, std::string_view b, Position where);
 /// Same length and same bytes.
 bool TextEquals(std::string_view a, std::string_view b);
 
-/// n spaces.  n < 0 or n > MaxTextLength: error 15.
-std::string TextSpaces(int n, Position where);
-
 /// s without the spaces (code 32 only) at its start.
 std::string TextTrimLeft(std::string_view s);
 

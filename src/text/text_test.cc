@@ -146,14 +146,6 @@ TEST(TextEquals, NeedsTheSameLengthAndBytes) {
   }
 }
 
-TEST(TextSpaces, MakesThatManySpaces) {
-  EXPECT_EQ("", TextSpaces(0, kWhere));
-  EXPECT_EQ("   ", TextSpaces(3, kWhere));
-  const std::string longest = TextSpaces(32750, kWhere);
-  EXPECT_EQ(32750, TextLength(longest));
-  EXPECT_EQ(std::string::npos, longest.find_first_not_of(' '));
-}
-
 TEST(TextTrimLeft, RemovesOnlyLeadingSpaces) {
   struct Case {
     std::string_view s;
@@ -200,8 +192,6 @@ TEST(TextOperations, RefuseBadArgumentsWithTheirNumbers) {
       {"TextFind(0, s, t)", [] { TextFind(0, "abc", "a", kWhere); }, 5},
       {"TextFind(0, '', '')", [] { TextFind(0, "", "", kWhere); }, 5},
       {"TextFind(-1, s, '')", [] { TextFind(-1, "abc", "", kWhere); }, 5},
-      {"TextSpaces(-1)", [] { TextSpaces(-1, kWhere); }, 15},
-      {"TextSpaces(32751)", [] { TextSpaces(32751, kWhere); }, 15},
       {"TextConcat(32750, 1)", [&longest] { TextConcat(longest, "y", kWhere); },
        15},
       {"TextConcat(1, 32750)", [&longest] { TextConcat("y", longest, kWhere); },
