@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -20,25 +21,22 @@ namespace {
 std::optional<std::string> ReadWhole(const char* path) {
   const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::nullopt;
+  // Read into memory that is not cleared first, so that only the pages
+  // the file fills are touched; a read of a disk file that gives less than
+  // was asked for has come to its end, so most files take one read.
+  constexpr std::size_t kChunk = 64 * 1024;
+  const std::unique_ptr<char[]> chunk =
+      std::make_unique_for_overwrite<char[]>(kChunk);
   std::string text;
-  // A read of a disk file that gives less than was asked for has come to
-  // its end, so most files take one read.
-  std::size_t asked = 0;
   for (;;) {
-    asked = std::max<std::size_t>(65536, text.size());
-    const std::size_t had = text.size();
-    text.resize(had + asked);
-    const ssize_t count = read(fd, text.data() + had, asked);
-    if (count < 0 && errno == EINTR) {
-      text.resize(had);
-      continue;
-    }
+    const ssize_t count = read(fd, chunk.get(), kChunk);
+    if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
       close(fd);
       return std::nullopt;
     }
-    text.resize(had + static_cast<std::size_t>(count));
-    if (static_cast<std::size_t>(count) < asked) break;
+    text.append(chunk.get(), static_cast<std::size_t>(count));
+    if (static_cast<std::size_t>(count) < kChunk) break;
   }
   close(fd);
   return text;
