@@ -118,6 +118,43 @@ TEST(Driver, TheDisplayFileIsWrittenWholeAfterEveryReadAndBeforeTheConsole) {
   }
 }
 
+TEST(Driver, AListReplacedMeanwhileIsMadeAgainOnlyFromAGrownLog) {
+  // Another node's run replaces the shared display file while this one
+  // scans: where the board has logged a call since, the log is scanned
+  // again under the hold, so the newer call is not lost; where it has not,
+  // the list made is already the newest, and the log is read once.
+  for (const bool has_grown : {false, true}) {
+    SCOPED_TRACE(has_grown);
+    Node node;
+    node.Configure("CALLERS.LOG,OUT.BBS,HEAD.TXT,10,0");
+    node.disk.SetFile("OUT.BBS", "{NS\r\nyesterday\r\n");
+    std::string al = "AL on at 01:02:03 from TOWN,  2400 BAUD,N";
+    al.resize(64, ' ');
+    std::string bo = "BO on at 01:05:00 from CITY,  9600 BAUD,N";
+    bo.resize(64, ' ');
+    node.disk.SetFile("CALLERS.LOG", al);
+    bool is_replaced = false;
+    node.disk.SetAfterRead(
+        [&](std::string_view name, std::int64_t, std::size_t) {
+          if (name != "CALLERS.LOG" || is_replaced) return;
+          is_replaced = true;
+          node.disk.SetFile("OUT.BBS", "{NS\r\nthe other node's list\r\n");
+          if (has_grown) node.disk.Append("CALLERS.LOG", bo);
+        });
+    EXPECT_EQ(ExitStatus::kDone, node.RunProgram({"1"}));
+    const std::string out = node.disk.Contents("OUT.BBS");
+    // The newest call on top: the one logged meanwhile, where there is one.
+    EXPECT_EQ(0u, out.find(std::string("{NS\r\nTop\r\n") +
+                           (has_grown ? "BO " : "AL ")))
+        << out;
+    int log_reads_at_0 = 0;
+    for (const auto& read : node.disk.reads()) {
+      if (read.name == "CALLERS.LOG" && read.offset == 0) ++log_reads_at_0;
+    }
+    EXPECT_EQ(has_grown ? 2 : 1, log_reads_at_0);
+  }
+}
+
 TEST(Driver, HelpVersionAndRefusedOptionsTouchNothing) {
   struct Case {
     std::vector<std::string> arguments;

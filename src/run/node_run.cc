@@ -1,10 +1,12 @@
 #include "run/node_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <span>
 
 #include "callerlog/backward_scan.h"
+#include "callerlog/caller_log.h"
 #include "callerlog/carrier_drop.h"
 #include "run/display_file.h"
 #include "run/json_list.h"
@@ -99,10 +101,16 @@ void Compose(NodeRun& run) {
 void WriteTheFiles(NodeRun& run) {
   text::FileTable& files = run.files;
   // Another run that replaced the display file since this one opened it
-  // may have listed a newer call than this scan found: scanned again under
-  // the hold, so that a list never goes back.
+  // may have listed a newer call than this scan found: where the log has
+  // grown since, it is scanned again under the hold, so that a list never
+  // goes back.  A log as it was scanned gives the same list again, and a
+  // long scan is not made twice, the second time keeping other nodes
+  // waiting.
   if (!run.is_held &&
-      files.HoldOutput(kDisplayFileNumber, Position::kDisplayOpen)) {
+      files.HoldOutput(kDisplayFileNumber, Position::kDisplayOpen) &&
+      callerlog::LastRecordOf(files.LengthAfter(
+          kCallerLogFileNumber, std::chrono::milliseconds(0),
+          Position::kLogLength)) != run.progress.list.last_record) {
     files.CloseFile(kCallerLogFileNumber, Position::kTrailerClose);
     ScanTheLog(run);
     Compose(run);
