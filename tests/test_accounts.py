@@ -23,8 +23,17 @@ FIRST_GID = 3100000
 
 # Binds the two copies over /etc/passwd and /etc/group, in the namespace
 # only, then runs the rest of its arguments.
-BIND = ('mount --bind "$1" /etc/passwd && mount --bind "$2" /etc/group && '
-        'shift 2 && exec "$@"')
+# Runs the rest with the two copies in place of /etc/passwd and /etc/group
+# (in a mount namespace of its own).  Another test's useradd or userdel
+# meanwhile renames a new /etc/group over the old, which takes the copy's
+# mount away with it (Linux detaches a mount whose place is renamed over in
+# another namespace): the run then read the host's file, and says so by
+# ending with 99, to be run again.
+BIND = ('mount --bind "$1" /etc/passwd && mount --bind "$2" /etc/group || '
+        'exit 98; passwd=$1 group=$2; shift 2; "$@"; status=$?; '
+        'cmp -s "$passwd" /etc/passwd && cmp -s "$group" /etc/group || '
+        'exit 99; exit $status')
+DETACHED = 99
 
 
 class AccountFilesTest(tolv_e2e.NodeTest):
@@ -77,11 +86,18 @@ class AccountFilesTest(tolv_e2e.NodeTest):
             copies.append(self.put(name, text))
             os.chmod(copies[-1], 0o644)
         env = {k: v for k, v in os.environ.items() if not k.startswith("TOLV_")}
-        done = subprocess.run(
-            ["unshare", "--mount", "sh", "-c", BIND, "sh", *copies,
-             tolv_e2e.tolv_path(), *args],
-            cwd=self.node_dir, stdin=subprocess.DEVNULL, capture_output=True,
-            start_new_session=True, env=env, timeout=120)
+        for _ in range(20):
+            done = subprocess.run(
+                ["unshare", "--mount", "sh", "-c", BIND, "sh", *copies,
+                 tolv_e2e.tolv_path(), *args],
+                cwd=self.node_dir, stdin=subprocess.DEVNULL,
+                capture_output=True, start_new_session=True, env=env,
+                timeout=120)
+            if done.returncode != DETACHED:
+                break
+        self.assertNotEqual(98, done.returncode, done.stderr)
+        self.assertNotEqual(DETACHED, done.returncode,
+                            "the copies' mounts were taken away every time")
         return tolv_e2e.Run(done.returncode, done.stdout, done.stderr)
 
     def assertRanAsTheBoard(self, run):
