@@ -23,24 +23,15 @@
 namespace platform {
 namespace {
 
-class HostInputFileTest : public HostScratchDirectoryTest {
+class HostInputFileTest : public HostRunTest {
  protected:
-  void SetUp() override {
-    HostScratchDirectoryTest::SetUp();
-    if (HasFatalFailure()) return;
-    run_ = OpenerFor(host_, Path("NODE.CFG"));
-    ASSERT_NE(nullptr, run_);
-  }
+  // Waits for a device no longer than a test may.
+  HostInputFileTest() : HostRunTest(std::chrono::milliseconds(400)) {}
 
   int Open(const std::string& name, std::unique_ptr<InputFile>* file) {
     return static_cast<int>(
         run_->OpenInput(host_.Resolve(name), false, file).number);
   }
-
-  MemoryEnvironment environment_;  // no drive letters
-  // Waits for a device no longer than a test may.
-  HostFileSystem host_{environment_, std::chrono::milliseconds(400)};
-  std::unique_ptr<Opener> run_;
 };
 
 TEST_F(HostInputFileTest, ADiskFileIsReadAtOffsets) {

@@ -65,14 +65,8 @@ TEST(HostNewFile, ATemporaryNameFitsADirectoryEntryWithAFreshNamesPart) {
   }
 }
 
-class HostNewFileTest : public HostScratchDirectoryTest {
+class HostNewFileTest : public HostRunTest {
  protected:
-  void SetUp() override {
-    HostScratchDirectoryTest::SetUp();
-    if (HasFatalFailure()) return;
-    run_ = OpenerFor(host_, Path("NODE.CFG"));
-    ASSERT_NE(nullptr, run_);
-  }
   void TearDown() override {
     for (const pid_t holder : holders_) {
       kill(holder, SIGKILL);
@@ -144,9 +138,6 @@ class HostNewFileTest : public HostScratchDirectoryTest {
     close(ready[1]);
   }
 
-  MemoryEnvironment environment_;  // no drive letters
-  HostFileSystem host_{environment_};
-  std::unique_ptr<Opener> run_;  // a run as the test's own user
   std::vector<pid_t> holders_;
   const unsigned other_ = UnusedId(1);
 };

@@ -29,21 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HostOpenerTest : public HostScratchDirectoryTest {
+class HostOpenerTest : public HostRunTest {
  protected:
-  void SetUp() override {
-    HostScratchDirectoryTest::SetUp();
-    if (HasFatalFailure()) return;
-    run_ = OpenerFor(host_, Path("NODE.CFG"));
-    ASSERT_NE(nullptr, run_);
-  }
-  std::string DosName(const std::string& relative) const {
-    return DosNameOf(Path(relative));
-  }
-
-  MemoryEnvironment environment_;  // no drive letters
-  HostFileSystem host_{environment_};
-  std::unique_ptr<Opener> run_;
 };
 
 TEST_F(HostOpenerTest, RefusalsAreNumberedByTheirCause) {

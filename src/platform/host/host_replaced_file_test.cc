@@ -33,17 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HostReplacedFileTest : public HostScratchDirectoryTest {
+class HostReplacedFileTest : public HostRunTest {
  protected:
-  void SetUp() override {
-    HostScratchDirectoryTest::SetUp();
-    if (HasFatalFailure()) return;
-    run_ = OpenerFor(host_, Path("NODE.CFG"));
-    ASSERT_NE(nullptr, run_);
-  }
-  std::string DosName(const std::string& relative) const {
-    return DosNameOf(Path(relative));
-  }
   // Replaces the file of the DOS-style name, or (ReplaceAt) at the host
   // path as written, as --json's is, with the run's rights.
   std::string Replace(const std::string& name, std::string_view bytes,
@@ -78,10 +69,7 @@ class HostReplacedFileTest : public HostScratchDirectoryTest {
     return status;
   }
 
-  MemoryEnvironment environment_;  // no drive letters
-  HostFileSystem host_{environment_};
-  std::unique_ptr<Opener> run_;  // a run as the test's own user
-  std::string words_;            // of the last Replace
+  std::string words_;  // of the last Replace
   const unsigned user_ = UnusedId(0);
   const unsigned other_ = UnusedId(1);
 };

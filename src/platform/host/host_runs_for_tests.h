@@ -21,6 +21,7 @@
 #include "platform/file_probes.h"
 #include "platform/file_system.h"
 #include "platform/host/host_file_system.h"
+#include "platform/host/host_scratch_directory_for_tests.h"
 
 namespace platform {
 
@@ -232,6 +233,28 @@ inline pid_t HoldInChild(const std::string& path, int hold) {
   close(ready[1]);
   return pid;
 }
+
+/// A scratch directory and the rights that a run of its node (NODE.CFG,
+/// missing) gets there as the test's own user: `run_`.  Devices are waited
+/// for no longer than `wait`.
+class HostRunTest : public HostScratchDirectoryTest {
+ protected:
+  explicit HostRunTest(std::chrono::milliseconds wait = kLongestWait)
+      : host_(environment_, wait) {}
+  void SetUp() override {
+    HostScratchDirectoryTest::SetUp();
+    if (HasFatalFailure()) return;
+    run_ = OpenerFor(host_, Path("NODE.CFG"));
+    ASSERT_NE(nullptr, run_);
+  }
+  std::string DosName(const std::string& relative) const {
+    return DosNameOf(Path(relative));
+  }
+
+  MemoryEnvironment environment_;  // no drive letters
+  HostFileSystem host_;
+  std::unique_ptr<Opener> run_;
+};
 
 }  // namespace platform
 

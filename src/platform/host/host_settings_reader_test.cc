@@ -7,29 +7,17 @@
 #include <string>
 
 #include "failure/failure_for_tests.h"
-#include "platform/fakes/memory_environment.h"
-#include "platform/host/host_file_system.h"
-#include "platform/host/host_scratch_directory_for_tests.h"
+#include "platform/host/host_runs_for_tests.h"
 
 namespace platform {
 namespace {
 
-class HostSettingsReaderTest : public HostScratchDirectoryTest {
+class HostSettingsReaderTest : public HostRunTest {
  protected:
   // Read with the rights a run of the node in the directory gets.
   SettingsFileText Read(const std::string& relative) {
-    if (!opener_) {
-      Put("TOLV1.CFG", "");
-      HostPath config = host_.Resolve(Path("TOLV1.CFG"));
-      EXPECT_FALSE(
-          host_.ActFor(Path("TOLV1.CFG"), &config, &opener_).is_refused());
-    }
-    return HostSettingsReader().ReadSettingsFile(*opener_, Path(relative));
+    return HostSettingsReader().ReadSettingsFile(*run_, Path(relative));
   }
-
-  MemoryEnvironment environment_;
-  HostFileSystem host_{environment_};
-  std::unique_ptr<Opener> opener_;
 };
 
 TEST_F(HostSettingsReaderTest, ReadsARegularFileWholeAndTellsOneMissing) {
