@@ -12,45 +12,11 @@
 #include "platform/host/host_errors.h"
 #include "platform/host/host_identity.h"
 #include "platform/trust/host_accounts.h"
+#include "platform/trust/host_path_walk.h"
 #include "platform/trust/path_trust.h"
 
 namespace platform {
 namespace {
-
-// The parts of `path` that name something ("." and empty parts dropped,
-// ".." kept), put before those still to be walked.
-void PushFront(std::string_view path, std::deque<std::string>* pending) {
-  std::vector<std::string> parts;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    if (!part.empty() && part != ".") parts.emplace_back(part);
-    path.remove_prefix(slash == std::string_view::npos ? path.size()
-                                                       : slash + 1);
-  }
-  pending->insert(pending->begin(), parts.begin(), parts.end());
-}
-
-// Reads the link `name` in `directory` that fstatat showed as `status`.  A
-// link is never changed, only replaced: when the same one is there after
-// the read, what was read is what that link of that owner says.
-bool ReadLinkAt(int directory, const std::string& name,
-                const struct stat& status, std::string* target) {
-  char buffer[4096];
-  const ssize_t length =
-      readlinkat(directory, name.c_str(), buffer, sizeof buffer);
-  if (length <= 0 || static_cast<std::size_t>(length) == sizeof buffer) {
-    return false;
-  }
-  struct stat again;
-  if (fstatat(directory, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
-      IdentityOf(again) != IdentityOf(status) ||
-      again.st_uid != status.st_uid) {
-    return false;
-  }
-  target->assign(buffer, static_cast<std::size_t>(length));
-  return true;
-}
 
 std::string LinkWords(const std::string& link, unsigned owner, unsigned user) {
   return link + " is a link of " + UserName(owner) +
@@ -80,7 +46,7 @@ Refusal WalkJudgingLinks(const Acting& acting, const std::string& path,
     return {ErrorNumberOf(errno, HostCall::kPath), {}};
   }
   std::deque<std::string> pending;
-  PushFront(path, &pending);
+  PushPathParts(path, &pending);
   int links = 0;
   while (!pending.empty()) {
     const std::string part = std::move(pending.front());
@@ -134,7 +100,7 @@ Refusal WalkJudgingLinks(const Acting& acting, const std::string& path,
           return {ErrorNumberOf(errno, HostCall::kPath), {}};
         }
       }
-      PushFront(target, &pending);
+      PushPathParts(target, &pending);
       continue;
     }
     if (pending.empty()) {

@@ -1,5 +1,6 @@
 #include "platform/trust/host_path_walk.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,45 +14,11 @@
 namespace platform {
 namespace {
 
-// Puts the parts of `path` that name something ("." and empty parts
-// dropped, ".." kept) before those still to be walked.
-void PushFront(std::string_view path, std::deque<std::string>* pending) {
-  std::deque<std::string> parts;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    if (!part.empty() && part != ".") parts.emplace_back(part);
-    path.remove_prefix(slash == std::string_view::npos ? path.size()
-                                                       : slash + 1);
-  }
-  pending->insert(pending->begin(), parts.begin(), parts.end());
-}
-
 PathStep StepOf(PathStep::Kind kind, const std::string& path,
                 const struct stat& status, bool is_in_sticky_directory) {
   return {kind, path, static_cast<unsigned>(status.st_uid),
           static_cast<unsigned>(status.st_mode & 07777),
           is_in_sticky_directory};
-}
-
-// Reads the link at `path`, which lstat showed as `status`.  A link is
-// never changed, only replaced; so when the same link is there after the
-// read, what was read is what that link says.
-bool ReadLink(const std::string& path, const struct stat& status,
-              std::string* target) {
-  char buffer[4096];
-  const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
-  if (length <= 0 || static_cast<std::size_t>(length) == sizeof buffer) {
-    return false;
-  }
-  struct stat again;
-  if (lstat(path.c_str(), &again) != 0 ||
-      IdentityOf(again) != IdentityOf(status) ||
-      again.st_uid != status.st_uid) {
-    return false;
-  }
-  target->assign(buffer, static_cast<std::size_t>(length));
-  return true;
 }
 
 // A directory the walk stands in.
@@ -113,6 +80,36 @@ int LookAt(const std::string& path, bool holds_still, WalkMemo* memo,
 
 }  // namespace
 
+void PushPathParts(std::string_view path, std::deque<std::string>* pending) {
+  std::deque<std::string> parts;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    path.remove_prefix(slash == std::string_view::npos ? path.size()
+                                                       : slash + 1);
+  }
+  pending->insert(pending->begin(), parts.begin(), parts.end());
+}
+
+bool ReadLinkAt(int directory, const std::string& name,
+                const struct stat& status, std::string* target) {
+  char buffer[4096];
+  const ssize_t length =
+      readlinkat(directory, name.c_str(), buffer, sizeof buffer);
+  if (length <= 0 || static_cast<std::size_t>(length) == sizeof buffer) {
+    return false;
+  }
+  struct stat again;
+  if (fstatat(directory, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+      IdentityOf(again) != IdentityOf(status) ||
+      again.st_uid != status.st_uid) {
+    return false;
+  }
+  target->assign(buffer, static_cast<std::size_t>(length));
+  return true;
+}
+
 PathWalk WalkPath(std::string_view path, WalkMemo* memo,
                   const StepWatch* watch) {
   PathWalk walk;
@@ -145,7 +142,7 @@ PathWalk WalkPath(std::string_view path, WalkMemo* memo,
   // takes it from the directory it reached, not from the name.
   std::vector<Place> places = {PlaceOf("", status, true)};
   std::deque<std::string> pending;
-  PushFront(start, &pending);
+  PushPathParts(start, &pending);
   int links = 0;
   while (!pending.empty()) {
     const std::string part = std::move(pending.front());
@@ -184,7 +181,7 @@ PathWalk WalkPath(std::string_view path, WalkMemo* memo,
         walk.refused_at = at;
         return walk;
       }
-      if (!ReadLink(at, status, &target)) {
+      if (!ReadLinkAt(AT_FDCWD, at, status, &target)) {
         walk.refusal = ErrorNumber::kAccessRefused;
         walk.refused_at = at;
         walk.is_link_changed = true;
@@ -194,7 +191,7 @@ PathWalk WalkPath(std::string_view path, WalkMemo* memo,
           StepOf(PathStep::Kind::kLink, at, status, here.is_sticky));
       if (watch != nullptr && !(*watch)(walk)) return walk;
       if (target.front() == '/') places.resize(1);
-      PushFront(target, &pending);
+      PushPathParts(target, &pending);
       continue;
     }
     const bool is_directory = S_ISDIR(status.st_mode);

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,19 @@ struct WalkMemo {
 /// as root, taken as soon as its steps show whose it is).  Returns false to
 /// end the walk there, with the walk's refusal as it set it.
 using StepWatch = std::function<bool(PathWalk& walk)>;
+
+/// Puts the parts of `path` that name something ("." and empty parts
+/// dropped, ".." kept) before those still to be walked (`pending`): what a
+/// walk by name and one by descriptor both do with a path and with a
+/// link's target.
+void PushPathParts(std::string_view path, std::deque<std::string>* pending);
+
+/// Reads the link `name` in `directory` (AT_FDCWD with a whole path), which
+/// a look that did not follow it showed as `status`.  A link is never
+/// changed, only replaced: where the same link, of the same owner, is there
+/// after the read, what was read is what that link says.  False otherwise.
+bool ReadLinkAt(int directory, const std::string& name,
+                const struct stat& status, std::string* target);
 
 /// Walks `path`, with `memo` (or none) of the walks before it in this run,
 /// and `watch` (or none) told of each step.  Takes memory from the heap;
