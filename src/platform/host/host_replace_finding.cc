@@ -157,21 +157,21 @@ Refusal FindReplacement(Acting& acting, ReplacedUse use,
   return {};
 }
 
-OpenHow HowToReachReplaced() {
+Refusal ReachReplaced(Acting& acting, const HostPath& name, Reached* reached) {
+  if (name.refusal != ErrorNumber::kNone) return {name.refusal, {}};
+  // Its directory held, nothing opened but looked at.
   OpenHow how;
   how.keeps_directory = true;
   how.is_only_looked_at = true;
   how.is_to_be_made = true;
-  return how;
+  return Reach(acting, name.judged_path(), how, reached);
 }
 
 Refusal PlanReplacement(Acting& acting, const HostPath& name,
                         const ContentTest& test, ReplacedUse use,
                         ReplaceFinding* finding) {
-  if (name.refusal != ErrorNumber::kNone) return {name.refusal, {}};
   Reached reached;
-  if (Refusal refusal =
-          Reach(acting, name.judged_path(), HowToReachReplaced(), &reached);
+  if (Refusal refusal = ReachReplaced(acting, name, &reached);
       refusal.is_refused()) {
     return refusal;
   }

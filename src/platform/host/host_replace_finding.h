@@ -36,9 +36,9 @@ Refusal FindReplacement(Acting& acting, ReplacedUse use,
                         const std::string& path, ReplaceFinding* finding,
                         Attributes* attributes);
 
-/// How the gate reaches a file to be replaced: its directory held, nothing
-/// opened but looked at.
-OpenHow HowToReachReplaced();
+/// Reaches the file at `name` that is to be replaced, through the gate:
+/// its directory held, nothing opened but looked at.
+Refusal ReachReplaced(Acting& acting, const HostPath& name, Reached* reached);
 
 /// What opening the file at `name` to be replaced would decide, with
 /// nothing opened for writing and no pipe or device opened at all: the

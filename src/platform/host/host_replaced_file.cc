@@ -36,6 +36,11 @@ bool IsRefusedHere(int error) {
 
 bool HasNoRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 
+// The refusal of a plan that refuses for `why`: the content is kept.
+Refusal Refused(ReplacePlan::Why why) {
+  return {ErrorNumber::kAccessRefused, std::string(WhyWords(why))};
+}
+
 // A file system without a free inode, or a directory without room for a
 // name, is a full disk to the sysop, though no write was cut short.
 std::string NoRoomWords(const std::string& path) {
@@ -49,10 +54,8 @@ Refusal HostReplacedFile::Open(Acting& acting, const HostPath& name,
                                const ContentTest& test, ReplacedUse use,
                                std::chrono::milliseconds wait,
                                std::unique_ptr<ReplacedFile>* file) {
-  if (name.refusal != ErrorNumber::kNone) return {name.refusal, {}};
   Reached reached;
-  if (Refusal refusal =
-          Reach(acting, name.judged_path(), HowToReachReplaced(), &reached);
+  if (Refusal refusal = ReachReplaced(acting, name, &reached);
       refusal.is_refused()) {
     return refusal;
   }
@@ -247,8 +250,7 @@ Refusal HostReplacedFile::Prepare(std::string_view bytes,
   using Action = ReplacePlan::Action;
   switch (finding_.plan.action) {
     case Action::kRefuse:
-      return {ErrorNumber::kAccessRefused,
-              std::string(WhyWords(finding_.plan.why))};
+      return Refused(finding_.plan.why);
     case Action::kDevice:
       return {};
     case Action::kInPlace:
@@ -280,11 +282,9 @@ Refusal HostReplacedFile::Prepare(std::string_view bytes,
   if (!new_file_->Take(is_rename ? &status_ : nullptr, finding_.plan.sets_owner,
                        finding_.plan.carries_attributes ? file_.get() : -1,
                        attributes_)) {
-    return InPlaceInstead(
-        ReplacePlan::Why::kAttributes,
-        {ErrorNumber::kAccessRefused,
-         std::string(WhyWords(ReplacePlan::Why::kAttributes))},
-        bytes_written);
+    return InPlaceInstead(ReplacePlan::Why::kAttributes,
+                          Refused(ReplacePlan::Why::kAttributes),
+                          bytes_written);
   }
   *bytes_written = WriteAll(made, bytes, wait_);
   if (*bytes_written != bytes.size()) return {ShortWriteRefusal(), {}};
@@ -296,8 +296,7 @@ Refusal HostReplacedFile::Commit(std::size_t* bytes_written) {
   using Action = ReplacePlan::Action;
   switch (finding_.plan.action) {
     case Action::kRefuse:
-      return {ErrorNumber::kAccessRefused,
-              std::string(WhyWords(finding_.plan.why))};
+      return Refused(finding_.plan.why);
     case Action::kDevice:
       // A short write leaves its bytes; errno tells why it stopped.
       *bytes_written = WriteAll(file_.get(), bytes_, wait_);
