@@ -32,8 +32,9 @@ struct NodeRun {
 
 void ReadConfiguration(NodeRun& run) {
   NodeFiles& node = run.progress.files;
-  if (!node.config)
-    node.config = run.files.Resolve(ConfigFileName(run.node_number));
+  // Named by DecideRights, which a run takes first: without it the run has
+  // no rights to open anything with (error 51).
+  if (!node.config) run.files.opener(Position::kConfigOpen);
   run.config =
       ReadNodeConfig(run.files, *node.config, &run.progress.config_read);
   node.config_read = run.progress.config_read.file;
